@@ -3,6 +3,8 @@
 // in the document sheet choose, OK, open the sheet again with what it
 // answered (every page the choice touched shows the same), print a page with
 // it and read the job as a printer reads it (it carries what was shown).
+// The finishing positions are also followed through leaving the page and
+// coming back, the preview, and the stored settings.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -24,6 +26,7 @@
 #include "pxl.h"
 #include "records/devmode.h"
 #include "sample_printer.h"
+#include "vx/gdi_surface.h"
 #include "vx/paths.h"
 #include "vx/sysroot.h"
 #include "vx/text.h"
@@ -47,7 +50,7 @@ enum : int {
   // Quality
   kGray = 1061, kSelectColor = 1833, kResolution = 1013, kTonerSave = 1009,
   // Finishing
-  kStaple = 1026, kStapleMode = 1047, kPunch = 1029, kPunchMode = 1050,
+  kStaple = 1026, kStapleMode = 1047, kPunch = 1029, kPunchMode = 1050, kPreview = 1235,
   // Configure
   kOptionList = 1078, kChoices = 1081,
   // User Setting
@@ -107,6 +110,31 @@ class Hand {
   }
 
   bool Click(int id) { return vx::ui::Click(Item(id)) || Fail("cannot click control " + std::to_string(id)); }
+  // The text of the chosen item of a list ("(none)" without a choice).
+  std::u16string Chosen(int id) const {
+    HWND c = Item(id);
+    const int i = c ? static_cast<int>(SendMessageW(c, CB_GETCURSEL, 0, 0)) : -1;
+    return i < 0 ? std::u16string(u"(none)") : ComboText(c, i);
+  }
+  // The page's preview picture (its header) as painted now.
+  vx::gdi::Image Preview() const {
+    vx::gdi::Image whole, part;
+    HWND header = Item(kPreview);
+    HWND root = header ? GetAncestor(header, GA_ROOT) : nullptr;
+    if (!root || !vx::gdi::Snapshot(vx::ui::PaintWindow(root), whole)) return part;
+    RECT r{}, top{};
+    GetWindowRect(header, &r);
+    GetWindowRect(root, &top);
+    const int x0 = std::max<int>(0, r.left - top.left), y0 = std::max<int>(0, r.top - top.top);
+    const int x1 = std::min<int>(whole.width, r.right - top.left), y1 = std::min<int>(whole.height, r.bottom - top.top);
+    if (x1 <= x0 || y1 <= y0) return part;
+    part.width = x1 - x0;
+    part.height = y1 - y0;
+    for (int y = y0; y < y1; ++y)
+      part.pixels.insert(part.pixels.end(), whole.pixels.begin() + y * whole.width + x0,
+                         whole.pixels.begin() + y * whole.width + x1);
+    return part;
+  }
   bool Check(int id, bool on) {
     if ((IsDlgButtonChecked(page_, id) == BST_CHECKED) == on) return true;
     auto done = [&] { return (IsDlgButtonChecked(page_, id) == BST_CHECKED) == on; };
@@ -246,6 +274,9 @@ struct Chain {
   std::string name;
   std::function<bool(Hand&)> choose;
   std::function<std::string(const Job&, const std::map<std::string, std::string>& shown)> judge;
+  // What the settings OK answered must hold of what the sheet shows (none:
+  // nothing more than the job's judge).
+  std::function<std::string(const OEMDEV& stored, const std::map<std::string, std::string>& shown)> stored = {};
 };
 
 using Shown = std::map<std::string, std::string>;
@@ -274,6 +305,31 @@ std::string PositionCommand(bool punch, const std::string& shown) {
   return it == m.end() ? "(no command for " + shown + ")" : it->second;
 }
 
+// The option value a staple or punch position the list shows is stored as,
+// and the binding edge the job names for it (empty: any).
+struct PositionFacts {
+  int value;
+  std::string edge, corner;  // a corner staple also sits on the top edge
+};
+PositionFacts FactsOf(bool punch, const std::string& shown) {
+  static const std::map<std::string, PositionFacts> staples = {
+      {"\"Off\"", {0, "", ""}},
+      {"\"1 Staple (Left Top)\"", {3, "LEFTEDGE", "TOPEDGE"}},
+      {"\"1 Staple (Right Top)\"", {4, "RIGHTEDGE", "TOPEDGE"}},
+      {"\"2 Staples (Left)\"", {5, "LEFTEDGE", ""}},
+      {"\"2 Staples (Right)\"", {6, "RIGHTEDGE", ""}},
+      {"\"2 Staples (Top)\"", {7, "TOPEDGE", ""}}};
+  static const std::map<std::string, PositionFacts> holes = {
+      {"\"Off\"", {0, "", ""}},
+      {"\"2 Holes (Left)\"", {4, "LEFTEDGE", ""}},
+      {"\"2 Holes (Top)\"", {6, "TOPEDGE", ""}},
+      {"\"3 Holes (Left)\"", {7, "LEFTEDGE", ""}},
+      {"\"4 Holes (Left)\"", {10, "LEFTEDGE", ""}}};
+  const auto& m = punch ? holes : staples;
+  auto it = m.find(shown.substr(0, shown.find(" (greyed)")));
+  return it == m.end() ? PositionFacts{-1, "", ""} : it->second;
+}
+
 // The chains.  A chain of a feature the model does not offer is skipped.
 std::vector<Chain> Chains(const std::u16string& model) {
   std::vector<Chain> chains;
@@ -285,6 +341,7 @@ std::vector<Chain> Chains(const std::u16string& model) {
   const Position positions[] = {{"OneStapleLeftTop", false}, {"OneStapleRightTop", false}, {"TwoStaplesLeft", false},
                                 {"TwoStaplesTop", false},    {"TwoStaplesRight", false},   {"TwoHolesLeft", true},
                                 {"TwoHolesTop", true},       {"ThreeHolesLeft", true},     {"FourHolesLeft", true}};
+  const bool fourEdges = model == u"VX-C3020";
   for (bool landscape : {false, true})
     for (const Position& p : positions) {
       const std::string keyword = p.keyword;
@@ -293,8 +350,34 @@ std::vector<Chain> Chains(const std::u16string& model) {
       chains.push_back(Chain{
           keyword + (landscape ? " in landscape" : " in portrait"),
           [=](Hand& h) {
-            return h.Page(kBasics) && h.Click(landscape ? kLandscape : kPortrait) && h.Page(kFinish) &&
-                   h.Check(check, true) && h.PickKeyword(combo, keyword);
+            if (!(h.Page(kBasics) && h.Click(landscape ? kLandscape : kPortrait) && h.Page(kFinish))) return false;
+            const vx::gdi::Image bare = h.Preview();
+            if (!h.Check(check, true)) return false;
+            const std::u16string wanted = [&] {
+              HWND c = h.Item(combo);
+              const int n = c ? static_cast<int>(SendMessageW(c, CB_GETCOUNT, 0, 0)) : 0;
+              for (int i = 0; i < n; ++i)
+                if (ItemKeyword(c, i) == keyword) return ComboText(c, i);
+              return std::u16string();
+            }();
+            const size_t boxes = vx::ui::MessageBoxes().size();
+            if (!h.PickKeyword(combo, keyword)) return false;
+            const bool told = vx::ui::MessageBoxes().size() > boxes;
+            const std::u16string picked = h.Chosen(combo);
+            // Another position than the one chosen is said.
+            if (picked != wanted && !told)
+              return h.Fail("choosing \"" + U8(wanted) + "\" shows \"" + U8(picked) + "\" without a word");
+            // Leaving the page and coming back changes nothing.
+            if (!(h.Page(kBasics) && h.Page(kFinish))) return false;
+            const std::u16string back = h.Chosen(combo);
+            if (back != picked)
+              return h.Fail("the list showed \"" + U8(picked) + "\" after the choice and \"" + U8(back) +
+                            "\" after leaving the page and coming back");
+            // The preview draws a position that is on.
+            const bool on = IsDlgButtonChecked(h.page(), check) == BST_CHECKED;
+            if (on && back != u"Off" && vx::gdi::MaxChannelDifference(bare, h.Preview()) <= 0)
+              return h.Fail("the preview draws nothing for \"" + U8(back) + "\"");
+            return true;
           },
           [=](const Job& job, const Shown& shown) -> std::string {
             // Whatever position the sheet settled on is shown and printed.
@@ -304,8 +387,26 @@ std::vector<Chain> Chains(const std::u16string& model) {
             if (orientation != (landscape ? "LANDSCAPE" : "PORTRAIT")) return "the job's orientation is " + orientation;
             const bool on = Starts(ShownValue(shown, kFinish, check), "checked");
             const std::string want = on ? PositionCommand(punch, value) : "OFF";
-            const std::string got = job.Get(punch ? "PUNCH" : "STAPLE");
+            std::string got = job.Get(punch ? "PUNCH" : "STAPLE");
+            if (want == "OFF" && got == "(none)") got = "OFF";  // no finishing said is none done
             if (got != want) return "the sheet shows " + value + ", the job carries " + got + ", not " + want;
+            // The device finishes on the edge the job binds on (a model that
+            // binds on any of four edges staples where the position says).
+            const PositionFacts facts = FactsOf(punch, value);
+            const std::string binding = job.Get("BINDING");
+            if (on && !fourEdges && !facts.edge.empty() && binding != facts.edge && binding != facts.corner)
+              return "the sheet shows " + value + ", the job binds on " + binding + ", not " + facts.edge;
+            return {};
+          },
+          [=](const OEMDEV& stored, const Shown& shown) -> std::string {
+            const std::string value = ShownValue(shown, kFinish, combo);
+            const bool on = Starts(ShownValue(shown, kFinish, check), "checked");
+            const int storedOn = punch ? stored.bPunch : stored.bStaple;
+            const int storedValue = punch ? stored.nPunchNum : stored.nStapleMode;
+            if ((storedOn != 0) != on) return "the sheet shows the check " + ShownValue(shown, kFinish, check) +
+                                              ", the settings store " + std::to_string(storedOn);
+            if (storedValue != FactsOf(punch, value).value)
+              return "the sheet shows " + value + ", the settings store position " + std::to_string(storedValue);
             return {};
           }});
     }
@@ -521,6 +622,8 @@ class ChainPrinter {
       if (now != value) differs += "\n  " + key + " showed " + value + ", shows " + now + " when opened again";
     }
     if (!differs.empty()) return "what was stored is not what was shown:" + differs;
+    if (chain.stored)
+      if (std::string wrong = chain.stored(chosen->oemDev, after); !wrong.empty()) return wrong;
     // Printed, the job carries it.
     Job job;
     const std::vector<uint8_t> bytes = vx::test::PrintOnePageJob(name_, out_, &chosen->dmPublic);
@@ -566,7 +669,7 @@ TEST_P(SettingChains, HoldFromChoiceToJob) {
   std::string options;
   for (const std::u16string& s : set) options += " " + U8(s) + ";";
   std::cout << "options set:" << options << "\n";
-  int ran = 0;
+  int ran = 0, held = 0;
   for (const Chain& chain : Chains(GetParam())) {
     const std::string result = printer.Run(chain);
     if (Starts(result, "skip: ")) {
@@ -574,12 +677,15 @@ TEST_P(SettingChains, HoldFromChoiceToJob) {
       continue;
     }
     ++ran;
+    if (result.empty()) ++held;
     if (const KnownBreak* known = result.empty() ? nullptr : KnownFor(GetParam(), chain.name, result)) {
       std::cout << "known: " << chain.name << ": " << result << " (" << known->fault << ")\n";
       continue;
     }
     EXPECT_EQ(result, "") << chain.name;
   }
+  std::cout << vx::ToUtf8(GetParam()) << ": " << held << " of " << ran << " chains held, " << ran - held
+            << " broke\n";
   EXPECT_GT(ran, 0);
 }
 

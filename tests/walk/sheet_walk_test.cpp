@@ -14,6 +14,7 @@
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "sample_printer.h"
 #include "vx/sysroot.h"
@@ -82,6 +83,26 @@ TEST_P(SheetWalk, FindsNothing) {
   std::string faults;
   for (const std::string& f : found.faults) faults += f + "\n";
   EXPECT_TRUE(found.faults.empty()) << found.faults.size() << " findings:\n" << faults;
+}
+
+// Each button the pages give a person (Quality's Setting... of Color
+// Matching, ...) can be pressed on some sample model.
+TEST(SheetWalkAcrossModels, EveryGivenButtonIsPressedOnSomeModel) {
+  std::vector<vx::sheetwalk::Findings> walks;
+  for (const char16_t* model : {u"VX-C3020", u"VX-C4030", u"VX-C5040"}) {
+    vx::test::SamplePrinters env(model);
+    ASSERT_TRUE(env.installed());
+    ASSERT_NE(env.Add(u"Office"), nullptr);
+    ASSERT_TRUE(vx::sheetwalk::StoreSampleUserData(u"Office"));
+    vx::SetSysSetting("spooler.admins", "*");
+    vx::SetSysSetting("user.admin", "enabled");
+    vx::sheetwalk::Options options;
+    options.secondPass = false;
+    walks.push_back(vx::sheetwalk::WalkPrinter(u"Office", options));
+  }
+  std::string unpressed;
+  for (const std::string& line : vx::sheetwalk::UnpressedButtons(walks)) unpressed += line + "\n";
+  EXPECT_EQ(unpressed, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(SampleModels, SheetWalk,

@@ -3,7 +3,9 @@
 // nothing and says nothing, a tab strip wider than its control without
 // arrows, an information icon on another control or beside a hidden one, a
 // greyed value whose arrows still change it, a check box greyed by an
-// earlier one, and a check box whose own popup hides a fault.  A dialog
+// earlier one, a check box whose own popup hides a fault, a message box
+// with nothing in it or with a list lead and no list, a hint bulb without a
+// hint, and a button a person is given that no walk can press.  A dialog
 // without fault gives nothing.
 #include <gtest/gtest.h>
 
@@ -70,6 +72,8 @@ enum : WORD {
   kSilent = 100,   // opens nothing, says nothing
   kTells = 101,    // shows a message
   kOpens = 102,    // opens the inner popup
+  kEmptyBox = 103,  // shows a message box without text
+  kLeadBox = 104,   // shows a message box that announces a list and lists nothing
   kTabs = 110,
   kEdit = 120,
   kArrows = 121,
@@ -115,6 +119,10 @@ INT_PTR CALLBACK ProbeProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     case IDOK:
     case IDCANCEL: EndDialog(dialog, LOWORD(wParam)); return TRUE;
     case kTells: MessageBoxW(dialog, u"The device does not answer.", u"Probe", MB_OK); return TRUE;
+    case kEmptyBox: MessageBoxW(dialog, u"", u"Probe", MB_OK); return TRUE;
+    case kLeadBox:
+      MessageBoxW(dialog, u"The following settings will be changed:\r\n", u"Probe", MB_YESNO);
+      return TRUE;
     case kOpens: {
       const Template inner = Inner(g_silentInside);
       DialogBoxIndirectParamW(nullptr, inner.get(), dialog, ProbeProc, 0);
@@ -186,6 +194,17 @@ TEST(WalkJudge, FindsEachFaultOnTheDialogMadeToHaveIt) {
            .Item(u"Button", kShown | BS_AUTOCHECKBOX, 10, 30, 100, 12, kLater, u"Staple")
            .Item(u"Button", WS_TABSTOP | BS_PUSHBUTTON, 10, 50, 80, 14, kUncovered, u"Position..."),
        "control 132 (button \"Position...\") opens nothing"},
+      {"a message box without text",
+       Probe().Item(u"Button", kShown | BS_PUSHBUTTON, 10, 10, 80, 14, kEmptyBox, u"Acquire..."),
+       "a message box \"Probe\" says nothing"},
+      {"a notice that lists nothing",
+       Probe().Item(u"Button", kShown | BS_PUSHBUTTON, 10, 10, 80, 14, kLeadBox, u"Apply..."),
+       "ends with \"The following settings will be changed:\" and lists nothing after it"},
+      {"a hint bulb without a hint",
+       Probe()
+           .Item(u"Button", kShown | BS_OWNERDRAW, 10, 100, 12, 12, 1015)
+           .Item(u"Edit", kShown | ES_READONLY | ES_MULTILINE, 26, 100, 200, 24, 1016),
+       "control 1015 (button) is a hint bulb shown without a hint"},
       {"a check box that opens its own popup",
        Probe().Item(u"Button", kShown | BS_AUTOCHECKBOX, 10, 10, 100, 12, kOwnPopup, u"Secure Print"),
        "\"Details\" (probe:140): control 100 (button \"Font Setting...\") opens nothing"},
@@ -207,6 +226,30 @@ TEST(WalkJudge, FindsEachFaultOnTheDialogMadeToHaveIt) {
     }
     DestroyWindow(dialog);
   }
+}
+
+// A button given to a person counts when some walk pressed it; hidden on
+// every dialog walked, it is named.
+TEST(WalkJudge, NamesAGivenButtonNoWalkCouldPress) {
+  const std::vector<vx::sheetwalk::GivenButton> given = {{"probe", kOpens, "Probe's Details..."}};
+  std::vector<vx::sheetwalk::Findings> walks;
+  for (DWORD style : {DWORD(WS_TABSTOP), kShown}) {
+    vx::ui::ResetScript();
+    const Template t = Probe().Item(u"Button", style | BS_PUSHBUTTON, 10, 30, 80, 14, kOpens, u"Details...");
+    HWND dialog = CreateDialogIndirectParamW(nullptr, t.get(), nullptr, ProbeProc, 0);
+    ASSERT_NE(dialog, nullptr);
+    ShowWindow(dialog, SW_SHOW);
+    walks.push_back(vx::sheetwalk::WalkDialog(dialog, "probe"));
+    DestroyWindow(dialog);
+    if (walks.size() == 1) {
+      const std::vector<std::string> none = vx::sheetwalk::UnpressedButtons(walks, given);
+      ASSERT_EQ(none.size(), 1u);
+      EXPECT_NE(none[0].find("Probe's Details... (control 102 of probe) is given to a person, but no walk"),
+                std::string::npos)
+          << none[0];
+    }
+  }
+  EXPECT_TRUE(vx::sheetwalk::UnpressedButtons(walks, given).empty());
 }
 
 }  // namespace

@@ -82,6 +82,10 @@ bool IsKnown(const std::string& finding) {
 // ---------------------------------------------------------------------------
 // Windows and controls.
 
+// The hint panel of the pages and popups: the bulb and the text it stands
+// for.
+constexpr int kHintBulb = 1015, kHintText = 1016;
+
 std::string U8(std::u16string_view s) { return vx::ToUtf8(std::u16string(s)); }
 
 std::u16string ClassOf(HWND h) {
@@ -282,6 +286,20 @@ class LayoutCheck {
     Overlaps(parent, shown);
     for (HWND icon : shown)
       if (KindOf(icon) == Kind::kHint) Orphan(parent, icon);
+    Bulb(parent);
+  }
+
+  // The hint bulb (1015) stands for the hint beside it (1016): shown, it has
+  // a hint a person can read.
+  void Bulb(HWND parent) {
+    HWND bulb = GetDlgItem(parent, kHintBulb);
+    if (!bulb || GetParent(bulb) != parent || !Shown(bulb)) return;
+    const RECT at = RectIn(bulb, parent);
+    if (Width(at) <= 0 || Height(at) <= 0) return;  // moved out of sight
+    HWND hint = GetDlgItem(parent, kHintText);
+    std::u16string text = hint && Shown(hint) ? TextOf(hint) : std::u16string();
+    while (!text.empty() && (text.back() == u' ' || text.back() == u'\r' || text.back() == u'\n')) text.pop_back();
+    if (text.empty()) Add(bulb, "is a hint bulb shown without a hint");
   }
 
   // An information icon speaks of the control nearest to it; shown beside
@@ -1137,8 +1155,28 @@ class Walker {
 
   // The checks after a step.  `keep`: the step must leave everything as it
   // was; otherwise what it changed becomes what must stay.
+  // The message boxes shown since the last look: each says something, and
+  // one that announces a list ("...:") lists something after it.
+  void LookAtMessageBoxes() {
+    const std::vector<vx::ui::MessageBoxRecord>& boxes = vx::ui::MessageBoxes();
+    if (boxes.size() < boxesSeen_) boxesSeen_ = 0;
+    for (size_t i = boxesSeen_; i < boxes.size(); ++i) {
+      std::u16string text = boxes[i].text;
+      while (!text.empty() && (text.back() == u' ' || text.back() == u'\r' || text.back() == u'\n' || text.back() == u'\t'))
+        text.pop_back();
+      const std::string where = open_.empty() ? std::string("the walk") : open_.back().name;
+      if (text.empty())
+        Fault(where + ": a message box " + Quoted(boxes[i].caption) + " says nothing");
+      else if (text.back() == u':')
+        Fault(where + ": a message box ends with " + Quoted(text.substr(text.find_last_of(u'\n') + 1)) +
+              " and lists nothing after it");
+    }
+    boxesSeen_ = boxes.size();
+  }
+
   void Check(const std::string& what, bool keep) {
     ++out_.figures.steps;
+    LookAtMessageBoxes();
     Level& level = open_.back();
     // No window is left open behind the walk.
     for (HWND top = GetWindow(GetDesktopWindow(), GW_CHILD); top; top = GetWindow(top, GW_HWNDNEXT)) {
@@ -1505,7 +1543,11 @@ class Walker {
     })});
     act();
     if (told) *told = vx::ui::MessageBoxes().size() > boxes;
-    if (!opened) vx::ui::ResetScript();
+    if (!opened) {
+      LookAtMessageBoxes();
+      vx::ui::ResetScript();
+      boxesSeen_ = 0;
+    }
     return opened;
   }
 
@@ -1556,6 +1598,7 @@ class Walker {
     }
     step_ = open_.back().name + ": press " + name;
     if (options_.log) options_.log(step_);
+    out_.pressed.insert(key);
     const size_t depth = open_.size();
     bool told = false;
     const bool opened = WalkingPopup(name, key, [&] { vx::ui::Click(button); }, &told);
@@ -1591,7 +1634,11 @@ class Walker {
       step_ = open_.back().name + ": press " + name + (withDefault ? ", Default, then OK" : ", then OK");
       if (options_.log) options_.log(step_);
       vx::ui::Click(b);
-      if (!shown) vx::ui::ResetScript();
+      if (!shown) {
+        LookAtMessageBoxes();
+        vx::ui::ResetScript();
+        boxesSeen_ = 0;
+      }
       Check(withDefault ? "leave the popup of " + name + " with OK after Default"
                         : "leave the popup of " + name + " with OK",
             false);
@@ -1610,6 +1657,7 @@ class Walker {
   int pictures_ = 0;
   std::map<std::string, std::string> storedBefore_;
   bool secondPass_ = false;
+  size_t boxesSeen_ = 0;  // the message boxes already looked at
 };
 
 }  // namespace
@@ -1806,6 +1854,26 @@ std::string InstallOptions(HANDLE printer) {
 }
 
 }  // namespace
+
+const std::vector<GivenButton>& GivenButtons() {
+  // Quality's Setting... opens the ICM Setting or Color Setting dialog of
+  // the colour-matching choice.
+  static const std::vector<GivenButton> given = {{"105", 1007, "Quality's Setting... of Color Matching"}};
+  return given;
+}
+
+std::vector<std::string> UnpressedButtons(const std::vector<Findings>& walks, const std::vector<GivenButton>& given) {
+  std::vector<std::string> out;
+  for (const GivenButton& b : given) {
+    const std::string key = b.where + ":" + std::to_string(b.id);
+    bool pressed = false;
+    for (const Findings& f : walks) pressed = pressed || f.pressed.count(key) || f.pressed.count(b.where + ">" +
+                                                                                                    std::to_string(b.id));
+    if (!pressed) out.push_back(b.what + " (control " + std::to_string(b.id) + " of " + b.where +
+                                ") is given to a person, but no walk could press it");
+  }
+  return out;
+}
 
 Findings WalkDialog(HWND dialog, const std::string& name, const Options& options) {
   Findings out;

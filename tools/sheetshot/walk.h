@@ -21,6 +21,7 @@
 #pragma once
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -54,7 +55,24 @@ struct Findings {
   std::vector<std::string> faults;  // what the walk found
   std::vector<std::string> known;   // found and listed as known (kKnownFaults)
   bool opened = false;              // both sheets opened
+  // The push buttons pressed, by the key of the dialog they sit on and
+  // their id: "105:1007" for a page's, "105:1295>1032" for a popup's.
+  std::set<std::string> pressed;
 };
+
+// A push button that a page or popup gives a person: some model of the
+// series must let a person press it.  `where` is the key of its dialog as
+// Findings::pressed names it.
+struct GivenButton {
+  std::string where;
+  int id;
+  std::string what;
+};
+// The buttons the sheets give a person that the walk looks for.
+const std::vector<GivenButton>& GivenButtons();
+// Each given button that none of the walks pressed, one line each.
+std::vector<std::string> UnpressedButtons(const std::vector<Findings>& walks,
+                                          const std::vector<GivenButton>& given = GivenButtons());
 
 // What a walk of a fresh printer of the sample driver needs to reach every
 // popup, stored for the current user: two overlay forms (made at 600 dpi, as

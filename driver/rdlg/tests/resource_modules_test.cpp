@@ -267,7 +267,7 @@ TEST_F(ResourceModules, BalloonsSitBesideTheirOwnControls) {
   const struct {
     int dialog, balloon, own;
   } balloons[] = {{111, 1439, 1697}, {111, 1440, 1696}, {111, 2217, 1602},
-                  {111, 2218, 1684}, {111, 2219, 1581}, {117, 1399, 1365}};
+                  {111, 2218, 0}, {111, 2219, 1581}, {117, 1399, 1365}};
   for (auto [number, balloon, own] : balloons) {
     HWND dialog = CreateDialogParamW(dialogs_, MAKEINTRESOURCEW(number), nullptr, Quiet, 0);
     ASSERT_NE(dialog, nullptr) << number;

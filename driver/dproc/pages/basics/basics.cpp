@@ -56,8 +56,6 @@ enum : int {
   kOrientationPicture = 1211,
   kOriginalIcon = 1141,
   kZoomGroup = 1178,
-  kZoomAuto = 1227,
-  kZoomManual = 1228,
   kPercent = 1067,
   kTray = 1006,
   kPaperSetting = 1287,

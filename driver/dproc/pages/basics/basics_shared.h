@@ -16,6 +16,8 @@ enum : int {
   kOutputSize = 1040,
   kZoom = 1033,
   kZoomSpin = 1206,
+  kZoomAuto = 1227,
+  kZoomManual = 1228,
   kOutputMethod = 1138,
   kOutputMethodLabel = 1136,
   kOutputMethodHint = 1140,

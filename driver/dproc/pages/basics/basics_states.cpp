@@ -172,6 +172,10 @@ void Basics_UpdateControlStates(HWND page, const PageContext *context) {
   if (!oem) return;
   Dlg_EnableItem(page, kZoom, !oem->bScaleAuto);
   Dlg_EnableItem(page, kZoomSpin, !oem->bScaleAuto);
+  // The two zoom modes go together: while the rules hold the zoom at Auto
+  // (pages per sheet, booklet), Manual cannot be chosen either.
+  if (HWND zoomAuto = GetDlgItem(page, kZoomAuto); zoomAuto && GetDlgItem(page, kZoomManual))
+    Dlg_EnableItem(page, kZoomManual, !oem->bScaleAuto || IsWindowEnabled(zoomAuto));
   CmnDevCap *cap = Cap();
   if (cap && cap->bCapPaperSourceTraySetting) {
     const bool autoTray = oem->nDefaultSource == AutoTray();

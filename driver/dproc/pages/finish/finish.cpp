@@ -11,6 +11,7 @@
 
 #include "availability/availability.h"
 #include "builtin_tables/builtin_tables.h"
+#include "combo_tips/combo_tips.h"
 #include "commctrl.h"
 #include "context/model_context.h"
 #include "context/ui_type.h"
@@ -22,6 +23,7 @@
 #include "help_files/help_files.h"
 #include "host/host.h"
 #include "locale_defaults/locale_defaults.h"
+#include "mytab/mytab_menu.h"
 #include "option_host/option_host.h"
 #include "hint_panel/hint_panel.h"
 #include "page_framework/clip_test.h"
@@ -129,27 +131,29 @@ CmnDevCap *Cap() {
 }
 PageWorkArea *Work(const PageContext *context) { return Sheet_GetWorkArea(context); }
 
-// The page's own state beside the settings: the fold-page number as shown,
-// the flag My Tab sets to skip the next change of that edit, the flag that
-// a spin button is about to change an edit, the flag set while the page
-// is being left, and the flag set while the activation shows the settings
-// (the number edits then announce the stored values, nothing to read back).
+// The page's own state beside the settings, kept in the sheet's work area
+// (two sheets open at once each have their own): see PageServiceArea.  A
+// window without a sheet (a page being torn down) gets a scratch copy.
 struct PageState {
-  int16_t shownFoldPages = 0;
-  bool skipNextFoldChange = false;
-  bool spinOrigin = false;
-  bool validating = false;
-  bool showing = false;
+  LONG &shownFoldPages, &skipNextFoldChange, &spinOrigin, &validating, &showing;
 };
-PageState g_state;
+PageState StateOf(const PageContext *context) {
+  static PageServiceArea scratch{};
+  PageWorkArea *work = context ? Sheet_GetWorkArea(context) : nullptr;
+  PageServiceArea &a = work ? work->services : scratch;
+  return {a.nFinishShownFoldPages, a.bFinishSkipFoldChange, a.bFinishSpinOrigin, a.bFinishValidating,
+          a.bFinishShowing};
+}
+PageState StateOf(HWND page) { return StateOf(Page_GetContextOrDummy(page)); }
 
 // Moves a spin button whose buddy is a number edit.  The spin writes the
 // number into the edit, whose change handler then must not move the spin
 // again (that would never end): the move counts as the spin's own.
 void MoveSpin(HWND page, int spin, int value) {
-  g_state.spinOrigin = true;
+  const PageState state = StateOf(page);
+  state.spinOrigin = 1;
   Dlg_SetUpDownPos(page, spin, static_cast<int16_t>(value));
-  g_state.spinOrigin = false;
+  state.spinOrigin = 0;
 }
 
 // The page's tooltip window for the constraint engine; its tools are set up
@@ -203,28 +207,29 @@ bool Read(HWND page, OEMDEV *oem, const Setting &s) {
 // the page's own, no edit of the user's.
 class Showing {
  public:
-  Showing() : was_(g_state.showing) { g_state.showing = true; }
-  ~Showing() { g_state.showing = was_; }
+  explicit Showing(HWND page) : flag_(StateOf(page).showing), was_(flag_) { flag_ = 1; }
+  ~Showing() { flag_ = was_; }
   Showing(const Showing &) = delete;
   Showing &operator=(const Showing &) = delete;
 
  private:
-  bool was_;
+  LONG &flag_;
+  LONG was_;
 };
 
 void ShowCredit(HWND page, const OEMDEV *oem) {
   if (!Dlg_HasItem(page, kCredit) || !Dlg_HasItem(page, kCreditSpin)) return;
-  Showing own;
+  Showing own(page);
   SetDlgItemInt(page, kCredit, static_cast<UINT>(oem->nPageLoopNum), TRUE);
   MoveSpin(page, kCreditSpin, oem->nPageLoopNum);
 }
 
 void ShowFoldPages(HWND page, OEMDEV *oem) {
   if (!Dlg_HasItem(page, kFoldPages)) return;
-  Showing own;
+  Showing own(page);
   SetDlgItemInt(page, kFoldPages, static_cast<UINT>(static_cast<uint16_t>(oem->nFoldPageNum)), FALSE);
   MoveSpin(page, kFoldPagesSpin, oem->nFoldPageNum);
-  g_state.shownFoldPages = oem->nFoldPageNum;
+  StateOf(page).shownFoldPages = oem->nFoldPageNum;
 }
 
 void StoreFoldPages(HWND page, const PageContext *context) {
@@ -232,7 +237,7 @@ void StoreFoldPages(HWND page, const PageContext *context) {
   const int v = static_cast<int>(GetDlgItemInt(page, kFoldPages, nullptr, TRUE));
   if (Page_IsInActiveMyTab(context) && v == 0) return;
   Sheet_GetPrivateDevMode(context)->nFoldPageNum = static_cast<BYTE>(v);
-  g_state.shownFoldPages = static_cast<BYTE>(v);
+  StateOf(context).shownFoldPages = static_cast<BYTE>(v);
 }
 
 // A division credit out of range is put back to the default once neither
@@ -282,7 +287,8 @@ int OnGuardedChange(HWND page, const PageContext *context, const Setting &s) {
 
 // ---- The number edits.
 int OnCreditChange(HWND page, const PageContext *context) {
-  if (g_state.showing) return 1;
+  const PageState state = StateOf(context);
+  if (state.showing) return 1;
   OEMDEV *oem = Sheet_GetPrivateDevMode(context);
   const SHORT old = oem->nPageLoopNum;
   const UINT typed = GetDlgItemInt(page, kCredit, nullptr, FALSE);
@@ -290,10 +296,10 @@ int OnCreditChange(HWND page, const PageContext *context) {
   // The spin follows a number in its range; one out of range stays as typed
   // (the spin would put its nearest limit into the edit) and is refused when
   // the page is left.
-  if (g_state.spinOrigin) g_state.spinOrigin = false;
+  if (state.spinOrigin) state.spinOrigin = 0;
   else if (int(typed) >= lo && int(typed) <= hi) MoveSpin(page, kCreditSpin, static_cast<int16_t>(typed));
   const int v = static_cast<int>(typed & 0xFFFF);
-  if (!g_state.validating || (v >= lo && v <= hi))
+  if (!state.validating || (v >= lo && v <= hi))
     oem->nPageLoopNum = static_cast<SHORT>(v);
   if (oem->nPageLoopNum != old) Changed(page, oem);
   Refresh(page, context);
@@ -315,17 +321,18 @@ int OnCreditKillFocus(HWND page, const PageContext *context) {
 
 int OnFoldPagesChange(HWND page, const PageContext *context) {
   if (!Work(context)) return 0;
-  if (g_state.showing) return 1;
+  const PageState state = StateOf(context);
+  if (state.showing) return 1;
   OEMDEV *oem = Sheet_GetPrivateDevMode(context);
   WCHAR text[261] = {};
   GetDlgItemTextW(page, kFoldPages, text, 260);
   Dlg_FilterNumericEdit(page, kFoldPages, text, 0, 0);
   if (!text[0]) return 0;
   const int v = static_cast<int>(GetDlgItemInt(page, kFoldPages, nullptr, TRUE));
-  if (g_state.spinOrigin) {
+  if (state.spinOrigin) {
     // Cleared first: the spin writes the edit again, and that change is
     // then an ordinary one.
-    g_state.spinOrigin = false;
+    state.spinOrigin = 0;
     Dlg_SetUpDownPos(page, kFoldPagesSpin, static_cast<int16_t>(v));
     // The page puts the stored number back when it is left: only a number
     // the spin changed is a change.
@@ -333,8 +340,8 @@ int OnFoldPagesChange(HWND page, const PageContext *context) {
     StoreFoldPages(page, context);
     if (oem->nFoldPageNum != before) Changed(page, oem);
   }
-  if (g_state.skipNextFoldChange) g_state.skipNextFoldChange = false;
-  else if (v != g_state.shownFoldPages && g_state.shownFoldPages == oem->nFoldPageNum) Changed(page, oem);
+  if (state.skipNextFoldChange) state.skipNextFoldChange = 0;
+  else if (v != state.shownFoldPages && state.shownFoldPages == oem->nFoldPageNum) Changed(page, oem);
   Page_InvalidatePicture(page);
   return 1;
 }
@@ -353,7 +360,7 @@ INT_PTR OnSpinDelta(HWND page, const PageContext *context, const NMUPDOWN *spin)
   int v = spin->iPos + spin->iDelta;
   if (v > upper) v = upper;
   if (v < lower) v = lower;
-  g_state.spinOrigin = true;
+  StateOf(context).spinOrigin = 1;
   HWND buddy = reinterpret_cast<HWND>(SendDlgItemMessageW(page, kCreditSpin, UDM_GETBUDDY, 0, 0));
   if (buddy) SetDlgItemInt(page, GetDlgCtrlID(buddy), static_cast<UINT>(v), TRUE);
   (void)context;
@@ -377,6 +384,21 @@ void Fill(HWND page, int id, Entry *list, int height = 0) {
     }
     p += e->h.dwSize >= sizeof(DevCapHeader) ? e->h.dwSize : sizeof *e;
   }
+}
+
+// The fold, finish tray and tray mode combos show an item's whole text in a
+// tip when the dropped list is too narrow for it.  The table lives in the
+// sheet's work area, which popups of other pages use too: the page gives its
+// combos back their own procedures whenever it is left.  Inside My Tab the
+// clones keep My Tab's procedures.
+constexpr int kTipCombos[] = {kFoldMode, kOutBin, kOutputMode};
+void SetUpComboTips(HWND page, const PageContext *context) {
+  if (Page_IsInActiveMyTab(context) || !ComboTip_CreateTable(context, page, static_cast<int>(std::size(kTipCombos)))) return;
+  for (int id : kTipCombos)
+    if (Dlg_HasItem(page, id)) ComboTip_Subclass(context, page, id);
+}
+void ReleaseComboTips(HWND page, const PageContext *context) {
+  if (!Page_IsInActiveMyTab(context)) ComboTip_ReleaseTable(context, page);
 }
 
 void ClearPositionMarks() {
@@ -447,6 +469,7 @@ int OnDefault(HWND page, const PageContext *context) {
     Finish_UpdatePositionMasks(page, context, 0);
     Hints(page, context);
     Changed(page, oem);
+    MyTab_SetModified(page, context, 1);
   }
   Refresh(page, context);
   return 1;
@@ -545,6 +568,7 @@ void HideUnavailable(HWND page, const PageContext *context, std::initializer_lis
 
 void OnInitDialog(HWND page, LPARAM lParam) {
   const PageContext *context = Page_InitDocumentPage(page, lParam, kPageId, CT_Property_12_110);
+  MyTab_RegisterPageControls(page, context, kPageId);
   const int lo = Cap_GetDivideFinishMin(), hi = Cap_GetDivideFinishMax();
   Dlg_LimitEditText(page, kCredit, Num_MaxDigits(lo, hi));
   Dlg_SetUpDownBuddy(page, kCreditSpin, kCredit);
@@ -561,7 +585,7 @@ void OnInitDialog(HWND page, LPARAM lParam) {
     Dlg_SetUpDownRange(page, kFoldPagesSpin, static_cast<int16_t>(fmax), static_cast<int16_t>(fmin));
     Cmn_FormatItemText(page, kFoldPagesRange, static_cast<UINT>(fmin), static_cast<UINT>(fmax));
     if (oem) ShowFoldPages(page, oem);
-    g_state.spinOrigin = false;
+    StateOf(context).spinOrigin = 0;
   } else {
     for (int id : {kFoldPagesLabel, kFoldPages, kFoldPagesSpin, kFoldPagesRange}) Dlg_ShowItem(page, id, 0);
   }
@@ -591,7 +615,7 @@ int OnCommand(HWND page, const PageContext *context, WPARAM wParam) {
     case kPerfectBindingSetting: return OnPerfectBinding(page, context);
     case kFoldPagesSpin:
       if (!Work(context)) return 0;
-      g_state.spinOrigin = true;
+      StateOf(context).spinOrigin = 1;
       return 1;
     default: return 0;
   }
@@ -704,13 +728,15 @@ int FinishT2_OnSetActive(HWND page, const PageContext *context) {
     Fill(page, kOutBin, cap->pOutputTray);
     Fill(page, kOutputMode, cap->pOutputOrder);
     if (cap->bCapPaperArrangement) Fill(page, kArrangement, cap->pPaperArrangement);
+    SetUpComboTips(page, context);
   }
   for (int id : {1026, 1047, 1029, 1050, 1780, 1781, 1037, 1053, 1044, 1182}) Show(page, oem, *Find(id));
-  g_state.showing = true;
-  ShowCredit(page, oem);
-  for (int id : {1179, 1144, 1183, 1055}) Show(page, oem, *Find(id));
-  ShowFoldPages(page, oem);
-  g_state.showing = false;
+  {
+    Showing own(page);
+    ShowCredit(page, oem);
+    for (int id : {1179, 1144, 1183, 1055}) Show(page, oem, *Find(id));
+    ShowFoldPages(page, oem);
+  }
   Show(page, oem, *Find(kPerfectBinding));
   if (cap && cap->bCapPaperArrangement) Show(page, oem, *Find(kArrangement));
   FinishT2_UpdateControlStates(page, context);
@@ -727,11 +753,12 @@ int Finish_ValidateFinishingCombos(HWND page, const PageContext *context) {
 int FinishT2_OnKillActive(HWND page, const PageContext *context) {
   OEMDEV *oem = Sheet_GetPrivateDevMode(context);
   if (!oem) return 0;
-  g_state.validating = true;
+  const PageState state = StateOf(context);
+  state.validating = 1;
   auto refuse = [&](int id) {
     Dlg_SetFocusItem(page, id);
     Page_SetMsgResult(page, context, DWLP_MSGRESULT, 1);
-    g_state.validating = false;
+    state.validating = 0;
     return 1;
   };
   // A list left without a choice keeps the page, and the user is told why.
@@ -764,7 +791,8 @@ int FinishT2_OnKillActive(HWND page, const PageContext *context) {
     MoveSpin(page, kFoldPagesSpin, v);
     StoreFoldPages(page, context);
   }
-  g_state.validating = false;
+  state.validating = 0;
+  ReleaseComboTips(page, context);
   return 0;
 }
 
@@ -785,6 +813,10 @@ INT_PTR Prc_DocFinishingProc_T2_Impl(HWND page, UINT message, WPARAM wParam, LPA
       OnInitDialog(page, lParam);
       return 0;
     case WM_DESTROY:
+      if (context) {
+        ReleaseComboTips(page, context);
+        MyTab_UnregisterPageControls(page, context, kPageId);
+      }
       return 1;
     case WM_PAINT:
       return Page_OnPaintLogoLayout(page, wParam, lParam);
@@ -797,8 +829,10 @@ INT_PTR Prc_DocFinishingProc_T2_Impl(HWND page, UINT message, WPARAM wParam, LPA
     case WM_MEASUREITEM:
       return OnMeasureItem(reinterpret_cast<MEASUREITEMSTRUCT *>(lParam));
     case WM_HELP:
-    case WM_CONTEXTMENU:
       Page_ShowControlHelp(page, message, wParam, lParam, kHelpTable);
+      return 0;
+    case WM_CONTEXTMENU:
+      MyTab_OnPageContextMenu(page, kPageId, wParam, lParam, kHelpTable);
       return 0;
     default:
       return 0;
@@ -806,3 +840,7 @@ INT_PTR Prc_DocFinishingProc_T2_Impl(HWND page, UINT message, WPARAM wParam, LPA
 }
 
 const DWORD *Finish_HelpPairs() { return kHelpTable; }
+
+void Finish_PlacingFoldPageEdit(const PageContext *context, int placing) {
+  if (context && Sheet_GetWorkArea(context)) StateOf(context).skipNextFoldChange = placing ? 1 : 0;
+}

@@ -26,5 +26,9 @@ int Finish_ValidateFinishingCombos(HWND page, const PageContext *context);
 // The picture pair of a fold mode (image, mask).
 void Finish_FoldPicture(int mode, int *image, int *mask);
 
+// My Tab places the fold-page edit (placing 1 before, 0 after): a change
+// the edit reports meanwhile is the placement's own, not the user's.
+void Finish_PlacingFoldPageEdit(const PageContext *context, int placing);
+
 // The page's help pairs (control id, help id; -1 none), ended by 0, 0.
 const DWORD *Finish_HelpPairs();

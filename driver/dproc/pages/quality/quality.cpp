@@ -21,6 +21,7 @@
 #include "locale_defaults/locale_defaults.h"
 #include "model_defaults/model_defaults.h"
 #include "mytab/mytab_menu.h"
+#include "option_host/option_host.h"
 #include "page_framework/msg_box.h"
 #include "page_framework/page_framework.h"
 #include "page_header/page_header.h"
@@ -29,6 +30,7 @@
 #include "popup_draw/popup_draw.h"
 #include "popup_launcher/popup_launcher.h"
 #include "prsht.h"
+#include "quality_controls/quality_controls.h"
 #include "records/sheet_state.h"
 #include "stop_icons/stop_icons.h"
 #include "user_helpers/user_helpers.h"
@@ -144,7 +146,9 @@ void FillAndShow(HWND page, const PageContext *context) {
 
 void OnInitDialog(HWND page, LPARAM lParam) {
   const PageContext *context = Page_InitDocumentPage(page, lParam, kPageId, CT_Property_6);
-  Hide(page, kMatchDetail);  // shown by no configuration of this page
+  // Setting... opens the ICM or Color Setting dialog of the colour-matching
+  // choice; a model that offers neither choice has no use for it.
+  if (!ColorMatch_OffersDetail()) Hide(page, kMatchDetail);
   for (int id : {kColorAdjust}) ShowBy(page, context, id);
   if (!Available(context, kResolution))
     for (int id : {kResolutionHint, kResolutionLabel, kResolution}) Hide(page, id);
@@ -168,7 +172,7 @@ void OnInitDialog(HWND page, LPARAM lParam) {
   }
   for (int id : {kPrintBlack, kPrintBlackHint, kPrintBlackMode})
     if (!Available(context, id)) Hide(page, id);
-  LayoutControls(page, context, 0);
+  LayoutControls(page, context, ColorMatch_OffersDetail() ? 1 : 0);
   Hide(page, kMatchDetailHint);
   MyTab_RegisterPageControls(page, context, kPageId);
   for (int id : {1304, 1307, 1299, 1300, 2544, 1298, 2213, 1009, 1167, 2256, 2257, 2258, 2259, 1301, 3156, 3159,
@@ -206,8 +210,8 @@ int OnKillActive(HWND page, const PageContext *context) {
   if (Quality_UsesColorCombo(context)) Quality_ReadControl(page, context, kSelectColor);
   else Quality_ReadColorRadios(page, context);
   if (TwoColorFlag()) Quality_ReadControl(page, context, kTwoColors);
-  for (int id : {1028, 1013, 1298, 1009, 2256, 2258, 1310, 1300, 1307, 2347, 2348})
-    Quality_ReadControl(page, context, id);
+  QualityPage_StoreColorMatch(page, context);
+  for (int id : {1013, 1298, 1009, 2256, 2258, 1310, 1300, 1307, 2347, 2348}) Quality_ReadControl(page, context, id);
   SetWindowLongPtrW(page, DWLP_MSGRESULT, 0);
   return 0;
 }
@@ -241,12 +245,21 @@ int OnChange(HWND page, const PageContext *context, int id, bool invalidate) {
   BYTE &field = FieldOf(s, id);
   const BYTE old = field;
   const bool radio = id == kColor || id == kGray;
+  // The colour-matching choice also carries the ICM method on other hosts.
+  const BYTE oldMethod = s->ColorICM.nMethod;
   if (radio) Quality_ReadColorRadios(page, context);
+  else if (id == kMatchList) QualityPage_StoreColorMatch(page, context);
   else Quality_ReadControl(page, context, id);
-  if (id == kSelectColor && s->nColorMode == 3)
+  const bool refused = Refused(Run(page, id));
+  // What colour mode 3 means is said once the mode is really taken.
+  if (!refused && id == kSelectColor && s->nColorMode == 3)
     Msg_BoxInt(page, 7, 446, 0, MB_OK | MB_ICONEXCLAMATION, 0, 0);
-  if (Refused(Run(page, id))) {
+  if (refused) {
     field = old;
+    if (id == kMatchList && s->ColorICM.nMethod != oldMethod) {
+      s->ColorICM.nMethod = oldMethod;
+      if (!Sheet_IsUICoreSheet(context)) Sheet_SetHostItemSel(context, 10, oldMethod - 1);
+    }
     if (radio) Quality_ShowColorRadios(page, context);
     else Quality_ShowControl(page, context, id);
     if (radio || id == kSelectColor) {

@@ -1,6 +1,7 @@
 // The enable rules of the colour Quality page's controls.
 #include "quality/quality_states.h"
 
+#include "availability/availability.h"
 #include "constraint/run/cst_apply.h"
 #include "context/model_context.h"
 #include "context/ui_type.h"
@@ -8,6 +9,7 @@
 #include "devmode_rules/public_update.h"
 #include "dialog_helpers/dialog_helpers.h"
 #include "page_header/page_header.h"
+#include "stop_icons/stop_icons.h"
 
 namespace {
 
@@ -84,6 +86,13 @@ void Quality_UpdateControlStates(HWND page, const PageContext *context) {
     ModelContext *ctx = Ctx_Current();
     const bool held = ctx && ctx->constraintItemTable && Cst_IsItemDisabled(kPageId, kAutoTrap, ctx->constraintItemTable);
     if (!held) Dlg_EnableItem(page, kAutoTrap, s->nColorMode != 1);
+  }
+  // Setting... goes with the colour-matching list: shown where the model
+  // offers a choice with a dialog, live while such a choice is made.
+  if (Dlg_HasItem(page, kMatchDetail) && Dlg_HasItem(page, kMatchList) && ColorMatch_OffersDetail()) {
+    Dlg_ShowItem(page, kMatchDetail, 1);
+    EnableWindow(GetDlgItem(page, kMatchDetail), TRUE);
+    Dlg_EnableItem(page, kMatchDetail, s->nColorMatch == 7 || s->nColorMatch == 8);
   }
   if (!Sheet_CanChange(context))
     for (int id : kReadOnlyIds) Dlg_EnableItem(page, id, 0);

@@ -6,6 +6,8 @@
 #include "context/model_context.h"
 #include "devcap/devcap.h"
 #include "devmode_rules/public_update.h"
+#include "features/builtin_list_ids.h"
+#include "features/option_records.h"
 #include "dialog_helpers/dialog_helpers.h"
 #include "records/oemdev.h"
 #include "user_helpers/user_helpers.h"
@@ -65,7 +67,8 @@ struct Row {
 
 const Row kRows[] = {
     {{1003, 1005}, [](const Env &e) { return !e.c.bCapMediaTypeDetail; }},
-    {{1007, 1119, 1168, 1310, 2346, 2347, 2348, 3051, 3157, 3158, 3160, 3433, 3434},
+    {{1007}, [](const Env &) { return ColorMatch_OffersDetail(); }},
+    {{1119, 1168, 1310, 2346, 2347, 2348, 3051, 3157, 3158, 3160, 3433, 3434},
      [](const Env &) { return false; }},
     {{1009, 1167}, ON(bCapTonerSave)},
     {{1013, 1165, 1297}, [](const Env &e) { return CountEntries(e.c.pResolution) >= 2; }},
@@ -172,6 +175,18 @@ const Row kRows[] = {
 #undef ON
 
 }  // namespace
+
+bool ColorMatch_OffersDetail() {
+  ModelContext *ctx = Ctx_Current();
+  const OptionRecord *list = ctx ? Ctx_OptionList(ctx, BL_ColorSetting) : nullptr;
+  for (const BYTE *p = reinterpret_cast<const BYTE *>(list); p;) {
+    const auto *e = reinterpret_cast<const OptionRecord *>(p);
+    if (!e->keyword[0]) return false;
+    if (e->value == 7 || e->value == 8) return true;  // ICM, Custom
+    p += e->size > sizeof(OptionRecord) ? e->size : sizeof(OptionTextRecord);
+  }
+  return false;
+}
 
 int Page_IsControlAvailable(const PageContext *context, int controlId) {
   for (const Row &row : kRows) {

@@ -13,3 +13,8 @@ int Page_IsControlAvailable(const PageContext *context, int controlId);
 // Shows or hides each control of the list (ended by an id below 1) that the
 // dialog has, as the model offers it.
 void Page_ShowAvailableControls(HWND dialog, const PageContext *context, const int *controlIds);
+
+// Whether the model's colour-matching list offers a choice with a dialog of
+// its own (ICM, Custom): then the Setting... button beside the list (1007)
+// opens that dialog.
+bool ColorMatch_OffersDetail();

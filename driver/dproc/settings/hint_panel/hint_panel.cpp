@@ -90,7 +90,13 @@ void FileNameRule(HWND dialog, uint16_t id, int field, int fileNameType, DialogL
 
 void Place(HWND dialog, uint16_t id, bool show) {
   HGLOBAL handle = Hint_FindPageLayout(id);
-  if (!handle) return;
+  if (!handle) {
+    // A dialog without a panel layout keeps the bulb and its text where its
+    // template puts them: shown with a hint, hidden without.
+    for (int control : {kHintTextControl, kHintIconControl})
+      if (HWND item = GetDlgItem(dialog, control)) ShowWindow(item, show ? SW_SHOW : SW_HIDE);
+    return;
+  }
   auto *layout = static_cast<PanelLayout *>(GlobalLock(handle));
   if (!layout) return;
   if (!layout->computed) {
@@ -360,9 +366,16 @@ void Hint_ShowPageHint(HWND dialog, const PageContext *page, uint16_t id, int ch
     HintTexts texts;
     if (const auto *list = entry->hintList ? static_cast<const int32_t *>(GlobalLock(entry->hintList)) : nullptr) {
       const int count = entry->count < 100 ? entry->count : 100;
-      for (int i = 0; i < count && list[i]; ++i) Text_AppendLine(buffer, kHintPanelUnits, texts.Entry(list[i]));
+      for (int i = 0; i < count && list[i]; ++i)
+        if (const WCHAR *line = texts.Entry(list[i]); line && line[0])
+          Text_AppendLine(buffer, kHintPanelUnits, line);
       GlobalUnlock(entry->hintList);
     }
+  }
+  // The bulb stands for a hint: with no text to show, no bulb either.
+  if (!buffer[0]) {
+    Hint_HidePanel(dialog, page, id);
+  } else if (entry && entry->flag) {
     Hint_PlacePanel(dialog, page, id);
     Hint_SetItemText(dialog, kHintTextControl, buffer, kHintPanelUnits * sizeof(WCHAR));
   } else if (built) {

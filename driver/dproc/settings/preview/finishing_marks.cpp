@@ -52,6 +52,35 @@ Place ByStoredBinding(int binding) {
 
 int BindingCode(const OEMDEV& s) { return Paper_GetBindingCode(Cap(), s.nOrientation, &s); }
 
+// On a model that binds on any of the four edges a staple or punch position
+// names its own side of the sheet: it is drawn as the left (15), right (16)
+// or top (17) binding draws it.  A position without a side of its own
+// (the plain counts) takes the side of the binding edge.
+int EdgeSide(int binding) {
+  switch (binding) {
+    case 0: case 4: return 15;
+    case 1: case 5: return 16;
+    case 2: case 6: return 17;
+    default: return 0;
+  }
+}
+int StapleSide(const OEMDEV& s) {
+  switch (s.nStapleMode) {
+    case 3: case 5: case 9: return 15;
+    case 4: case 6: return 16;
+    case 7: return 17;
+    default: return EdgeSide(s.nBinding);
+  }
+}
+int PunchSide(const OEMDEV& s) {
+  switch (s.nPunchNum) {
+    case 4: case 7: case 10: return 15;
+    case 5: case 8: case 11: return 16;
+    case 6: case 9: case 12: return 17;
+    default: return EdgeSide(s.nBinding);
+  }
+}
+
 }  // namespace
 
 void DrawBindingEdge(HDC dc, const RECT& paper, const OEMDEV& s, int landscape) {
@@ -100,12 +129,13 @@ void DrawBindingEdge(HDC dc, const RECT& paper, const OEMDEV& s, int landscape) 
 }
 
 void DrawPunch(HDC dc, const RECT& paper, const OEMDEV& s, int landscape) {
-  if (IsBooklet(s) || s.bMusenToji || !s.bPunch || FourEdgeBinding()) return;
+  if (IsBooklet(s) || s.bMusenToji || !s.bPunch) return;
   // Hole count 2, 3 or 4 (index 0, 1, 2) in the two groups of punch codes.
   const int p = s.nPunchNum;
   const int first = p == 1 || p == 4 || p == 5 ? 0 : p == 2 || p == 7 || p == 8 ? 1 : p == 3 || p == 10 || p == 11 ? 2 : -1;
   const int second = p == 1 || p == 6 ? 0 : p == 2 || p == 9 ? 1 : p == 3 || p == 12 ? 2 : -1;
-  const int code = BindingCode(s);
+  const bool four = FourEdgeBinding();
+  const int code = four ? PunchSide(s) : BindingCode(s);
   int base = 0, holes = -1;
   switch (code) {
     case 10: if (landscape) { base = 10008; holes = second; } else { base = 10010; holes = first; } break;
@@ -115,7 +145,7 @@ void DrawPunch(HDC dc, const RECT& paper, const OEMDEV& s, int landscape) {
     default: return;
   }
   if (holes < 0) return;
-  DrawPlaced(dc, base + 4 * holes, Shrunk(paper), ByStoredBinding(s.nBinding));
+  DrawPlaced(dc, base + 4 * holes, Shrunk(paper), ByStoredBinding(four ? code : s.nBinding));
 }
 
 void DrawStaple(HDC dc, const RECT& paper, const OEMDEV& s, int landscape) {
@@ -144,7 +174,7 @@ void DrawStaple(HDC dc, const RECT& paper, const OEMDEV& s, int landscape) {
     else DrawPair(dc, image, mask, r.left, r.top + (r.bottom - r.top) / 2 - image.height() / 2);
     return;
   }
-  const int code = BindingCode(s), m = s.nStapleMode;
+  const int code = FourEdgeBinding() ? StapleSide(s) : BindingCode(s), m = s.nStapleMode;
   int id = 0;
   switch (code) {
     case 0: case 14: case 15:

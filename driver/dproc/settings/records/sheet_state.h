@@ -131,6 +131,16 @@ struct PageServiceArea {
   HGLOBAL hUserBoxes;
   void *pUserBoxes;
   LONG nUserBoxes;
+  // The Finish page: the fold-page number as shown (a typed number is told
+  // from the stored one by it), the flag My Tab sets when it places the
+  // fold-page edit (that edit's next change is My Tab's, no user's), the
+  // flag a spin button sets before it writes its edit, and the flags set
+  // while the page is left and while its activation shows stored values.
+  LONG nFinishShownFoldPages;
+  LONG bFinishSkipFoldChange;
+  LONG bFinishSpinOrigin;
+  LONG bFinishValidating;
+  LONG bFinishShowing;
 };
 
 struct MyTabBlock {

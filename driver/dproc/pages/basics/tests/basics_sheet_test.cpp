@@ -123,8 +123,9 @@ enum : int {
 };
 
 // Several pages per sheet print scaled to fit.  With N-up off both zoom
-// choices stay open; with 4 pages per sheet Manual does not hold (the
-// change is announced), so the sheet shows, and keeps, the zoom that prints.
+// choices stay open; with 4 pages per sheet Manual does not hold: greyed
+// with Auto where the model's rule greys Auto, otherwise announced and taken
+// back, so the sheet shows, and keeps, the zoom that prints.
 TEST(BasicsZoom, AutoWhileSeveralPagesShareASheet) {
   for (const char16_t *model : {u"VX-C3020", u"VX-C4030", u"VX-C5040"}) {
     SCOPED_TRACE(vx::ToUtf8(model));
@@ -151,8 +152,14 @@ TEST(BasicsZoom, AutoWhileSeveralPagesShareASheet) {
               ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kZoomAuto))) << "Auto comes back without Defaults";
               ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kZoomManual)));
             } else {
-              ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kZoomManual)));
-              vx::ui::Type(GetDlgItem(page, 1033), u"150");
+              // Auto greyed by the model's rule greys Manual with it; where
+              // Auto stays open, Manual is announced and taken back.
+              if (!DocSheetSession::Enabled(page, kZoomAuto)) {
+                EXPECT_FALSE(DocSheetSession::Enabled(page, kZoomManual));
+              } else {
+                ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kZoomManual)));
+                vx::ui::Type(GetDlgItem(page, 1033), u"150");
+              }
             }
             autoShown = DocSheetSession::Checked(page, kZoomAuto);
             manualShown = DocSheetSession::Checked(page, kZoomManual);

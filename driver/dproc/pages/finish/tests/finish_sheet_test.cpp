@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iostream>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -158,6 +159,200 @@ TEST_F(FinishPage, EveryStapleAndPunchPositionStaysChosenInBothOrientations) {
     EXPECT_EQ(out->oemDev.nStapleMode, shownStaple) << orientation;
     EXPECT_EQ(out->oemDev.nPunchNum, shownPunch) << orientation;
   }
+}
+
+// Under the automatic binding edge a position off that edge is not taken
+// silently.  Chosen on the page, it is refused with the model's warning;
+// a position the binding edge leaves when the orientation turns is moved
+// to the new edge with the model's notice, or, declined, the orientation
+// stays.  What the list then shows is what it shows after leaving the page
+// and coming back, and what the settings keep.
+TEST_F(FinishPage, APositionOffTheAutomaticEdgeIsSaid) {
+  struct Case {
+    short orientation;
+    int check, list;
+    const char *first;     // the position chosen first
+    const char *position;  // then chosen, or null: the orientation turns
+    int answer;
+    const char *shown;     // the position the list shows afterwards
+    short orientationAfter;
+  };
+  constexpr short P = DMORIENT_PORTRAIT, L = DMORIENT_LANDSCAPE;
+  const Case cases[] = {
+      {P, kStaple, kStapleMode, "OneStapleLeftTop", "OneStapleRightTop", IDOK, "OneStapleLeftTop", P},
+      {P, kStaple, kStapleMode, "OneStapleLeftTop", "TwoStaplesRight", IDOK, "OneStapleLeftTop", P},
+      {P, kStaple, kStapleMode, "TwoStaplesLeft", "TwoStaplesTop", IDOK, "TwoStaplesLeft", P},
+      {L, kStaple, kStapleMode, "TwoStaplesTop", "TwoStaplesLeft", IDOK, "TwoStaplesTop", L},
+      {P, kPunch, kPunchNum, "TwoHolesLeft", "TwoHolesTop", IDOK, "TwoHolesLeft", P},
+      {L, kPunch, kPunchNum, "TwoHolesTop", "ThreeHolesLeft", IDOK, "TwoHolesTop", L},
+      {P, kStaple, kStapleMode, "TwoStaplesLeft", nullptr, IDYES, "TwoStaplesTop", L},
+      {P, kStaple, kStapleMode, "TwoStaplesLeft", nullptr, IDNO, "TwoStaplesLeft", P},
+      {P, kPunch, kPunchNum, "TwoHolesLeft", nullptr, IDYES, "TwoHolesTop", L},
+  };
+  const std::map<std::string, int> values = {{"OneStapleLeftTop", 3}, {"TwoStaplesLeft", 5}, {"TwoStaplesTop", 7},
+                                             {"TwoHolesLeft", 4},     {"TwoHolesTop", 6}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.orientation << " " << c.first << " " << (c.position ? c.position : "turn"));
+    vx::ui::ResetScript();
+    DocSheetSession session;
+    ASSERT_TRUE(session.ready());
+    ASSERT_TRUE(session.SetDeviceOption(u"Finisher", u"Staple Finisher"));
+    auto in = session.Defaults();
+    ASSERT_EQ(in->oemDev.nBinding, 14);
+    in->dmPublic.dmOrientation = c.orientation;
+    in->oemDev.nOrientation = static_cast<BYTE>(c.orientation);
+    OEMDev_SetChecksum(&in->oemDev);
+    auto out = std::make_unique<DocDMode>();
+    std::string chosen, back;
+    std::vector<vx::ui::MessageBoxRecord> told;
+    session.Run(
+        S::kFinish, out.get(),
+        [&](HWND sheet, HWND page) {
+          HWND tabs = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+          auto shown = [&] {
+            const LRESULT i = SendDlgItemMessageW(page, c.list, CB_GETCURSEL, 0, 0);
+            const auto *e = reinterpret_cast<const DevCapHeader *>(SendDlgItemMessageW(page, c.list, CB_GETITEMDATA, i, 0));
+            return i >= 0 && e ? std::string(e->szKeyword) : std::string("(none)");
+          };
+          for (int i = 0; i < 3; ++i) vx::ui::AnswerMessageBox(IDYES);  // stapled sets are collated, ...
+          ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, c.check)));
+          ASSERT_TRUE(PickKeyword(page, c.list, c.first));
+          ASSERT_EQ(shown(), c.first);
+          vx::ui::ResetScript();
+          vx::ui::AnswerMessageBox(c.answer);
+          if (c.position) {
+            ASSERT_TRUE(PickKeyword(page, c.list, c.position));
+          } else {
+            ASSERT_TRUE(vx::ui::ClickTab(tabs, S::kBasics));
+            HWND basics = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+            ASSERT_TRUE(vx::ui::Click(GetDlgItem(basics, 1023)));
+            ASSERT_TRUE(vx::ui::ClickTab(tabs, S::kFinish));
+          }
+          told = vx::ui::MessageBoxes();
+          chosen = shown();
+          ASSERT_TRUE(vx::ui::ClickTab(tabs, S::kBasics));
+          ASSERT_TRUE(vx::ui::ClickTab(tabs, S::kFinish));
+          back = shown();
+          vx::ui::Press(IDOK)(sheet);
+        },
+        in.get());
+    // One box, and it says something beyond its first line.
+    ASSERT_EQ(told.size(), 1u);
+    const std::u16string text = told[0].text;
+    const size_t line = text.find(u'\n');
+    ASSERT_NE(line, std::u16string::npos) << vx::ToUtf8(text);
+    EXPECT_GT(text.find_first_not_of(u"\r\n ", line), line) << vx::ToUtf8(text);
+    EXPECT_NE(text.find_first_not_of(u"\r\n ", line), std::u16string::npos) << vx::ToUtf8(text);
+    EXPECT_EQ(chosen, c.shown);
+    EXPECT_EQ(back, c.shown);
+    const int stored = c.list == kStapleMode ? out->oemDev.nStapleMode : out->oemDev.nPunchNum;
+    EXPECT_EQ(stored, values.at(c.shown));
+    EXPECT_EQ(out->oemDev.nOrientation, c.orientationAfter);
+  }
+}
+
+// The page's preview (its header picture) as painted now.
+vx::gdi::Image Preview(HWND sheet, HWND page) {
+  vx::gdi::Image whole, part;
+  if (!vx::gdi::Snapshot(vx::ui::PaintWindow(sheet), whole)) return part;
+  RECT r{}, top{};
+  GetWindowRect(GetDlgItem(page, 1235), &r);
+  GetWindowRect(sheet, &top);
+  const int x0 = r.left - top.left, y0 = r.top - top.top;
+  part.width = r.right - r.left;
+  part.height = r.bottom - r.top;
+  for (int y = y0; y < y0 + part.height && y < whole.height; ++y)
+    part.pixels.insert(part.pixels.end(), whole.pixels.begin() + y * whole.width + x0,
+                       whole.pixels.begin() + y * whole.width + x0 + part.width);
+  return part;
+}
+
+// With the finisher installed, every staple and punch position the page
+// takes is drawn by the preview, on every sample model in both
+// orientations (on a model that binds on any edge too).
+TEST_F(FinishPage, ThePreviewDrawsEveryPositionTaken) {
+  for (const char16_t *model : {u"VX-C3020", u"VX-C4030", u"VX-C5040"})
+    for (const short orientation : {DMORIENT_PORTRAIT, DMORIENT_LANDSCAPE}) {
+      SCOPED_TRACE(testing::Message() << vx::ToUtf8(model) << " " << orientation);
+      vx::ui::ResetScript();
+      DocSheetSession session(model);
+      ASSERT_TRUE(session.ready());
+      ASSERT_TRUE(session.SetDeviceOption(u"Finisher", u"Staple Finisher"));
+      auto in = session.Defaults();
+      in->dmPublic.dmOrientation = orientation;
+      in->oemDev.nOrientation = static_cast<BYTE>(orientation);
+      OEMDev_SetChecksum(&in->oemDev);
+      auto out = std::make_unique<DocDMode>();
+      std::string undrawn;
+      int drawn = 0;
+      session.Run(
+          S::kFinish, out.get(),
+          [&](HWND sheet, HWND page) {
+            const vx::gdi::Image bare = Preview(sheet, page);
+            for (auto [check, list] : {std::pair{kStaple, kStapleMode}, std::pair{kPunch, kPunchNum}}) {
+              for (int i = 0; i < 4; ++i) vx::ui::AnswerMessageBox(IDYES);
+              if (!S::Checked(page, check)) vx::ui::Click(GetDlgItem(page, check));
+              const int n = static_cast<int>(SendDlgItemMessageW(page, list, CB_GETCOUNT, 0, 0));
+              for (int i = 0; i < n; ++i) {
+                const auto *e = reinterpret_cast<const DevCapHeader *>(SendDlgItemMessageW(page, list, CB_GETITEMDATA, i, 0));
+                if (!e || e->nValue == 0) continue;
+                vx::ui::AnswerMessageBox(IDOK);
+                vx::ui::Pick(GetDlgItem(page, list), i);
+                if (SendDlgItemMessageW(page, list, CB_GETCURSEL, 0, 0) != i) continue;  // refused, and said
+                const vx::gdi::Image now = Preview(sheet, page);
+                if (vx::gdi::MaxChannelDifference(bare, now) <= 0) undrawn += std::string(e->szKeyword) + " ";
+                else ++drawn;
+                if (const char *dir = std::getenv("VX_SHOT_DIR"))
+                  vx::gdi::WritePng(vx::ui::PaintWindow(sheet), std::string(dir) + "/finish-" + vx::ToUtf8(model) + "-" +
+                                                                   std::to_string(orientation) + "-" + e->szKeyword + ".png");
+              }
+              vx::ui::Click(GetDlgItem(page, check));
+            }
+          },
+          in.get());
+      EXPECT_EQ(undrawn, "");
+      EXPECT_GT(drawn, 0);
+    }
+}
+
+// Right-clicking a setting of the page offers the My Tab menu, as on the
+// other pages; the fold, finish tray and tray mode lists get their item tips
+// while the page is shown and are given back when it is left.
+TEST_F(FinishPage, OffersTheMyTabMenuAndItemTips) {
+  DocSheetSession session(u"VX-C3020");
+  ASSERT_TRUE(session.ready());
+  auto out = std::make_unique<DocDMode>();
+  std::vector<std::string> items;
+  std::string tips;
+  session.Run(S::kFinish, out.get(), [&](HWND sheet, HWND page) {
+    HWND staple = GetDlgItem(page, kStaple);
+    RECT r{};
+    GetWindowRect(staple, &r);
+    vx::ui::AnswerMenu(0);
+    vx::ui::RightClick(staple, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    if (!vx::ui::Menus().empty()) items = vx::ui::Menus().back().items;
+    auto subclassed = [&] {
+      std::string out;
+      WNDCLASSEXW cls{};
+      cls.cbSize = sizeof cls;
+      GetClassInfoExW(nullptr, u"ComboBox", &cls);
+      for (int id : {int(kFoldMode), 1179, 1144}) {
+        HWND combo = GetDlgItem(page, id);
+        out += combo && GetWindowLongPtrW(combo, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(cls.lpfnWndProc) ? "1" : "0";
+      }
+      return out;
+    };
+    tips = subclassed();
+    HWND tabs = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+    ASSERT_TRUE(vx::ui::ClickTab(tabs, S::kBasics));
+    tips += " " + subclassed();
+    ASSERT_TRUE(vx::ui::ClickTab(tabs, S::kFinish));
+    tips += " " + subclassed();
+  });
+  std::string all;
+  for (const std::string &i : items) all += i + "\n";
+  EXPECT_NE(all.find("902"), std::string::npos) << all;
+  EXPECT_EQ(tips, "111 000 111");
 }
 
 // A staple position the model's list lacks (as an application may hand

@@ -12,6 +12,7 @@
 #include "popup_picture.h"
 #include "records/devmode.h"
 #include "sample_rules.h"
+#include "vx/text.h"
 #include "vx/gdi_surface.h"
 
 namespace {
@@ -395,6 +396,51 @@ TEST_F(LayoutPage, ClipTestFindsNoMisfitForTheSampleTexts) {
   });
   EXPECT_NE(report.find("Layout Tab"), std::string::npos) << report;
   EXPECT_EQ(report.find("Check!!"), std::string::npos) << report;
+}
+
+}  // namespace
+
+namespace {
+
+// A binding edge that leaves the staples off it says what moves: with
+// 2 Staples (Right) on a right binding, choosing the automatic edge (the
+// left one for portrait A4) moves them to the left edge with the model's
+// notice, which names the move past its first line; the settings keep it.
+TEST(LayoutBindingEdge, MovingTheEdgeAwayFromTheStaplesSaysWhatMoves) {
+  DocSheetSession session;
+  ASSERT_TRUE(session.ready());
+  ASSERT_TRUE(session.SetDeviceOption(u"Finisher", u"Staple Finisher"));
+  auto in = session.Defaults();
+  in->oemDev.nBinding = 16;
+  in->oemDev.bStaple = 1;
+  in->oemDev.nStapleMode = 6;  // 2 Staples (Right)
+  in->oemDev.bCollate = 1;
+  OEMDev_SetChecksum(&in->oemDev);
+  auto out = std::make_unique<DocDMode>();
+  vx::ui::AnswerMessageBox(IDYES);
+  session.Run(
+      S::kLayout, out.get(),
+      [&](HWND sheet, HWND page) {
+        HWND edge = GetDlgItem(page, kBindingEdge);
+        const int n = static_cast<int>(SendMessageW(edge, CB_GETCOUNT, 0, 0));
+        int automatic = -1;
+        for (int i = 0; i < n && automatic < 0; ++i) {
+          WCHAR text[64] = {};
+          if (SendMessageW(edge, CB_GETLBTEXTLEN, i, 0) < 64) SendMessageW(edge, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+          if (std::u16string_view(text).find(u"Auto") != std::u16string_view::npos) automatic = i;
+        }
+        ASSERT_GE(automatic, 0);
+        ASSERT_TRUE(vx::ui::Pick(edge, automatic));
+        vx::ui::Press(IDOK)(sheet);
+      },
+      in.get());
+  ASSERT_EQ(vx::ui::MessageBoxes().size(), 1u);
+  const std::u16string text = vx::ui::MessageBoxes()[0].text;
+  const size_t line = text.find(u'\n');
+  ASSERT_NE(line, std::u16string::npos) << vx::ToUtf8(text);
+  EXPECT_NE(text.find_first_not_of(u"\r\n ", line), std::u16string::npos) << vx::ToUtf8(text);
+  EXPECT_EQ(out->oemDev.nBinding, 14);
+  EXPECT_EQ(out->oemDev.nStapleMode, 5);  // 2 Staples (Left)
 }
 
 }  // namespace

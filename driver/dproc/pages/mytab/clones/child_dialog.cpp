@@ -43,6 +43,7 @@ constexpr int kViewport = 1878;
 constexpr int kScrollBar = 836;
 constexpr int kZAnchor = 1069;
 constexpr int kSeparator = 1135;
+constexpr int kFoldPagesEdit = 3356;  // the Finish page's fold-page number
 constexpr int kNoticeFrame = 812, kMoreInfo = 813, kDontShow = 814, kHintIcon = 815, kHintText = 816;
 constexpr int kDefault = 1032;
 // Controls of the Basics page whose commands My Tab treats apart.
@@ -246,10 +247,12 @@ void BuildClones(HWND child, const PageContext *context, MyTabBlock *block, Chil
     for (const auto &t : s->templates)
       if (!t.empty() && item >= t.data() && item < t.data() + t.size())
         title = MyTab_ItemTitle(item, static_cast<size_t>(t.data() + t.size() - item));
+    if (it.id == kFoldPagesEdit) Finish_PlacingFoldPageEdit(context, 1);
     HWND clone = CreateWindowExW(exStyle, cls, title.c_str(), style, r.left, r.top, r.right - r.left, r.bottom - r.top, child,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(it.id)), Module_GetDialogResModule(),
                                  const_cast<PageContext *>(context));
     if (live) std::memcpy(live, kept.get(), sizeof(OEMDEV));
+    if (it.id == kFoldPagesEdit) Finish_PlacingFoldPageEdit(context, 0);
     if (!clone) continue;
     SendMessageW(clone, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), TRUE);
     s->helpPairs.push_back(it.id);

@@ -285,6 +285,37 @@ TEST_F(MyTabPage, ContextMenuRebuildsMyTab) {
   Session(out.get(), [](HWND page) { EXPECT_EQ(GetDlgItem(ChildOf(page), kWatermark), nullptr); }, IDCANCEL);
 }
 
+// The Color Matching group on My Tab brings its Setting... button: greyed
+// for a choice without a dialog, opening ICM Setting for ICM.
+TEST_F(MyTabPage, ColorMatchingGroupOpensItsSettingDialog) {
+  enum : int { kMatchGroup = 1019, kMatchList = 1028, kMatchSetting = 1007 };
+  UseDefaultArrangement({}, {kMatchGroup});
+  auto out = std::make_unique<DocDMode>();
+  std::string states;
+  Session(out.get(),
+          [&](HWND page) {
+            HWND child = ChildOf(page);
+            ASSERT_NE(child, nullptr);
+            HWND list = GetDlgItem(child, kMatchList), button = GetDlgItem(child, kMatchSetting);
+            ASSERT_TRUE(list && button);
+            auto state = [&] { states += IsWindowVisible(button) ? (IsWindowEnabled(button) ? "live " : "greyed ") : "hidden "; };
+            state();
+            const int icm = RowOf(child, kMatchList, u"ICM");
+            ASSERT_GE(icm, 0);
+            ASSERT_TRUE(vx::ui::Pick(list, icm));
+            state();
+            Picture(GetAncestor(page, GA_ROOT), "mytab_color_matching.png");
+            ASSERT_TRUE(vx::ui::Click(GetDlgItem(child, kMatchSetting)));
+          },
+          IDOK);
+  EXPECT_EQ(states, "greyed live ");
+  std::vector<std::u16string> opened;
+  for (const auto &d : vx::ui::Dialogs())
+    if (d.caption != u"Properties") opened.push_back(d.caption);
+  EXPECT_EQ(opened, std::vector<std::u16string>{u"ICM Setting"});
+  EXPECT_EQ(out->oemDev.nColorMatch, 7);
+}
+
 // A long arrangement gets the scroll bar; a line step moves the clones by
 // 20 pixels, the top and a thumb drag beyond the end stay in range.
 TEST_F(MyTabPage, LongArrangementScrolls) {

@@ -95,6 +95,63 @@ TEST_F(QualitySheet, ItsButtonsOpenTheirDialogs) {
   }
 }
 
+// Setting... beside Color Matching opens the dialog of the choice, on every
+// sample model: ICM Setting for ICM, Color Setting for Custom; for another
+// choice it is greyed.  The choice is kept.
+TEST_F(QualitySheet, ColorMatchingSettingOpensTheDialogOfTheChoice) {
+  enum : int { kMatchList = 1028, kMatchSetting = 1007 };
+  for (const char16_t *model : {u"VX-C3020", u"VX-C4030", u"VX-C5040"}) {
+    SCOPED_TRACE(vx::ToUtf8(model));
+    vx::ui::ResetScript();
+    DocSheetSession session(model);
+    ASSERT_TRUE(session.ready());
+    auto out = std::make_unique<DocDMode>();
+    std::string states;
+    session.Run(kQualityTab, out.get(), [&](HWND sheet, HWND page) {
+      HWND list = GetDlgItem(page, kMatchList), button = GetDlgItem(page, kMatchSetting);
+      ASSERT_TRUE(list && button);
+      auto pick = [&](std::u16string_view text) {
+        const int n = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+        for (int i = 0; i < n; ++i) {
+          WCHAR row[64] = {};
+          if (SendMessageW(list, LB_GETTEXTLEN, i, 0) < 64) SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(row));
+          if (text == row) return vx::ui::Pick(list, i);
+        }
+        return false;
+      };
+      auto state = [&] {
+        states += IsWindowVisible(button) ? (IsWindowEnabled(button) ? "live " : "greyed ") : "hidden ";
+      };
+      // Each popup as it opens, for a look.
+      auto look = [&](const char *name) {
+        const char *dir = std::getenv("VX_SHOT_DIR");
+        vx::ui::AnswerDialog({vx::ui::Do([dir, name, model](HWND popup) {
+          if (dir) vx::gdi::WritePng(vx::ui::PaintWindow(popup), std::string(dir) + "/" + name + "-" + vx::ToUtf8(model) + ".png");
+        }), vx::ui::Press(IDCANCEL)});
+      };
+      state();
+      ASSERT_TRUE(pick(u"ICM"));
+      state();
+      look("icm_setting");
+      ASSERT_TRUE(vx::ui::Click(button));
+      ASSERT_TRUE(pick(u"Custom"));
+      state();
+      look("color_setting");
+      ASSERT_TRUE(vx::ui::Click(button));
+      ASSERT_TRUE(pick(u"Photo"));
+      state();
+      ASSERT_TRUE(pick(u"Custom"));
+      vx::ui::Press(IDOK)(sheet);
+    });
+    EXPECT_EQ(states, "greyed live live greyed ");
+    std::vector<std::u16string> opened;
+    for (const auto &d : vx::ui::Dialogs())
+      if (d.caption != u"Properties") opened.push_back(d.caption);
+    EXPECT_EQ(opened, (std::vector<std::u16string>{u"ICM Setting", u"Color Settings"}));
+    EXPECT_EQ(out->oemDev.nColorMatch, 8);
+  }
+}
+
 }  // namespace
 
 namespace {

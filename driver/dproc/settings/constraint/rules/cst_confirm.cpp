@@ -19,17 +19,32 @@ bool IsCustomClass(int32_t option) {
   return option == CST_OPT_USERPAPER || option == CST_OPT_USERLONG || option == CST_OPT_USERLARGE;
 }
 
-// Shows `text` (escapes expanded on a copy) captioned by entry 0 of `blockHandle`.
+// The length of `text` without the line ends and blanks it ends with.
+size_t TrimmedLength(const WCHAR* text, size_t n) {
+  while (n > 0 && (text[n - 1] == u' ' || text[n - 1] == u'\r' || text[n - 1] == u'\n' || text[n - 1] == u'\t')) --n;
+  return n;
+}
+
+// Shows `text` (escapes expanded on a copy) captioned by entry 0 of
+// `blockHandle`.  A text that holds nothing but the block's lead line
+// ("The following settings will be changed:") tells nothing: no box shows
+// and the answer is the one that goes on (Yes, OK).
 int ShowBox(HGLOBAL blockHandle, const WCHAR* text, UINT style) {
   WCHAR copy[kCstBoxTextUnits] = {};
   if (text) memcpy(copy, text, Text_Length(text, kCstBoxTextUnits - 1) * sizeof(WCHAR));
   Cmn_ExpandNewlineEscapes(copy);
   auto* locked = blockHandle ? static_cast<LPCWSTR>(GlobalLock(blockHandle)) : nullptr;
-  WCHAR caption[kTextBlockEntryUnits + 1] = {};
+  WCHAR caption[kTextBlockEntryUnits + 1] = {}, lead[kTextBlockEntryUnits + 1] = {};
   if (locked) {
     memcpy(caption, Ctx_TextEntry(locked, 0), Ctx_TextEntryLength(locked, 0) * sizeof(WCHAR));
+    memcpy(lead, Ctx_TextEntry(locked, 1), Ctx_TextEntryLength(locked, 1) * sizeof(WCHAR));
+    Cmn_ExpandNewlineEscapes(lead);
     GlobalUnlock(blockHandle);
   }
+  const size_t n = TrimmedLength(copy, Text_Length(copy, kCstBoxTextUnits - 1));
+  const size_t l = TrimmedLength(lead, Text_Length(lead, kTextBlockEntryUnits));
+  if (n == 0 || (n == l && memcmp(copy, lead, n * sizeof(WCHAR)) == 0))
+    return (style & MB_TYPEMASK) == MB_YESNO ? IDYES : IDOK;
   return MessageBoxW(GetActiveWindow(), copy, caption, style);
 }
 

@@ -7,6 +7,7 @@
 
 #include "context/model_context.h"
 #include "devcap/devcap.h"
+#include "devmode_rules/paper_rules.h"
 
 namespace {
 
@@ -47,7 +48,14 @@ int Punch_GetBindingChange(const CmnDevCap* cap, uint8_t value, uint8_t code, in
   return cap ? Change(cap->pHolePunch, value, code, newValue) : 0;
 }
 
-int Cst_BindingCode(const OEMDEV* dm) { return dm ? dm->nBinding : 0; }
+// The edge the job binds on: an automatic binding resolved from the output
+// paper and the orientation, as the page's position marks and the preview
+// resolve it.
+int Cst_BindingCode(const OEMDEV* dm) {
+  if (!dm) return 0;
+  const ModelContext* ctx = Ctx_Current();
+  return Paper_GetBindingCode(ctx ? ctx->devCap : nullptr, dm->nOrientation, dm);
+}
 
 int PerPage_MapStapleCode(uint16_t code, uint8_t* value) {
   static constexpr uint16_t kCodes[] = {257, 258, 261, 262, 263, 264, 265, 266, 267};
