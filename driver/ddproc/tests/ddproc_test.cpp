@@ -11,6 +11,7 @@
 #include "records/devmode.h"
 #include "sample_printer.h"
 #include "sample_variant.h"
+#include "vx/sysroot.h"
 #include "windows.h"
 #include "winspool.h"
 
@@ -239,6 +240,20 @@ TEST_F(DeviceModule, ResetGivesTheModelDefaults) {
   EXPECT_STREQ(doc_->oemDev.szModelName, "VX-C SERIES");
 }
 
+// Each reset takes the user's locale again, as the UI module's defaults do:
+// user sizes, binding margin and image shift count in the locale's unit.
+TEST_F(DeviceModule, ResetFollowsTheUsersMeasuringSystem) {
+  for (const auto& [locale, unit] : {std::pair<const char*, int>{"en-US", 1}, {"de-DE", 0}, {"en-US", 1}}) {
+    ASSERT_TRUE(vx::SetSysSetting("locale.user", locale));
+    auto doc = std::make_unique<DocDMode>();
+    ASSERT_EQ(Proc<ResetDocFn>("Prc_ResetDocDMode")(&doc->dmPublic, &doc->oemDev, nullptr, name_.c_str()), 1);
+    EXPECT_EQ(+doc->oemDev.byUnitInUserDefPaper, unit) << locale;
+    EXPECT_EQ(+doc->oemDev.byBindingUnit, unit) << locale;
+    EXPECT_EQ(+doc->oemDev.byImageShiftUnit, unit) << locale;
+    EXPECT_EQ(+doc->oemDev.nPaperSize, 9) << locale;  // the sample model names no country paper
+  }
+}
+
 TEST_F(DeviceModule, UpdateDerivesThePublicFields) {
   OEMDEV& o = doc_->oemDev;
   DEVMODEW& d = doc_->dmPublic;
@@ -289,12 +304,14 @@ TEST_F(DeviceModule, MergeRules) {
   EXPECT_EQ(+o.sizInUserDefPaperIN.cy, 591);
   EXPECT_EQ(doc_->dmPublic.dmPaperWidth, 1000);
 
-  // A booklet asked for simplex becomes simplex.
+  // The sample model lays booklets out in the driver ("BookletPrint"), as
+  // its geometry says: a booklet asked for simplex stays a booklet.
   o.nDuplex = 3;
   src.dmFields = DM_DUPLEX;
   src.dmDuplex = DMDUP_SIMPLEX;
   Merge(src);
-  EXPECT_EQ(+o.nDuplex, 1);
+  EXPECT_EQ(+o.nDuplex, 3);
+  o.nDuplex = 1;
 
   // Short-edge duplex in portrait binds at the top; the normalisers keep
   // binding, booklet order and layout mode within the orientation's codes.

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "availability/availability.h"
 #include "context/model_context.h"
 #include "dialog_helpers/owner_draw.h"
 #include "devcap/devcap.h"
@@ -466,9 +467,7 @@ HWND Dlg_HitTestHintControls(HWND page, HWND clicked, DWORD messagePos) {
   ScreenToClient(page, &p);
   for (const int *id = kShared; *id; ++id) {
     HWND item = GetDlgItem(page, *id);
-    if (!item) continue;
-    auto available = Sheet_Services().isControlAvailable;
-    if (available && !available(ctx, *id)) continue;
+    if (!item || !Page_IsControlAvailable(ctx, *id)) continue;
     RECT r = RectIn(item, page);
     if (PtInRect(&r, p)) return item;
   }

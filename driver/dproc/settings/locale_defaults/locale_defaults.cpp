@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "context/model_context.h"
+#include "devmode_rules/public_update.h"
 #include "model_data/model_data.h"
 #include "records/devmode.h"
 #include "text_blocks/text_block.h"
@@ -155,7 +156,7 @@ OEMDEV *Sheet_GetDefaultPrivateDevMode(const CmnDevCap *cap, const PageContext *
   if (!ctx) return area;
   Ctx_ApplyLocaleDefaults(cap, file);
   memcpy(area, &ctx->defaultOEMDEV, sizeof(OEMDEV));
-  if (Sheet_Services().applyMonoDefaults) Sheet_Services().applyMonoDefaults(area, printer, nullptr);
+  Prn_ApplyMonoDefaults(area, printer, nullptr);
   return area;
 }
 

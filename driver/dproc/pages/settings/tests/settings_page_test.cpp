@@ -210,6 +210,13 @@ TEST_F(SettingsPage, ChangedMacAddressIsStoredEnciphered) {
   EXPECT_EQ(bytes.find("<UI_>"), std::string::npos);
   EXPECT_EQ(stored.size() % 16, 0u);
 
+  // The next opening shows the stored address again, as typed.
+  std::u16string shown;
+  Run([&](HWND, HWND, PageContext *context) {
+    if (PageWorkArea *work = Sheet_GetWorkArea(context)) shown = work->szMacAddress;
+  });
+  EXPECT_EQ(shown, u"00-1B-2C-3D-4E-5F");
+
   ASSERT_EQ(DeletePrinterDataW(printer_, const_cast<LPWSTR>(u"MacAddress")), static_cast<DWORD>(ERROR_SUCCESS));
   Run([&](HWND sheet, HWND, PageContext *) { vx::ui::Press(IDOK)(sheet); });
   EXPECT_TRUE(PrinterData(u"MacAddress").empty());
