@@ -202,8 +202,8 @@ TEST_F(Refresh, RunsConstraintsFixUpsAndMasksInOrder) {
 TEST_F(Refresh, StapleAndPunchMarkTheEasySetOnlyWhenItsFirstGroupTakesThem) {
   Page_SetServices(Services());
   // The sheet's favourites: the first one takes the finishing group or not.
-  EasySetRecord first{};
-  EasySetList list{};
+  static EasySetRecord first{};
+  static EasySetList list{};
   list.first = list.last = &first;
   Work().pEasySetList = &list;
   for (int flag : {0, 1}) {
