@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "devcom/link/device_exports.h"
 #include "records/devmode.h"
@@ -252,6 +253,46 @@ TEST_F(DeviceModule, ResetFollowsTheUsersMeasuringSystem) {
     EXPECT_EQ(+doc->oemDev.byImageShiftUnit, unit) << locale;
     EXPECT_EQ(+doc->oemDev.nPaperSize, 9) << locale;  // the sample model names no country paper
   }
+}
+
+// A printer of the monochrome driver (its name ends in "Mono") gets
+// monochrome defaults from the reset, and an application asking for colour
+// leaves it monochrome: the rule the UI module keeps.
+TEST_F(DeviceModule, MonochromeDriverStaysMonochrome) {
+  ASSERT_NE(+doc_->oemDev.nColorMode, 1) << "the colour driver's default is colour";
+  DWORD need = 0;
+  GetPrinterDriverW(printer_, nullptr, 3, nullptr, 0, &need);
+  std::vector<BYTE> buffer(need);
+  ASSERT_TRUE(GetPrinterDriverW(printer_, nullptr, 3, buffer.data(), need, &need));
+  DRIVER_INFO_3W info = *reinterpret_cast<DRIVER_INFO_3W*>(buffer.data());
+  std::u16string driver = std::u16string(vx::test::SamplePrinters::kDriver) + u" Mono";
+  info.pName = driver.data();
+  ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info))) << GetLastError();
+  std::u16string name = u"Grey", port = u"NUL:";
+  PRINTER_INFO_2W printer{};
+  printer.pPrinterName = name.data();
+  printer.pPortName = port.data();
+  printer.pDriverName = driver.data();
+  printer.pPrintProcessor = const_cast<LPWSTR>(u"winprint");
+  printer.pDatatype = const_cast<LPWSTR>(u"RAW");
+  HANDLE grey = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&printer));
+  ASSERT_NE(grey, nullptr) << GetLastError();
+
+  auto doc = std::make_unique<DocDMode>();
+  ASSERT_EQ(Proc<ResetDocFn>("Prc_ResetDocDMode")(&doc->dmPublic, &doc->oemDev, nullptr, name.c_str()), 1);
+  EXPECT_EQ(+doc->oemDev.nColorMode, 1);
+  EXPECT_EQ(doc->dmPublic.dmColor, DMCOLOR_MONOCHROME);
+  DEVMODEW src{};
+  src.dmSize = sizeof src;
+  src.dmFields = DM_COLOR;
+  src.dmColor = DMCOLOR_COLOR;
+  Proc<MergeFn>("Prc_MergeDMode")(&doc->dmPublic, &doc->oemDev, nullptr, &src, name.c_str(), nullptr);
+  EXPECT_EQ(+doc->oemDev.nColorMode, 1);
+  // The colour driver's printer takes colour.
+  doc_->oemDev.nColorMode = 1;
+  Merge(src);
+  EXPECT_NE(+doc_->oemDev.nColorMode, 1);
+  ClosePrinter(grey);
 }
 
 TEST_F(DeviceModule, UpdateDerivesThePublicFields) {
