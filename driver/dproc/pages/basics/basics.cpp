@@ -373,6 +373,8 @@ void ShowByAvailability(HWND page, const PageContext *context, std::initializer_
 
 void OnInitDialog(HWND page, LPARAM lParam) {
   SetWindowLongPtrW(page, DWLP_USER, lParam);
+  // A refused paper size shows the whole page again.
+  SetSizeReactivation(Basics_OnSetActive);
   const auto *context = reinterpret_cast<const PageContext *>(lParam);
   ModelContext *ctx = Ctx_Current();
   if (ctx) {

@@ -57,6 +57,9 @@ bool SecondEnter(PageServiceArea *area, LONG PageServiceArea::*toggle);
 int WithStatus(const PageContext *context, int (*open)(HWND, LPARAM), HWND page, LPARAM parameter);
 
 // Paper sizes.
+// What a refused size change runs to show the whole page again, given by
+// the page when it is set up.
+void SetSizeReactivation(int (*reactivate)(HWND page, const PageContext *context));
 void FillSizes(HWND page, const PageContext *context);
 void ShowSizes(HWND page, const PageContext *context);
 int ApplyOriginalSize(HWND page, const PageContext *context);

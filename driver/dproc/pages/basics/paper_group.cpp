@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "basics/basics_states.h"
-#include "basics/basics.h"
 #include "basics/basics_shared.h"
 #include "dialog_helpers/dialog_helpers.h"
 #include "dialog_helpers/dialog_items.h"
@@ -24,6 +23,7 @@ namespace basics {
 namespace {
 
 // What shows the whole page again after a refused size (set by the page).
+int (*g_reactivate)(HWND page, const PageContext *context) = nullptr;
 
 constexpr int32_t kCustomPaper = 256;
 
@@ -192,7 +192,7 @@ int OnSize(HWND page, const PageContext *context, const SizeGroup &g) {
       PutBack(context, g, old, original);
       Basics_RecalcPaperSizes(context);
       if (accepted) {
-        Basics_OnSetActive(page, context);
+        if (g_reactivate) g_reactivate(page, context);
       } else {
         if (original) Constraints(page, 0);
         Select(page, context, g.id, g.paper);
@@ -217,6 +217,7 @@ int OnSize(HWND page, const PageContext *context, const SizeGroup &g) {
 
 }  // namespace
 
+void SetSizeReactivation(int (*reactivate)(HWND page, const PageContext *context)) { g_reactivate = reactivate; }
 
 void FillSizes(HWND page, const PageContext *context) {
   Fill(page, kOriginalSize, Page_GetCustomPaperList(context), Page_GetCustomPaperCount(context));

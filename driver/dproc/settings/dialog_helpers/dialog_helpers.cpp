@@ -6,7 +6,6 @@
 
 #include <cstring>
 
-#include "availability/availability.h"
 #include "context/model_context.h"
 #include "dialog_helpers/owner_draw.h"
 #include "devcap/devcap.h"
@@ -462,12 +461,11 @@ int Dlg_IsPointOnListedControl(HWND dialog, HWND clicked, DWORD messagePos, cons
 HWND Dlg_HitTestHintControls(HWND page, HWND clicked, DWORD messagePos) {
   if (clicked != page) return clicked;
   static const int kShared[3] = {kViewToggleButton, kPrinterInfoButton, 0};
-  auto *ctx = reinterpret_cast<const PageContext *>(GetWindowLongPtrW(page, DWLP_USER));
   POINT p = MessagePoint(messagePos);
   ScreenToClient(page, &p);
   for (const int *id = kShared; *id; ++id) {
     HWND item = GetDlgItem(page, *id);
-    if (!item || !Page_IsControlAvailable(ctx, *id)) continue;
+    if (!item) continue;
     RECT r = RectIn(item, page);
     if (PtInRect(&r, p)) return item;
   }

@@ -4,7 +4,8 @@
 
 #include "context/model_context.h"
 #include "devmode_rules/public_update.h"
-#include "model_data/model_data.h"
+#include "qmd/module_path.h"
+#include "qmd/qmd_file.h"
 #include "records/devmode.h"
 #include "text_blocks/text_block.h"
 #include "user_helpers/user_helpers.h"
@@ -162,7 +163,14 @@ OEMDEV *Sheet_GetDefaultPrivateDevMode(const CmnDevCap *cap, const PageContext *
 
 namespace {
 // The current model's VORDEX_D.QMD beside this module, or null.
-QmdFile *OpenModelFile(const ModelContext *ctx) { return Qmd_OpenModelFileFor(Module_GetInstance(), ctx); }
+QmdFile *OpenModelFile(const ModelContext *ctx) {
+  char16_t path[MAX_PATH];
+  if (!ctx || !Qmd_PathBesideModule(Module_GetInstance(), u"VORDEX_D.QMD", path, MAX_PATH)) return nullptr;
+  char16_t model[64];
+  memcpy(model, ctx->instanceName, sizeof model);
+  model[63] = 0;
+  return Qmd_OpenFile(path, model);
+}
 }  // namespace
 
 OEMDEV *Sheet_InitDefaultPrivateDevMode(const PageContext *page) {
