@@ -36,11 +36,6 @@ void ReleaseDeviceModule() {
 
 void Dapi_Attach(HINSTANCE instance) {
   Ctx_SetVariant(ContextVariant::NoDialogs);
-  // The default paper of a model follows the user's country, as in the
-  // settings of the UI module.
-  ModelDataServices services = Qmd_ModelDataServices();
-  services.countryPaperName = Ctx_CopyCountryPaperName;
-  Qmd_SetModelDataServices(services);
   Inst_SetModelLoader({Dapi_LoadModel, Dapi_UnloadModel});
   Module_OnAttachDetach(instance, DLL_PROCESS_ATTACH, nullptr);
 }

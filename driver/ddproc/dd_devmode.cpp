@@ -10,6 +10,7 @@
 #include "devmode_rules/host_rules.h"
 #include "devmode_rules/paper_rules.h"
 #include "devmode_rules/public_update.h"
+#include "locale_defaults/locale_defaults.h"
 
 namespace {
 
@@ -25,16 +26,6 @@ const CmnDevCap* Cap() { return Ctx_Current()->devCap; }
 void SelectFor(const OEMDEV* priv, const char16_t* printerName) {
   if (printerName || !priv || !priv->hPrinter) Inst_SelectByPrinterName(1, printerName);
   else Inst_SelectByPrinterHandle(priv->hPrinter);
-}
-
-// A monochrome model: its DEVMODEs never ask for colour.
-bool IsMonoDriver() {
-  const CmnDevCap* cap = Cap();
-  return cap && cap->byDevInfo_dmColor == 2;
-}
-
-void ApplyMonoDefaults(OEMDEV* priv) {
-  if (IsMonoDriver()) priv->nColorMode = 1;
 }
 
 // The printer for a per-user setting: the handle slot, else the name.
@@ -183,8 +174,11 @@ int32_t DD_ResetDocDMode(DEVMODEW* dm, OEMDEV* priv, const char16_t* printerName
   if (priv) {
     ModelContext* ctx = Ctx_Current();
     HANDLE slot = priv->hPrinter;
+    // The defaults take the user's country paper and units again, as the UI
+    // module's do, so both modules hand out the same defaults.
+    Qmd_ReloadCapabilityDefaults();
     memcpy(priv, &ctx->defaultOEMDEV, sizeof *priv);
-    ApplyMonoDefaults(priv);
+    Prn_ApplyMonoDefaults(priv, slot, slot ? nullptr : printerName);
     HANDLE printer = nullptr;
     if (printerName && OpenPrinterW(const_cast<LPWSTR>(printerName), &printer, nullptr)) {
       auto preset = std::make_unique<OEMDEV>();
@@ -303,7 +297,7 @@ int32_t DD_MergeDMode(DEVMODEW* dm, OEMDEV* priv, const DEVMODEW* srcIn, const c
       return nullptr;
     };
     if (src.dmColor == DMCOLOR_COLOR) {
-      if (IsMonoDriver()) priv->nColorMode = 1;
+      if (Prn_IsMonoDriver(priv->hPrinter, priv->hPrinter ? nullptr : printerName)) priv->nColorMode = 1;
       else if (priv->nColorMode == 1)
         if (const DevCapSelectColor* c = first(false)) priv->nColorMode = static_cast<BYTE>(c->h.nValue);
     } else if (src.dmColor == DMCOLOR_MONOCHROME && priv->nColorMode != 1) {

@@ -8,6 +8,7 @@
 #include "devquery/bdc/bdc_query.h"
 #include "devquery/mib.h"
 #include "devcap/devcap.h"
+#include "locale_defaults/locale_defaults.h"
 #include "devquery/usb_status.h"
 #include "model_data/model_data.h"
 #include "model_data/version_texts.h"
@@ -345,9 +346,8 @@ VX_EXPORT int WINAPI RLVACom_Delete(void* object) { return RLVACom_Delete_Impl(o
 VX_EXPORT unsigned WINAPI Prc_GetDefaultInPaperKey(char* buffer, unsigned size, QmdFile* file, HANDLE printer) {
   Inst_SelectByPrinterHandle(printer);
   char key[33] = {};
-  const ModelDataServices& s = Qmd_ModelDataServices();
   const CmnDevCap* cap = Ctx_Current()->devCap;
-  if (s.countryPaperName && cap) s.countryPaperName(const_cast<CmnDevCap*>(cap), file, key, sizeof key);
+  if (cap) Ctx_CopyCountryPaperName(const_cast<CmnDevCap*>(cap), file, key, sizeof key);
   key[32] = 0;
   // Without a country table the model's default paper stands in, else A4.
   if (!key[0] && file) {

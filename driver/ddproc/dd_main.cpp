@@ -2,7 +2,6 @@
 // model and the first-use load of a model.
 #include <cstring>
 
-#include "cipher/cipher.h"
 #include "context/instances.h"
 #include "dd_devcom.h"
 #include "devcom/rlva_client.h"
@@ -65,9 +64,6 @@ int32_t DD_LoadResources(ModelContext* ctx) {
   if (ctx->devCap || ctx->deviceOptionTable || ctx->mediaWork) Qmd_FreeModelData();
   Qmd_LoadModelDataFrom(file, Module_GetInstance());
   Qmd_LoadJobControlDefaults(file, ctx->devCap);
-  // The model's cipher: the device's key and the driver's login that the
-  // device conversations store are enciphered with it.
-  Cipher_LoadEncryptionSetting(file);
   // This module's colour dialogs take their destination lists from the model
   // whatever their type (the shared load reads them for type 3 only).
   if (ctx->mediaWork && ctx->devCap && ctx->devCap->nCapDlg_ColorSetting != 3)

@@ -6,11 +6,13 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "devcom/link/device_exports.h"
 #include "records/devmode.h"
 #include "sample_printer.h"
 #include "sample_variant.h"
+#include "vx/sysroot.h"
 #include "windows.h"
 #include "winspool.h"
 
@@ -239,6 +241,60 @@ TEST_F(DeviceModule, ResetGivesTheModelDefaults) {
   EXPECT_STREQ(doc_->oemDev.szModelName, "VX-C SERIES");
 }
 
+// Each reset takes the user's locale again, as the UI module's defaults do:
+// user sizes, binding margin and image shift count in the locale's unit.
+TEST_F(DeviceModule, ResetFollowsTheUsersMeasuringSystem) {
+  for (const auto& [locale, unit] : {std::pair<const char*, int>{"en-US", 1}, {"de-DE", 0}, {"en-US", 1}}) {
+    ASSERT_TRUE(vx::SetSysSetting("locale.user", locale));
+    auto doc = std::make_unique<DocDMode>();
+    ASSERT_EQ(Proc<ResetDocFn>("Prc_ResetDocDMode")(&doc->dmPublic, &doc->oemDev, nullptr, name_.c_str()), 1);
+    EXPECT_EQ(+doc->oemDev.byUnitInUserDefPaper, unit) << locale;
+    EXPECT_EQ(+doc->oemDev.byBindingUnit, unit) << locale;
+    EXPECT_EQ(+doc->oemDev.byImageShiftUnit, unit) << locale;
+    EXPECT_EQ(+doc->oemDev.nPaperSize, 9) << locale;  // the sample model names no country paper
+  }
+}
+
+// A printer of the monochrome driver (its name ends in "Mono") gets
+// monochrome defaults from the reset, and an application asking for colour
+// leaves it monochrome: the rule the UI module keeps.
+TEST_F(DeviceModule, MonochromeDriverStaysMonochrome) {
+  ASSERT_NE(+doc_->oemDev.nColorMode, 1) << "the colour driver's default is colour";
+  DWORD need = 0;
+  GetPrinterDriverW(printer_, nullptr, 3, nullptr, 0, &need);
+  std::vector<BYTE> buffer(need);
+  ASSERT_TRUE(GetPrinterDriverW(printer_, nullptr, 3, buffer.data(), need, &need));
+  DRIVER_INFO_3W info = *reinterpret_cast<DRIVER_INFO_3W*>(buffer.data());
+  std::u16string driver = std::u16string(vx::test::SamplePrinters::kDriver) + u" Mono";
+  info.pName = driver.data();
+  ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&info))) << GetLastError();
+  std::u16string name = u"Grey", port = u"NUL:";
+  PRINTER_INFO_2W printer{};
+  printer.pPrinterName = name.data();
+  printer.pPortName = port.data();
+  printer.pDriverName = driver.data();
+  printer.pPrintProcessor = const_cast<LPWSTR>(u"winprint");
+  printer.pDatatype = const_cast<LPWSTR>(u"RAW");
+  HANDLE grey = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&printer));
+  ASSERT_NE(grey, nullptr) << GetLastError();
+
+  auto doc = std::make_unique<DocDMode>();
+  ASSERT_EQ(Proc<ResetDocFn>("Prc_ResetDocDMode")(&doc->dmPublic, &doc->oemDev, nullptr, name.c_str()), 1);
+  EXPECT_EQ(+doc->oemDev.nColorMode, 1);
+  EXPECT_EQ(doc->dmPublic.dmColor, DMCOLOR_MONOCHROME);
+  DEVMODEW src{};
+  src.dmSize = sizeof src;
+  src.dmFields = DM_COLOR;
+  src.dmColor = DMCOLOR_COLOR;
+  Proc<MergeFn>("Prc_MergeDMode")(&doc->dmPublic, &doc->oemDev, nullptr, &src, name.c_str(), nullptr);
+  EXPECT_EQ(+doc->oemDev.nColorMode, 1);
+  // The colour driver's printer takes colour.
+  doc_->oemDev.nColorMode = 1;
+  Merge(src);
+  EXPECT_NE(+doc_->oemDev.nColorMode, 1);
+  ClosePrinter(grey);
+}
+
 TEST_F(DeviceModule, UpdateDerivesThePublicFields) {
   OEMDEV& o = doc_->oemDev;
   DEVMODEW& d = doc_->dmPublic;
@@ -289,12 +345,14 @@ TEST_F(DeviceModule, MergeRules) {
   EXPECT_EQ(+o.sizInUserDefPaperIN.cy, 591);
   EXPECT_EQ(doc_->dmPublic.dmPaperWidth, 1000);
 
-  // A booklet asked for simplex becomes simplex.
+  // The sample model lays booklets out in the driver ("BookletPrint"), as
+  // its geometry says: a booklet asked for simplex stays a booklet.
   o.nDuplex = 3;
   src.dmFields = DM_DUPLEX;
   src.dmDuplex = DMDUP_SIMPLEX;
   Merge(src);
-  EXPECT_EQ(+o.nDuplex, 1);
+  EXPECT_EQ(+o.nDuplex, 3);
+  o.nDuplex = 1;
 
   // Short-edge duplex in portrait binds at the top; the normalisers keep
   // binding, booklet order and layout mode within the orientation's codes.

@@ -105,26 +105,18 @@ int SignOnTicket(const WCHAR* service, const WCHAR* host) {
 
 VX_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
   if (reason == DLL_PROCESS_ATTACH) {
-    // The default paper of a model follows the user's country, and the
-    // settings-transfer error texts come with the first model loaded.
+    // The settings-transfer error texts come with the first model loaded.
     ModelDataServices services = Qmd_ModelDataServices();
-    services.countryPaperName = Ctx_CopyCountryPaperName;
     services.loadErrorMessages = Qmd_LoadErrorMessages;
     services.loadTabTips = TabTip_LoadTexts;
     Qmd_SetModelDataServices(services);
     ModelLoadServices load = ModelLoad_Services();
-    load.freeErrorMessages = ZUDEROV_FreeErrorMessages;
     load.holdWebClient = DevCom_HoldClient;
     load.dropWebClient = DevCom_DropClient;
     ModelLoad_SetServices(load);
-    // Pages find the device behind the printer's port, and keep the private
-    // part monochrome where the printer is.
+    // Pages find the device behind the printer's port.
     SheetServices sheet = Sheet_Services();
     sheet.portGetDeviceAddress = SheetDeviceAddress;
-    sheet.applyMonoDefaults = Prn_ApplyMonoDefaults;
-    sheet.perPageListHasEntries = [](const void* list, int withText) -> int {
-      return PerPageList_HasEntries(static_cast<const PerPageList*>(list), withText);
-    };
     Sheet_SetServices(sheet);
     // The sheet's shared lists ask the device layer how users sign in.
     SheetListServices lists{};

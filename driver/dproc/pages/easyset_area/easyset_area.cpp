@@ -46,7 +46,6 @@ struct SheetArea {
 std::mutex g_lock;
 std::map<const PageWorkArea*, SheetArea> g_sheets;
 
-EasySetAreaSheetLists g_sheetLists{};
 EasySetAcquireHook g_acquire = nullptr;
 
 const PageContext* ContextOf(HWND page) {
@@ -82,7 +81,6 @@ void OnInitDialog(HWND page, LPARAM lParam) {
     SheetArea& area = g_sheets[work];
     first = area.pages++ == 0;
   }
-  if (first && g_sheetLists.load) g_sheetLists.load(context);
   if (!work->pEasySetList) {
     ModelContext* ctx = Ctx_Current();
     work->pEasySetList = EasySet_LoadList(context, ctx ? ctx->vendorKeyName : u"");
@@ -111,7 +109,6 @@ void OnDestroy(HWND page) {
   }
   EasySet_FreeList(work->pEasySetList);
   work->pEasySetList = nullptr;
-  if (g_sheetLists.free) g_sheetLists.free(context);
 }
 
 void OnSetActive(HWND page) {
@@ -135,7 +132,6 @@ void OnApply(HWND page) {
   Cmn_GetDriverName(printer, driver, 260);
   ModelContext* ctx = Ctx_Current();
   if (EasySetList* list = ListOf(context)) EasySet_SaveOrder(list, ctx ? ctx->vendorKeyName : u"", name, driver);
-  if (g_sheetLists.save) g_sheetLists.save(context);
 }
 
 void OnSelect(HWND page) {
@@ -421,7 +417,6 @@ void EasySet_DrawStripIcon(HDC dc, int bitmapId, int index, int left, int top) {
   DeleteObject(strip);
 }
 
-void EasySetArea_SetSheetLists(const EasySetAreaSheetLists& hooks) { g_sheetLists = hooks; }
 void EasySetArea_SetAcquireHook(EasySetAcquireHook hook) { g_acquire = hook; }
 
 void EasySetArea_Install() {

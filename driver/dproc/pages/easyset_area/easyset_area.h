@@ -28,16 +28,6 @@ LRESULT EasySet_StoreSelection(HWND page, EasySetList* list, OEMDEV* settings);
 // private settings.
 void EasySet_SyncHostItems(HWND page, const PageContext* context);
 
-// The sheet's lists the pages share (overlay forms, watermarks, per-page
-// lists): loaded once per sheet, saved at apply, freed with the sheet.
-// Until the sheet-list service is installed these are null and the sheet
-// works without them.
-struct EasySetAreaSheetLists {
-  void (*load)(const PageContext* context);
-  void (*save)(const PageContext* context);
-  void (*free)(const PageContext* context);
-};
-void EasySetArea_SetSheetLists(const EasySetAreaSheetLists& hooks);
 
 // The automatic device acquisition after an entry was applied (header and
 // footer, overlays); null until device communication offers it, which is a

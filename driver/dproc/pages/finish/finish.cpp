@@ -38,6 +38,7 @@
 #include "prsht.h"
 #include "ranges/ranges.h"
 #include "records/sheet_state.h"
+#include "transfer/easyset_record.h"
 #include "stop_icons/stop_icons.h"
 #include "units/units.h"
 #include "user_helpers/user_helpers.h"
@@ -423,8 +424,7 @@ void LightRefresh(HWND page, const PageContext *context) {
       sheetChanged();
       EasySet_MarkModified(page, oem);
     }
-  const PageServices &services = Page_Services();
-  const bool firstGroup = services.easySetFirstGroupFlag && services.easySetFirstGroupFlag(Work(context));
+  const bool firstGroup = EasySet_FirstGroupFlag(Work(context));
   if (Fix_StapleMode(context)) {
     sheetChanged();
     if (firstGroup) EasySet_MarkModified(page, oem);

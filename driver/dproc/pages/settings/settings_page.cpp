@@ -9,7 +9,10 @@
 #include <cstddef>
 #include <cstring>
 
+#include "devcom/acquire/configure_acquisitions.h"
 #include "devcom/auth/device_values.h"
+#include "devcom/link/device_link.h"
+#include "devcom/rlva_client.h"
 #include "context/model_context.h"
 #include "devcap/devcap.h"
 #include "dialog_helpers/dialog_helpers.h"
@@ -199,6 +202,22 @@ int OnCommand(HWND page, const PageContext *context, WPARAM wParam) {
   }
 }
 
+// The MAC address stored for Wake on LAN, as the user typed it; the
+// address shown so far is kept as the previous one.
+void LoadStoredMacAddress(const PageContext *page) {
+  PageWorkArea *wa = Sheet_GetWorkArea(page);
+  if (!wa) return;
+  memcpy(wa->szPrevMacAddress, wa->szMacAddress, sizeof wa->szMacAddress);
+  char stored[33] = {};
+  if (Bidi_GetStoredMacAddress(Sheet_GetPrinterHandle(page), stored, sizeof stored, "<UI_>") != 1) return;
+  stored[32] = 0;
+  WCHAR wide[33] = {};
+  int n = MultiByteToWideChar(1252, 0, stored, -1, wide, 33);
+  if (n <= 0) return;
+  wide[32] = 0;
+  memcpy(wa->szMacAddress, wide, sizeof wide);
+}
+
 void OnInitDialog(HWND page, LPARAM lParam) {
   SetWindowLongPtrW(page, DWLP_USER, lParam);
   const auto *context = reinterpret_cast<const PageContext *>(lParam);
@@ -249,7 +268,19 @@ void OnInitDialog(HWND page, LPARAM lParam) {
   const bool preserve = cap && cap->bCapOutputMethodPreserve;
   Dlg_ShowItem(page, kPreserveGroup, preserve);
   Dlg_ShowItem(page, kPreserve, preserve);
-  Sheet_LoadStoredMacAddress(context);
+  LoadStoredMacAddress(context);
+}
+
+// The installed options and trays, asked of the device into the sheet's
+// device-option record.
+void AcquireDeviceOptions(HWND page, const PageContext *context) {
+  PageWorkArea *work = Sheet_GetWorkArea(context);
+  OptionInfoBuffer info;
+  DevCom_InitOptionInfo(&info);
+  DevCom_AcquireDeviceOptions(page, Sheet_GetPrinterHandle(context),
+                              work ? static_cast<RlvaComObject *>(work->pRlvaCom) : nullptr,
+                              Sheet_GetDeviceOptions(context), Sheet_GetPrivateDevMode(context), work, &info);
+  DevCom_FreeOptionInfo(&info);
 }
 
 int OnSetActive(HWND page, const PageContext *context) {
@@ -267,8 +298,7 @@ int OnSetActive(HWND page, const PageContext *context) {
   // Right after the Configure page applied the options the device is not
   // asked again.
   const bool justApplied = work && TakeOptionsApplied(work);
-  if (!justApplied && dev && dev->AutoAcquisition && g_services.acquireDeviceOptions)
-    g_services.acquireDeviceOptions(page, context);
+  if (!justApplied && dev && dev->AutoAcquisition) AcquireDeviceOptions(page, context);
   Run(page, 0);
   Hints(page, context);
   for (const Switch &s : kSwitches) ShowSwitch(page, context, s);

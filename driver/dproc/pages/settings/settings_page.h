@@ -16,12 +16,9 @@ void Settings_UpdateControlStates(HWND page, const PageContext *context);
 // "WakeOnCall_UI").
 int Settings_IsWakeOnLanOffered(int wakeOnCall, int wakeOnCallUi);
 
-// Services the page takes from parts of the driver that are not built yet;
-// a null entry answers as a printer without the service.
+// My Tab's part of the page, which the My Tab Setting popup fills when the
+// UI module starts.
 struct SettingsPageServices {
-  // Asks the device for its installed options and trays into the sheet's
-  // record (nothing without a device).
-  void (*acquireDeviceOptions)(HWND page, const PageContext *context);
   // My Tab's administrator settings, loaded and saved with the page.
   void (*loadMyTabAdminSetting)(const PageContext *context, int mode);
   void (*saveMyTabAdminSetting)(const PageContext *context, int mode);

@@ -134,6 +134,9 @@ INT_PTR OnInit(HWND d, LPARAM parameter) {
   if (PassShown() && ctx)
     s->passwordUsable = DevCom_IsDriverRequestVersion(DevCom_GetRelvaneVersion(
                             Cap(), Options(s), static_cast<const DeviceOptionEntry *>(ctx->deviceOptionTable))) != 0;
+  // The hint rules of the dialog read what it found.
+  if (PageWorkArea *work = s->page ? Sheet_GetWorkArea(s->page) : nullptr)
+    work->bDeviceDriverRequests = s->passwordUsable ? 1 : 0;
   ShowGroup(d, {kSnmpIcon, kSnmpLabel, kSnmp}, SnmpShown());
   ShowGroup(d, {kPassIcon, kPassLabel, kPass}, PassShown());
   ShowGroup(d, {kProxyIcon, kProxy}, ProxyShown());

@@ -3,6 +3,7 @@
 // The dialog edits a working copy of its own; OK writes the slots into the
 // sheet's device options and names the media types 1001 + i and 1021 + i
 // after them, Cancel leaves everything as it was.
+#include "combo_tips/combo_tips.h"
 #include "media/custom_media.h"
 
 #include <algorithm>
@@ -374,7 +375,7 @@ void DrawRow(HWND dialog, const DRAWITEMSTRUCT *item) {
 INT_PTR CALLBACK CustomMediaDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   INT_PTR result = 0;
   if (quality::OfferToDeviceHook(kCustomMediaDialogId, dialog, message, wParam, lParam, &result)) return result;
-  quality::RunComboHook(dialog, message, wParam, lParam);
+  PageHook_Combo(dialog, message, wParam, lParam);
   switch (message) {
     case WM_INITDIALOG:
       if (ModelContext *ctx = Ctx_Current()) ctx->mediaDialogState = 2;

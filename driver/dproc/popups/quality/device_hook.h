@@ -19,8 +19,4 @@ inline bool OfferToDeviceHook(int dialogId, HWND window, UINT message, WPARAM wP
   return true;
 }
 
-// The common combo-box hook every popup offers its messages to after the
-// device module's hook (nothing while no hook is set).
-void RunComboHook(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-
 }  // namespace quality

@@ -4,6 +4,7 @@
 // while the dialog runs; OK writes it back in the list's order.
 #include <cstring>
 
+#include "combo_tips/combo_tips.h"
 #include "color_adjust/page_common.h"
 #include "context/instances.h"
 #include "context/model_context.h"
@@ -434,7 +435,7 @@ void OnOk(HWND dialog, const PageContext *page, OEMDEV *oem) {
 INT_PTR CALLBACK FontSettingDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   INT_PTR result = 0;
   if (quality::OfferToDeviceHook(kId, dialog, message, wParam, lParam, &result)) return result;
-  quality::RunComboHook(dialog, message, wParam, lParam);
+  PageHook_Combo(dialog, message, wParam, lParam);
   switch (message) {
     case WM_DRAWITEM: {
       const auto *item = reinterpret_cast<const DRAWITEMSTRUCT *>(lParam);

@@ -4,6 +4,7 @@
 // the sheet's kind.
 #include <cstring>
 
+#include "combo_tips/combo_tips.h"
 #include "color_adjust/page_common.h"
 #include "context/model_context.h"
 #include "devcap/devcap.h"
@@ -218,7 +219,7 @@ int ColorSetting_TemplateFor(const PageContext *page) {
 }
 
 INT_PTR CALLBACK ColorSettingDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  quality::RunComboHook(dialog, message, wParam, lParam);
+  PageHook_Combo(dialog, message, wParam, lParam);
   // The template on screen follows from the page context: the dialog
   // parameter, then DWLP_USER.  What comes before WM_INITDIALOG (the
   // dialog's font) is not the device module's business.

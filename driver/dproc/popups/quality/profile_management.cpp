@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 
+#include "combo_tips/combo_tips.h"
 #include "color_adjust/page_common.h"
 #include "context/model_context.h"
 #include "devcap/devcap.h"
@@ -656,7 +657,7 @@ HWND Popup_CreateChildDialog(HWND parent, int templateId, DLGPROC proc, LPARAM p
 INT_PTR CALLBACK ProfilePage126_Proc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
   INT_PTR result = 0;
   if (OfferToDeviceHook(kPageId, page, message, wParam, lParam, &result)) return result;
-  quality::RunComboHook(page, message, wParam, lParam);
+  PageHook_Combo(page, message, wParam, lParam);
   switch (message) {
     case WM_INITDIALOG:
       InitPage(page, lParam);
@@ -737,7 +738,7 @@ INT_PTR CALLBACK ProfilePage126_Proc(HWND page, UINT message, WPARAM wParam, LPA
 INT_PTR CALLBACK ProfileManagementDlg_Proc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam) {
   INT_PTR result = 0;
   if (OfferToDeviceHook(kFramePageId, frame, message, wParam, lParam, &result)) return result;
-  quality::RunComboHook(frame, message, wParam, lParam);
+  PageHook_Combo(frame, message, wParam, lParam);
   switch (message) {
     case WM_INITDIALOG: {
       SetWindowLongPtrW(frame, DWLP_USER, lParam);

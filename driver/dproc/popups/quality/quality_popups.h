@@ -54,9 +54,6 @@ void ProfPage_DrawThirdColumn(HWND unused, const DRAWITEMSTRUCT *item);
 
 // Services of other rooms these dialogs call, each a named hook that answers
 // as a driver without the service until it is set:
-// the combo-box hook every popup offers its messages to (0: not handled);
-typedef INT_PTR (*PopupComboHookFn)(HWND, UINT, WPARAM, LPARAM);
-void Popup_SetComboHook(PopupComboHookFn hook);
 // the colour-profile download tool's start (0: not started).
 typedef int (*ProfileToolLaunchFn)(HANDLE printer);
 void Popup_SetProfileToolLauncher(ProfileToolLaunchFn launch);

@@ -17,7 +17,7 @@ const CmnDevCap* Cap() {
 int Flipped(int o) { return o == 1 ? 2 : 1; }
 
 bool IsBooklet(const OEMDEV* priv) { return priv->nDuplex == 3 || priv->nDuplex == 4; }
-bool DriverBooklet(const CmnDevCap* cap) { return cap && cap->bCapBookletPrint; }
+bool DriverBooklet(const CmnDevCap* cap) { return DMode_Switches(cap).bookletLayout != 0; }
 
 bool IsVariableSize(int id) {
   return (id & kPaperFormBit) || (id >= kPaperCustomFirst && id <= kPaperCustomLast) || id == kPaperUserSize;
@@ -52,10 +52,10 @@ void FillFromEntry(const DevCapPaperSize& e, FoldedPageGeometry* out) {
 DModeSwitches DMode_Switches(const CmnDevCap* cap) {
   DModeSwitches s{};
   if (!cap) return s;
-  // The series lays booklets out in the driver, so the device never turns a
-  // booklet page; binding positions are offered when the four-edge binding
-  // list is on.
-  s.bookletLayout = 0;
+  // The model's "BookletPrint" switch, read once for the geometry, the
+  // rendering core and the DEVMODE merge alike; binding positions are
+  // offered when the four-edge binding list is on.
+  s.bookletLayout = cap->bCapBookletPrint ? 1 : 0;
   s.bindingByPosition = cap->bCapBindingEdge ? 1 : 0;
   s.perfectBinding = cap->bCapPerfectBinding ? 1 : 0;
   s.duplexMapping = 0;

@@ -30,7 +30,7 @@ constexpr int kBindingTop = 17;
 
 // The capability switches these rules and the DEVMODE merge depend on.
 struct DModeSwitches {
-  int bookletLayout;      // booklets are laid out by the device (the page is not turned)
+  int bookletLayout;      // "BookletPrint": the driver lays booklets out, the sheet turned against the page
   int bindingByPosition;  // binding codes name the edge and side (0 to 7)
   int perfectBinding;     // perfect binding (bMusenToji) can be chosen
   int duplexMapping;      // dmDuplex follows the duplex kind alone

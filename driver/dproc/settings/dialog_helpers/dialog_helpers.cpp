@@ -461,14 +461,11 @@ int Dlg_IsPointOnListedControl(HWND dialog, HWND clicked, DWORD messagePos, cons
 HWND Dlg_HitTestHintControls(HWND page, HWND clicked, DWORD messagePos) {
   if (clicked != page) return clicked;
   static const int kShared[3] = {kViewToggleButton, kPrinterInfoButton, 0};
-  auto *ctx = reinterpret_cast<const PageContext *>(GetWindowLongPtrW(page, DWLP_USER));
   POINT p = MessagePoint(messagePos);
   ScreenToClient(page, &p);
   for (const int *id = kShared; *id; ++id) {
     HWND item = GetDlgItem(page, *id);
     if (!item) continue;
-    auto available = Sheet_Services().isControlAvailable;
-    if (available && !available(ctx, *id)) continue;
     RECT r = RectIn(item, page);
     if (PtInRect(&r, p)) return item;
   }

@@ -75,15 +75,17 @@ bool AuthenticationRule(const CmnDevCap *cap, const DevOption *dev) {
   return !Opt_IsSelected(dev, table, "DevUserAuthentication", "DevUserAuthentic_Dis");
 }
 
-// Rules of the file-name mode of the colour profile and overlay dialogs.
-void FileNameRule(HWND dialog, uint16_t id, int field, int fileNameType, DialogLines &lines) {
+// Rules of the file-name mode of the colour profile and overlay dialogs; the
+// field tells the two apart for their duplicate test.
+constexpr int kProfileFileField = 1543;
+void FileNameRule(HWND dialog, uint16_t, int field, int fileNameType, DialogLines &lines) {
   WCHAR name[261] = {};
   GetDlgItemTextW(dialog, field, name, 261);
   if (!name[0]) {
     lines.Add(202);
   } else if (fileNameType == 2 && !Text_Is83FileName(name)) {
     lines.Add(203);
-  } else if (g_services.isNameInUse && g_services.isNameInUse(dialog, id)) {
+  } else if (!(field == kProfileFileField ? ProfileList_IsEntryUnique(dialog) : FormList_IsEntryUnique(dialog))) {
     lines.Add(204);
   }
 }

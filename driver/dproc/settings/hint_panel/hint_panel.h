@@ -51,9 +51,6 @@ DevOption *Popup_GetDeviceOptions(HWND dialog);
 struct HintPanelServices {
   // The Edit Easy Set dialog's lines (its list 1907 and name 1901).
   int (*easySetEditHint)(HWND dialog, const PageContext *page, WCHAR *buffer, size_t capacity);
-  // Whether the colour profile (2286) or overlay form (2517) dialog reports
-  // its name field as used by another entry.
-  int (*isNameInUse)(HWND dialog, uint16_t id);
   // The device settings the middle-server sign-in dialog (188) carries.
   const DevOption *(*middleServerDeviceOptions)(HWND dialog);
 };

@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "context/model_context.h"
-#include "model_data/model_data.h"
+#include "devmode_rules/public_update.h"
+#include "qmd/module_path.h"
+#include "qmd/qmd_file.h"
 #include "records/devmode.h"
 #include "text_blocks/text_block.h"
 #include "user_helpers/user_helpers.h"
@@ -155,13 +157,20 @@ OEMDEV *Sheet_GetDefaultPrivateDevMode(const CmnDevCap *cap, const PageContext *
   if (!ctx) return area;
   Ctx_ApplyLocaleDefaults(cap, file);
   memcpy(area, &ctx->defaultOEMDEV, sizeof(OEMDEV));
-  if (Sheet_Services().applyMonoDefaults) Sheet_Services().applyMonoDefaults(area, printer, nullptr);
+  Prn_ApplyMonoDefaults(area, printer, nullptr);
   return area;
 }
 
 namespace {
 // The current model's VORDEX_D.QMD beside this module, or null.
-QmdFile *OpenModelFile(const ModelContext *ctx) { return Qmd_OpenModelFileFor(Module_GetInstance(), ctx); }
+QmdFile *OpenModelFile(const ModelContext *ctx) {
+  char16_t path[MAX_PATH];
+  if (!ctx || !Qmd_PathBesideModule(Module_GetInstance(), u"VORDEX_D.QMD", path, MAX_PATH)) return nullptr;
+  char16_t model[64];
+  memcpy(model, ctx->instanceName, sizeof model);
+  model[63] = 0;
+  return Qmd_OpenFile(path, model);
+}
 }  // namespace
 
 OEMDEV *Sheet_InitDefaultPrivateDevMode(const PageContext *page) {

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "context/model_context.h"
+#include "cipher/cipher.h"
 #include "constraint/engine/cst_items.h"
 #include "context/ui_type.h"
 #include "devcap/devcap.h"
@@ -16,14 +17,12 @@
 #include "model_defaults/model_defaults.h"
 #include "model_texts/model_texts.h"
 #include "heapapi.h"
+#include "locale_defaults/locale_defaults.h"
 #include "text_blocks/text_block.h"
 
 namespace {
 
-ModelDataServices g_services{
-    nullptr,
-    [](CmnDevCap* cap, void* defaults) { Cst_SelectBindingEdgeList(cap, static_cast<const OEMDEV*>(defaults)); },
-    nullptr, nullptr, nullptr, nullptr, nullptr};
+ModelDataServices g_services{};
 
 // The dialog texts that no print reads: the control-text tables of the
 // dialogs and pages that only copy them to their controls.  A model load
@@ -440,12 +439,13 @@ void Qmd_LoadModelDataFrom(QmdFile* file, HMODULE module) {
   Qmd_LoadVersionInfo(file);
   TBLimit_Load(file, cap);
 
+  // The default paper follows the user's country in every module, so the
+  // modules agree on it.
   char paper[32] = {};
-  if (s.countryPaperName) s.countryPaperName(cap, file, paper, sizeof paper);
-  paper[31] = 0;
+  Ctx_CopyCountryPaperName(cap, file, paper, sizeof paper);
   Qmd_BuildDefaultDevMode(file, cap, 1, paper, module, u"VORDEX_F.DLL");
   Qmd_LoadPrinterDefaults(file, paper);
-  if (s.selectBindingEdgeList) s.selectBindingEdgeList(cap, &ctx->defaultOEMDEV);
+  Cst_SelectBindingEdgeList(cap, &ctx->defaultOEMDEV);
   CmnDevCap_ApplyStaplePunchPositions(cap);
 
   Loader(file, ctx).Texts();
@@ -478,14 +478,15 @@ void Qmd_LoadModelDataFrom(QmdFile* file, HMODULE module) {
   // The settings-transfer error texts are process-wide: read by the first
   // model that holds them, given back with the last.
   if (Ctx_HoldShared(ctx, Shared_ErrorTexts) && s.loadErrorMessages) s.loadErrorMessages(file);
-  if (s.loadEncryptionSetting) s.loadEncryptionSetting(file);
+  // Every module enciphers and deciphers with the model's cipher choice.
+  Cipher_LoadEncryptionSetting(file);
 
   ctx->mediaWork = Prc_BuildMediaTypeLists(file, cap);
   if (!ctx->mediaWork) return;
 
   Qmd_LoadMessageStr(file);
-  if (s.reloadCapabilityDefaults) s.reloadCapabilityDefaults();
-  if (s.initUiDefaults) s.initUiDefaults();
+  // The defaults' units and paper follow the user's locale.
+  Ctx_ApplyLocaleDefaults(cap, file);
 }
 
 void Qmd_FreeModelData() {

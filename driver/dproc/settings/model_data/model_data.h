@@ -24,19 +24,13 @@ struct ModelContext;
 // ---------------------------------------------------------------------------
 // The loader and its release.
 
-// Services of other parts of the settings library that the loader calls at
-// fixed points of its order.  Each is optional: a null entry is skipped (the
-// context keeps what it holds), so the order stays as it is while those parts
-// are still missing.
+// The readers of texts that only the UI module shows (its tab tooltips and
+// the settings-transfer error texts), handed the open file at their fixed
+// point of the order.  The UI module's start-up fills them; the other
+// modules show neither and leave them empty.
 struct ModelDataServices {
-  // The default paper keyword of the user's country (32 bytes).
-  void (*countryPaperName)(CmnDevCap* cap, QmdFile* file, char* keyword, size_t size);
-  void (*selectBindingEdgeList)(CmnDevCap* cap, void* defaultOEMDEV);
   void (*loadTabTips)(QmdFile* file);
   void (*loadErrorMessages)(QmdFile* file);
-  void (*loadEncryptionSetting)(QmdFile* file);
-  void (*reloadCapabilityDefaults)();
-  void (*initUiDefaults)();
 };
 void Qmd_SetModelDataServices(const ModelDataServices& services);
 const ModelDataServices& Qmd_ModelDataServices();

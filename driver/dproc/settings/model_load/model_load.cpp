@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "cipher/cipher.h"
 #include "context/instances.h"
 #include "context/ui_type.h"
 #include "devcap/devcap.h"
@@ -14,20 +13,14 @@
 #include "paper/index_paper.h"
 #include "constraint/engine/cst_records.h"
 #include "heapapi.h"
+#include "stop_icons/stop_icons.h"
+#include "transfer/settings_transfer.h"
+#include "constraint/engine/cst_items.h"
 #include "text_blocks/text_block.h"
 
 namespace {
 
-ModelLoadServices g_services{
-    [](ConstraintItemSource* sources, void* deviceOptions) {
-      return Cst_BuildItemTable(sources, static_cast<const DeviceOptionEntry*>(deviceOptions));
-    },
-    [](CmnDevCap* cap, OEMDEV* defaults) { Cst_SelectBindingEdgeList(cap, defaults); },
-    [](ConstraintRecord* records, LONG count, ConstraintItem* items, CmnDevCap* cap) {
-      Cst_ResolveRecords(records, count, items, cap);
-    },
-    [] { Cst_FreeResolvedRecords(); },
-    UserBox_ResetList, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+ModelLoadServices g_services{};
 
 HMODULE LoadBeside(const char16_t* fileName) {
   char16_t path[MAX_PATH];
@@ -65,11 +58,7 @@ void ModelLoad_Install() {
   Ctx_SetSharedRelease(Shared_DialogResModule, ReleaseDialogModule);
   Ctx_SetSharedRelease(Shared_DeviceModule, DeviceModule_Release);
   Ctx_SetSharedRelease(Shared_VersionTexts, Qmd_ResetVersionTexts);
-  Ctx_SetSharedRelease(Shared_ErrorTexts, g_services.freeErrorMessages);
-  // The model database load reads the model's cipher choice.
-  ModelDataServices data = Qmd_ModelDataServices();
-  data.loadEncryptionSetting = Cipher_LoadEncryptionSetting;
-  Qmd_SetModelDataServices(data);
+  Ctx_SetSharedRelease(Shared_ErrorTexts, ZUDEROV_FreeErrorMessages);
   Inst_SetModelLoader({ModelLoad_Load, Ctx_UnloadModel});
 }
 
@@ -93,7 +82,7 @@ int32_t ModelLoad_Load(ModelContext* ctx) {
   Ctx_ResetItemPositions(ctx);
   Qmd_LoadModelData(Module_GetInstance());
   Ctx_InitUiDefaults();
-  if (s.resetUserBoxList) s.resetUserBoxList();
+  UserBox_ResetList();
   // What was made so far is given back by the teardown of the released slot.
   if (!ctx->devCap || !ctx->deviceOptionTable || !ctx->mediaWork) return 0;
 
@@ -107,17 +96,15 @@ int32_t ModelLoad_Load(ModelContext* ctx) {
     ctx->perPageStateRows = PerPage_RowsOf(PerPageRows(ctx));
     ctx->perPageStateRecords = ctx->constraintData.header.recordCount;
   }
-  ctx->constraintItemTable =
-      s.buildItemTable ? s.buildItemTable(Ctx_ConstraintItemSources(ctx), ctx->deviceOptionTable) : nullptr;
-  if (s.selectBindingEdgeList) s.selectBindingEdgeList(ctx->devCap, &ctx->defaultOEMDEV);
-  if (s.resolveRecords)
-    s.resolveRecords(ctx->constraintData.records, ctx->constraintData.header.recordCount, ctx->constraintItemTable,
+  ctx->constraintItemTable = Cst_BuildItemTable(Ctx_ConstraintItemSources(ctx),
+                                                static_cast<const DeviceOptionEntry*>(ctx->deviceOptionTable));
+  Cst_SelectBindingEdgeList(ctx->devCap, &ctx->defaultOEMDEV);
+  Cst_ResolveRecords(ctx->constraintData.records, ctx->constraintData.header.recordCount, ctx->constraintItemTable,
                      ctx->devCap);
   Ctx_HoldShared(ctx, Shared_VersionTexts);
   Qmd_LoadDriverVersion(Module_GetInstance());
   Qmd_LoadCommandVersion(Module_GetInstance());
   Qmd_TakeCstVersion(&ctx->constraintData.header, sizeof ctx->constraintData.header);
-  if (s.loadSecurityInterface) s.loadSecurityInterface(ctx);
   ctx->modelLoaded = 1;
   return 1;
 }
@@ -134,7 +121,7 @@ int32_t Ctx_UnloadModel() {
   Ctx_FreeViewTipsText(&ctx->viewTipsStrBlock);
   Ctx_FreeHintText(&ctx->hintStrBlock);
   Ctx_FreePageHintLists(ctx->pageHintEntries);
-  if (s.destroyTooltips) s.destroyTooltips(ctx->hintRecords);
+  StopIcon_DestroyTooltips(ctx->hintRecords);
   // The per-page states go before the capability record: their row count is
   // read from it.
   if (!IsUITypeEnabled("_PRP_COVER_TYPE1")) Ctx_FreePerPageCstStates(ctx->perPageCstStates, PerPageRows(ctx));
@@ -142,13 +129,12 @@ int32_t Ctx_UnloadModel() {
   if (s.dropWebClient) s.dropWebClient(ctx);
   Ctx_DropShared(ctx, Shared_ImageResModule);
   Cst_FreeConstraintData(&ctx->constraintData);
-  if (s.freeOptionIndexTable) s.freeOptionIndexTable();
+  Cst_FreeResolvedRecords();
   Qmd_FreeModelData();
   if (ctx->constraintItemTable) GlobalFree(ctx->constraintItemTable);
   ctx->constraintItemTable = nullptr;
   ctx->constraintItemCount = 0;
   Ctx_DropShared(ctx, Shared_ErrorTexts);
-  if (s.freeSecurityInterface) s.freeSecurityInterface(ctx);
   Ctx_DropShared(ctx, Shared_DeviceModule);
   Ctx_DropShared(ctx, Shared_VersionTexts);
   return 1;

@@ -23,27 +23,13 @@ void ModelLoad_Install();
 int32_t ModelLoad_Load(ModelContext* ctx);
 int32_t Ctx_UnloadModel();
 
-// Services of other parts of the driver that the load and teardown call at
-// fixed points.  A null entry is skipped, so the order stays as it is while
-// those parts are missing.
+// The web-service client of the device layer (above this library): each
+// loaded model takes one hold on its binding and its teardown gives it back.
+// The UI module fills both before ModelLoad_Install.
 struct ModelLoadServices {
-  ConstraintItem* (*buildItemTable)(ConstraintItemSource* sources, void* deviceOptions);  // null: out of memory
-  void (*selectBindingEdgeList)(CmnDevCap* cap, OEMDEV* defaults);
-  void (*resolveRecords)(ConstraintRecord* records, LONG count, ConstraintItem* itemTable, CmnDevCap* cap);
-  void (*freeOptionIndexTable)();
-  void (*resetUserBoxList)();
-  void (*destroyTooltips)(HintRecord* records);
-  void (*loadSecurityInterface)(ModelContext* ctx);
-  void (*freeSecurityInterface)(ModelContext* ctx);
-  void (*freeErrorMessages)();  // runs when the last model lets the error texts go
-  // The web-service client: each loaded model takes one hold on its binding
-  // and its teardown gives it back.
   void (*holdWebClient)(ModelContext* ctx);
   void (*dropWebClient)(ModelContext* ctx);
 };
-// Set before ModelLoad_Install.  The constraint engine's item table, binding
-// edge and record resolution, and the user box list reset, are installed
-// from the start.
 void ModelLoad_SetServices(const ModelLoadServices& services);
 const ModelLoadServices& ModelLoad_Services();
 

@@ -150,9 +150,6 @@ struct PageServices {
   int (*fixups[7])(const PageContext *context);
   int (*fixPunchNum)(OEMDEV *oemdev);
   void (*easySetMarkModified)(HWND page, OEMDEV *oemdev);
-  // Non-zero when the sheet's first EasySet record exists and its first
-  // group flag is set.
-  int (*easySetFirstGroupFlag)(const PageWorkArea *work);
   void (*updatePositionMasks)(HWND page, const PageContext *context, int mode);
   // Whether the printer fixes secure printing as its output (the work
   // area's secure-print check area is the service's to use).

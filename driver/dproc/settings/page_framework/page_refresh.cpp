@@ -9,6 +9,7 @@
 #include "host/host.h"
 #include "page_framework/page_framework.h"
 #include "records/sheet_state.h"
+#include "transfer/easyset_record.h"
 #include "text_blocks/text_block.h"
 #include "user_helpers/user_helpers.h"
 
@@ -61,7 +62,7 @@ int Page_RefreshAfterChange(HWND page, const PageContext *context, WORD pageId, 
   }
   // Staple and punch changes mark the EasySet modified only when its first
   // group takes them; asked once for both.
-  const bool markFinishing = sv.easySetFirstGroupFlag && work && sv.easySetFirstGroupFlag(work);
+  const bool markFinishing = EasySet_FirstGroupFlag(work);
   const bool staple = (fixups & 0x40) && sv.fixups[6] && sv.fixups[6](context);
   if (staple) changed();
   if (staple && markFinishing && sv.easySetMarkModified) sv.easySetMarkModified(page, oemdev);

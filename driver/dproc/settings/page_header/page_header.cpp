@@ -449,9 +449,6 @@ void PageHook_Header(int pageId, HWND dialog, UINT message, WPARAM wParam, LPARA
         Sheet_ResolveDeviceAddress(dialog, context);
         work->services.bAddressResolved = 1;
       }
-      ModelContext *model = Ctx_Current();
-      if (model && model->devCap && model->devCap->bCapHeaderFooterNumber_HF && g_services.applyHeaderFooterDevices)
-        g_services.applyHeaderFooterDevices(dialog, context);
       return;
     }
     case WM_NOTIFY: {

@@ -64,8 +64,6 @@ struct PageHeaderServices {
   void (*drawQualityPreview)(HDC dc, const RECT *rect, const PageContext *context, int fromBackup);
   // The page's setting-icon panel (control 1123) and its tooltips.
   void (*drawFunctionIcons)(HDC dc, const RECT *rect, HWND dialog, HWND tooltip);
-  // Takes the device's header/footer registrations into the sheet's choices.
-  void (*applyHeaderFooterDevices)(HWND dialog, const PageContext *context);
   // Moves the EasySet list to "none" and the page's combo 1132 to the
   // modified entry, with its Save and Edit buttons.
   void (*showEasySetModified)(HWND dialog, const PageContext *context);

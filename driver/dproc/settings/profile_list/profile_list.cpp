@@ -25,10 +25,10 @@ constexpr ListNames kLists[kProfKinds] = {
     {u"Destination Profiles", u"DESTiNum", "DESTi%u"},
 };
 
-ProfListSetValueFn g_setValue = nullptr;
+ProfListSetValueFn g_setValue = RegSetValueExW;
 
 LSTATUS SetValue(HKEY key, const WCHAR *name, DWORD type, const void *data, DWORD size) {
-  ProfListSetValueFn fn = g_setValue ? g_setValue : RegSetValueExW;
+  ProfListSetValueFn fn = g_setValue;
   return fn(key, name, 0, type, static_cast<const BYTE *>(data), size);
 }
 
@@ -78,7 +78,7 @@ bool ProfList_KeyPath(int kind, HANDLE printer, WCHAR *out, size_t capacity) {
   return true;
 }
 
-void ProfList_SetValueWriter(ProfListSetValueFn fn) { g_setValue = fn; }
+void ProfList_SetValueWriter(ProfListSetValueFn fn) { g_setValue = fn ? fn : RegSetValueExW; }
 
 LONG ProfList_Read(int kind, HANDLE printer, ColorProfileEntry **list, DWORD *count) {
   if (!list || !count || !ValidKind(kind)) return ERROR_INVALID_PARAMETER;

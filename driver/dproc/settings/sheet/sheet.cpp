@@ -6,6 +6,7 @@
 
 #include "context/model_context.h"
 #include "context/ui_type.h"
+#include "per_page/per_page_lists.h"
 #include "records/bounds.h"
 #include "user_helpers/user_helpers.h"
 
@@ -357,8 +358,8 @@ int32_t Sheet_HasPerPageEntries(const PageContext *page, int32_t withText) {
   int n = OEMDev_PerPageList(*o);
   if (!n) return 0;
   void *list = wa->apPerPageList[n - 1];
-  if (!list || !g_services.perPageListHasEntries) return 0;
-  return g_services.perPageListHasEntries(list, withText) ? 1 : 0;
+  if (!list) return 0;
+  return PerPageList_HasEntries(static_cast<const PerPageList *>(list), withText) ? 1 : 0;
 }
 
 int32_t Cmn_IsPerPageEntryValid(const void *entry, int32_t withText) {
@@ -373,18 +374,3 @@ int32_t Cmn_IsPerPageEntryValid(const void *entry, int32_t withText) {
   return first ? 1 : 0;
 }
 
-void Sheet_LoadStoredMacAddress(const PageContext *page) {
-  PageWorkArea *wa = Sheet_GetWorkArea(page);
-  if (!wa) return;
-  memcpy(wa->szPrevMacAddress, wa->szMacAddress, sizeof wa->szMacAddress);
-  char stored[33] = {};
-  if (!g_services.getStoredMacAddress ||
-      g_services.getStoredMacAddress(Sheet_GetPrinterHandle(page), stored, sizeof stored, "<UI_>") != 1)
-    return;
-  stored[32] = 0;
-  WCHAR wide[33] = {};
-  int n = MultiByteToWideChar(1252, 0, stored, -1, wide, 33);
-  if (n <= 0) return;
-  wide[32] = 0;
-  memcpy(wa->szMacAddress, wide, sizeof wide);
-}

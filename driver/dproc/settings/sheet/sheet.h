@@ -86,25 +86,14 @@ int32_t Sheet_HasPerPageEntries(const PageContext *page, int32_t withText);
 // A per-page list entry (578 bytes): in use (i32 at 82) and, with withText,
 // a non-empty tab text (386 bytes at 86).
 int32_t Cmn_IsPerPageEntryValid(const void *entry, int32_t withText);
-void Sheet_LoadStoredMacAddress(const PageContext *page);
 
-// ---- Services of other parts of the driver that the sheet helpers call.
-// A null entry answers "none" (0), so the helpers work while those parts are
-// missing.
+// ---- The device layer as the sheet helpers reach it.  The device layer
+// sits above this library, so the module that shows sheets (the UI module)
+// fills the slot at start-up; the wiring test holds every module to it.
 struct SheetServices {
   // The device's network address from the printer's port (ANSI, `size`
   // bytes); non-zero on success.
   int (*portGetDeviceAddress)(const WCHAR *printerName, char *buffer, DWORD size);
-  // The printer's stored MAC address with the request tag (code page 1252
-  // text); 1 when one was read.
-  int (*getStoredMacAddress)(HANDLE printer, char *buffer, DWORD size, const char *tag);
-  // 1 when a per-page list holds an entry in use (with text: and a tab text).
-  int (*perPageListHasEntries)(const void *list, int withText);
-  // Forces a private section's colour settings to monochrome when the
-  // printer's driver or model is monochrome.
-  void (*applyMonoDefaults)(OEMDEV *oemdev, HANDLE printer, const WCHAR *printerName);
-  // 0 when the current model or the build lacks the feature of a control.
-  int (*isControlAvailable)(const PageContext *page, int controlId);
 };
 void Sheet_SetServices(const SheetServices &services);
 const SheetServices &Sheet_Services();

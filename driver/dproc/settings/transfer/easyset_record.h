@@ -5,6 +5,7 @@
 #include <winnt.h>
 
 #include "combo_tips/combo_tips.h"
+#include "records/sheet_state.h"
 #include "sheet/sheet.h"
 #include "transfer/document/settings_image.h"
 
@@ -29,6 +30,14 @@ struct EasySetList {
   EasySetRecord* selected;
   ComboItemTip tips;
 };
+// 1 when the sheet's first favourite exists and its first group flag is
+// set: that favourite carries the finishing settings, so a staple or punch
+// fix-up makes it modified.
+inline int EasySet_FirstGroupFlag(const PageWorkArea* work) {
+  const EasySetList* list = work ? work->pEasySetList : nullptr;
+  return list && list->first && list->first->header.restoreItems.item[0] ? 1 : 0;
+}
+
 // The favourites of a list the printer shares, and the user's own (0 for a
 // null list).
 inline int EasySet_Count(const EasySetList* list, bool personal) {

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -252,9 +254,52 @@ TEST_F(SettingsPage, ChangedMacAddressIsStoredEnciphered) {
   EXPECT_EQ(bytes.find("<UI_>"), std::string::npos);
   EXPECT_EQ(stored.size() % 16, 0u);
 
+  // The next opening shows the stored address again, as typed.
+  std::u16string shown;
+  Run([&](HWND, HWND, PageContext *context) {
+    if (PageWorkArea *work = Sheet_GetWorkArea(context)) shown = work->szMacAddress;
+  });
+  EXPECT_EQ(shown, u"00-1B-2C-3D-4E-5F");
+
   ASSERT_EQ(DeletePrinterDataW(printer_, const_cast<LPWSTR>(u"MacAddress")), static_cast<DWORD>(ERROR_SUCCESS));
   Run([&](HWND sheet, HWND, PageContext *) { vx::ui::Press(IDOK)(sheet); });
   EXPECT_TRUE(PrinterData(u"MacAddress").empty());
+}
+
+// With automatic acquisition each activation of the page asks the device
+// for its installed options: here a USB printer answering through its
+// status file.
+TEST_F(SettingsPage, AutomaticAcquisitionAsksTheDeviceOnActivation) {
+  printer_ = env_->Add(u"Usb", u"USB001");
+  ASSERT_NE(printer_, nullptr);
+  DWORD need = 0;
+  GetPrinterW(printer_, 2, nullptr, 0, &need);
+  std::vector<BYTE> buffer(need);
+  ASSERT_TRUE(GetPrinterW(printer_, 2, buffer.data(), need, &need));
+  auto *info = reinterpret_cast<PRINTER_INFO_2W *>(buffer.data());
+  info->Attributes |= PRINTER_ATTRIBUTE_ENABLE_BIDI;
+  info->pSecurityDescriptor = nullptr;
+  ASSERT_TRUE(SetPrinterW(printer_, 2, buffer.data(), 0));
+  const std::string devices = env_->root().path() + "/devices";
+  std::filesystem::create_directories(devices);
+  std::ofstream(devices + "/USB001.status") << "[PrinterStatus]\nMODEL=VX-C4030\nFWVERSION=FW3\nHDD=ENABLE\n";
+  int before = -1, after = -1;
+  Run([&](HWND sheet, HWND, PageContext *context) {
+    PageWorkArea *work = Sheet_GetWorkArea(context);
+    DevOption *options = Sheet_GetDeviceOptions(context);
+    ASSERT_TRUE(work && options);
+    options->AutoAcquisition = 1;
+    HWND tabs = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+    ASSERT_TRUE(vx::ui::ClickTab(tabs, 0));
+    // What the other page found is forgotten; only this page's activation
+    // can find it again.
+    work->bDeviceAnswered = 0;
+    before = static_cast<int>(work->bDeviceAnswered);
+    ASSERT_TRUE(vx::ui::ClickTab(tabs, 1));
+    after = static_cast<int>(work->bDeviceAnswered);
+  });
+  EXPECT_EQ(before, 0);
+  EXPECT_EQ(after, 1) << "the page asked the device behind the USB port";
 }
 
 // The VX-C5040 wakes its device by wake-on-LAN too: its Wake On LAN button

@@ -175,20 +175,28 @@ TEST_F(AcquisitionDialog, TheDevicePasswordFollowsTheInterfaceVersion) {
   cap()->bCapRLVADriverUserPassword = 1;
   const bool usable = DevCom_IsDriverRequestVersion(DevCom_GetRelvaneVersion(
                           cap(), &options(), static_cast<const DeviceOptionEntry *>(Ctx_Current()->deviceOptionTable))) != 0;
+  // What the dialog finds reaches the work area, where the hint rule of its
+  // password group reads it.
+  PageWorkArea *work = Sheet_GetWorkArea(&sheet_.context);
+  ASSERT_NE(work, nullptr);
+  work->bDeviceDriverRequests = usable ? 0 : 1;
   ASSERT_EQ(Open({Do([&](HWND d) {
                     EXPECT_TRUE(IsWindowVisible(GetDlgItem(d, 3282)));
                     EXPECT_EQ(IsWindowEnabled(GetDlgItem(d, 3282)) != 0, usable);
                   }),
                   Press(IDCANCEL)}),
             IDCANCEL);
+  EXPECT_EQ(work->bDeviceDriverRequests, usable ? 1 : 0);
   const struct {
     double version;
     int driverRequests;
   } versions[] = {{0, 0}, {3.0, 0}, {3.1, 0}, {3.3, 0}, {4.0, 0}, {51.1, 0}, {3.2, 1}, {5.0, 1}, {51.2, 1}};
   for (const auto &v : versions) EXPECT_EQ(DevCom_IsDriverRequestVersion(v.version), v.driverRequests) << v.version;
   cap()->bCapRLVADriverUserPassword = 0;
+  work->bDeviceDriverRequests = 1;
   ASSERT_EQ(Open({Do([&](HWND d) { EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, 3282))); }), Press(IDCANCEL)}),
             IDCANCEL);
+  EXPECT_EQ(work->bDeviceDriverRequests, 0);
 }
 
 }  // namespace

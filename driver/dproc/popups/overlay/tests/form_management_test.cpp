@@ -42,7 +42,7 @@ using ui::Do;
 using ui::Press;
 
 enum : int { kAvailable = 1563, kAddSel = 1564, kAddAll = 1565, kRemove = 1566, kDriverList = 1568, kNew = 1569,
-             kFileName = 1572, kFormName = 1574 };
+             kFileName = 1572, kFormName = 1574, kHintText = 1016 };
 constexpr const char16_t *kPrinter = u"Office";
 
 unsigned WINAPI Engine(int, HWND, HWND, WORD, int, void *) { return kCstCompleted; }
@@ -171,6 +171,11 @@ TEST_F(FormManagement, RegisterTypeRemoveAndOk) {
                     EXPECT_FALSE(Enabled(d, IDOK)) << "no name yet";
                     ASSERT_TRUE(ui::Type(GetDlgItem(d, kFileName), u"Mine"));
                     EXPECT_FALSE(Enabled(d, IDOK)) << "the name and place of another row";
+                    WCHAR hint[512] = {};
+                    GetDlgItemTextW(d, kHintText, hint, 512);
+                    EXPECT_NE(std::u16string(hint).find(u"Another form already has this file name"),
+                              std::u16string::npos)
+                        << "the hint panel names the clash";
                     ASSERT_TRUE(ui::Type(GetDlgItem(d, kFileName), u"Logo,2"));
                     WCHAR typed[64] = {};
                     GetDlgItemTextW(d, kFileName, typed, 64);

@@ -147,6 +147,9 @@ TEST_F(FontSetting, DownloadEntriesAndLayoutBySheetKind) {
                         EXPECT_EQ(ComboTexts(dialog, 1491), expected);
                         EXPECT_EQ(Text(GetDlgItem(dialog, 1491)), u"Download as Bitmap");
                         EXPECT_EQ(IsDlgButtonChecked(dialog, 1492), BST_CHECKED);
+                        // The shared combo handling runs here too: drop-down
+                        // lists open with the keyboard's extended interface.
+                        EXPECT_EQ(SendDlgItemMessageW(dialog, 1491, CB_GETEXTENDEDUI, 0, 0), TRUE);
                         EXPECT_EQ(Text(dialog), u"Font Setting");
                         EXPECT_EQ(Text(GetDlgItem(dialog, 1492)), u"Substitute with Printer Font");
                         for (int id : {1493, 1494, 1495, 1496, 1497, 1498, 1499, 1500})

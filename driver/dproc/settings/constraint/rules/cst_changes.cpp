@@ -134,13 +134,15 @@ int Cst_IsPunchInUse(const CstPage* page) {
 }
 
 namespace {
-CstRelvaneVersionFn g_relvaneVersion = nullptr;
+CstRelvaneVersionFn g_relvaneVersion = DevCom_GetRelvaneVersion;
 }  // namespace
 
-void Cst_SetRelvaneVersionSource(CstRelvaneVersionFn source) { g_relvaneVersion = source; }
+void Cst_SetRelvaneVersionSource(CstRelvaneVersionFn source) {
+  g_relvaneVersion = source ? source : DevCom_GetRelvaneVersion;
+}
 
 double Cst_RelvaneVersion(const CmnDevCap* cap, const DevOption* options, const DeviceOptionEntry* table) {
-  return g_relvaneVersion ? g_relvaneVersion(cap, options, table) : DevCom_GetRelvaneVersion(cap, options, table);
+  return g_relvaneVersion(cap, options, table);
 }
 
 int Cst_AppendFinishingWarning(const CstPage* page, uint16_t c, LPCWSTR block, WCHAR* text, size_t capacity) {

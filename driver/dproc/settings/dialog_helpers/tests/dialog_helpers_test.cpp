@@ -229,10 +229,6 @@ TEST_F(Dialog, PointsWindowsAndTrackbarLabels) {
   EXPECT_EQ(Dlg_HitTestHintControls(dialog_, dialog_, pos(210, 210)), view);
   EXPECT_EQ(Dlg_HitTestHintControls(dialog_, dialog_, pos(310, 210)), info);
   EXPECT_EQ(Dlg_HitTestHintControls(dialog_, dialog_, pos(5, 290)), dialog_);
-  auto noPrinterInfo = [](const PageContext*, int id) { return id == 1201 ? 0 : 1; };
-  Sheet_SetServices({nullptr, nullptr, nullptr, nullptr, noPrinterInfo});
-  EXPECT_EQ(Dlg_HitTestHintControls(dialog_, dialog_, pos(310, 210)), dialog_);  // the model lacks Printer Info
-  Sheet_SetServices({});
 
   // Centred on the desktop's client area.
   RECT desk{};

@@ -34,11 +34,6 @@ DevCapPaperSize Paper(const char* keyword, LONG code, LONG w, LONG h, std::vecto
   return p;
 }
 
-int g_monoCalls = 0;
-void Mono(OEMDEV* o, HANDLE, const WCHAR*) {
-  ++g_monoCalls;
-  o->nColorMode = 1;
-}
 
 class LocaleDefaults : public ::testing::Test {
  protected:
@@ -55,11 +50,8 @@ class LocaleDefaults : public ::testing::Test {
     slot_.context->devCap = cap_;
     previous_ = Ctx_Current();
     Ctx_SetCurrent(slot_.context);
-    Sheet_SetServices({nullptr, nullptr, nullptr, Mono, nullptr});
-    g_monoCalls = 0;
   }
   void TearDown() override {
-    Sheet_SetServices({});
     Ctx_SetCurrent(previous_);
     slot_.context->devCap = nullptr;
     Ctx_Release(&slot_);
@@ -176,16 +168,17 @@ TEST_F(LocaleDefaults, StoredDefaultOnlyWhenExactAndSound) {
       {"one byte long", 8257, false, 9},
       {"bad checksum", 8256, true, 9},
   };
+  // The model offers no colour choice, so its defaults are made monochrome.
+  Defaults().nColorMode = 2;
   for (const Case& c : cases) {
     std::vector<BYTE> v = value;
     if (c.damage) v[300] ^= 0xFF;
     ASSERT_EQ(SetPrinterDataW(printer, const_cast<LPWSTR>(u"DefaultOEMDEV"), REG_BINARY, v.data(), c.size),
               DWORD(ERROR_SUCCESS));
-    g_monoCalls = 0;
     OEMDEV* area = Sheet_GetDefaultPrivateDevMode(cap_, &page, nullptr);
     ASSERT_EQ(area, &sheet->sheetArea.defaultPrivateDevMode);
     EXPECT_EQ(+area->nPaperSize, c.paper) << c.what;
-    EXPECT_EQ(g_monoCalls, c.paper == 555 ? 0 : 1) << c.what;  // the stored default is taken unchanged
+    EXPECT_EQ(+area->nColorMode, c.paper == 555 ? 0 : 1) << c.what;  // the stored default is taken unchanged
     EXPECT_EQ(Prn_ReadDefaultOEMDEV(printer, nullptr), c.paper == 555 ? 1 : 0) << c.what;
   }
   // The refill runs on every call.

@@ -12,6 +12,7 @@
 #include "model_defaults/model_defaults.h"
 #include "page_framework/page_framework.h"
 #include "records/sheet_state.h"
+#include "transfer/easyset_record.h"
 #include "temp_sysroot.h"
 #include "text_blocks/text_block.h"
 #include "vx/module.h"
@@ -170,7 +171,6 @@ int PunchChanged(OEMDEV*) {
   g_calls.push_back("punch");
   return 1;
 }
-int g_firstGroupFlag = 0;
 int g_marked = 0;
 
 PageServices Services() {
@@ -180,7 +180,6 @@ PageServices Services() {
   s.fixups[1] = FixSame;
   s.fixPunchNum = PunchChanged;
   s.easySetMarkModified = [](HWND, OEMDEV*) { ++g_marked; };
-  s.easySetFirstGroupFlag = [](const PageWorkArea*) { return g_firstGroupFlag; };
   s.updatePositionMasks = [](HWND, const PageContext*, int) { g_calls.push_back("masks"); };
   return s;
 }
@@ -188,7 +187,6 @@ PageServices Services() {
 TEST_F(Refresh, RunsConstraintsFixUpsAndMasksInOrder) {
   Page_SetServices(Services());
   g_marked = 0;
-  g_firstGroupFlag = 0;
   EXPECT_EQ(Page_RefreshAfterChange(page, &context, 113, 1, 1, 0x03), 1);
   EXPECT_EQ(g_calls, (std::vector<std::string>{"cst0:0:-1", "hint113", "fix", "fix-same", "cst0:0:-1", "masks",
                                                "hint113"}));
@@ -203,14 +201,20 @@ TEST_F(Refresh, RunsConstraintsFixUpsAndMasksInOrder) {
 
 TEST_F(Refresh, StapleAndPunchMarkTheEasySetOnlyWhenItsFirstGroupTakesThem) {
   Page_SetServices(Services());
+  // The sheet's favourites: the first one takes the finishing group or not.
+  static EasySetRecord first{};
+  static EasySetList list{};
+  list.first = list.last = &first;
+  Work().pEasySetList = &list;
   for (int flag : {0, 1}) {
-    g_firstGroupFlag = flag;
+    first.header.restoreItems.item[0] = static_cast<BYTE>(flag);
     g_marked = 0;
     g_psmChanged = 0;
     Page_RefreshAfterChange(page, &context, 0, 0, 1, 0xC1);
     EXPECT_EQ(g_psmChanged, 3) << flag;
     EXPECT_EQ(g_marked, flag ? 3 : 1) << flag;
   }
+  Work().pEasySetList = nullptr;
 }
 
 TEST_F(Refresh, NothingWhileMyTabUpdatesItsPages) {

@@ -11,6 +11,7 @@
 #include "context/ctx_heap.h"
 #include "context/instances.h"
 #include "option_host/option_host.h"
+#include "per_page/per_page_lists.h"
 #include "sheet/sheet.h"
 #include "temp_sysroot.h"
 #include "test_printer.h"
@@ -266,7 +267,7 @@ TEST(SheetHelpers, DeviceAddressByAddressMode) {
   vx::test::AddTestDriver(root.path() + "/drv", u"Test Driver");
   HANDLE office = vx::test::AddTestPrinter(u"Office", u"Test Driver");
   HANDLE other = vx::test::AddTestPrinter(u"Other", u"Test Driver");
-  Sheet_SetServices({PortAddress, nullptr, nullptr, nullptr, nullptr});
+  Sheet_SetServices({PortAddress});
   auto d = std::make_unique<DevOption>();
   memset(d.get(), 0, sizeof(DevOption));
   struct Case {
@@ -314,23 +315,18 @@ TEST(SheetHelpers, DeviceAddressByAddressMode) {
   ClosePrinter(other);
 }
 
-int g_listQueries = 0;
-int ListHasEntries(const void*, int withText) {
-  ++g_listQueries;
-  return withText ? 0 : 1;
-}
-int StoredMac(HANDLE, char* buffer, DWORD size, const char* tag) {
-  if (std::string(tag) != "<UI_>") return 0;
-  strncpy(buffer, "00:11:22:33:44:\xE9", size);  // a code page 1252 byte
-  return 1;
-}
-
 TEST(SheetHelpers, PerPageListNumberIsCheckedBeforeUse) {
   Sheets s;
-  Sheet_SetServices({nullptr, nullptr, ListHasEntries, nullptr, nullptr});
   PageWorkArea* wa = Sheet_GetWorkArea(&s.pages[0]);
-  static int lists[10];
-  for (int i = 0; i < 10; ++i) wa->apPerPageList[i] = &lists[i];
+  // Each list holds one tab-paper entry without a tab text.
+  static PerPageEntry tabEntry{};
+  tabEntry.fgUseTabPaper = 1;
+  static PerPageList lists[10];
+  for (int i = 0; i < 10; ++i) {
+    lists[i].count = 1;
+    lists[i].entries = reinterpret_cast<BYTE*>(&tabEntry);
+    wa->apPerPageList[i] = &lists[i];
+  }
   OEMDEV* o = Sheet_GetPrivateDevMode(&s.pages[0]);
   struct Case {
     BYTE use;
@@ -356,22 +352,6 @@ TEST(SheetHelpers, PerPageListNumberIsCheckedBeforeUse) {
   EXPECT_EQ(Cmn_IsPerPageEntryValid(entry, 1), 0);
   entry[86] = 'T';
   EXPECT_EQ(Cmn_IsPerPageEntryValid(entry, 1), 1);
-  Sheet_SetServices({});
-}
-
-TEST(SheetHelpers, StoredMacAddressKeepsThePreviousValue) {
-  Sheets s;
-  PageWorkArea* wa = Sheet_GetWorkArea(&s.pages[0]);
-  memcpy(wa->szMacAddress, u"AA", 6);
-  Sheet_SetServices({});
-  Sheet_LoadStoredMacAddress(&s.pages[0]);
-  EXPECT_EQ(std::u16string(wa->szPrevMacAddress), u"AA");
-  EXPECT_EQ(std::u16string(wa->szMacAddress), u"AA");  // nothing stored: unchanged
-  Sheet_SetServices({nullptr, StoredMac, nullptr, nullptr, nullptr});
-  Sheet_LoadStoredMacAddress(&s.pages[0]);
-  EXPECT_EQ(std::u16string(wa->szPrevMacAddress), u"AA");
-  EXPECT_EQ(std::u16string(wa->szMacAddress), u"00:11:22:33:44:\u00E9");
-  Sheet_SetServices({});
 }
 
 }  // namespace
