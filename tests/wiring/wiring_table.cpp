@@ -197,13 +197,6 @@ const std::vector<Exception>& Exceptions() {
   const char* const kOtherModules[] = {"VORDEX_C.DLL", "VORDEX_D.DLL", "VORDEX_X.DLL", "VORDEX_E.DLL"};
   static const std::vector<Exception> list = [&] {
     std::vector<Exception> l = {
-        // Parts other changes are building now; drop each when it lands.
-        {"VORDEX_U.DLL", "HintPanelServices.easySetEditHint", "filled by the Edit Easy Set dialog, in progress"},
-        {"*", "ModelContext.cstPerPageColumn", "published by the Per Page Setting dialog, in progress"},
-        {"*", "ModelContext.paperSettingJobMedia", "published by the Paper Setting dialog, in progress"},
-        {"*", "ModelContext.paperSettingJobSource", "published by the Paper Setting dialog, in progress"},
-        {"*", "PageWorkArea.dwUserSettingReason", "published by the User Setting dialog, in progress"},
-        {"*", "ModelContext.defaultPaper", "published by the graphics module's model load, in progress"},
         // Set while the module runs, not at its start.
         {"*", "Ctx_SetControlTextLoader", "set by the model load when it leaves dialog texts to be read on first use"},
         {"VORDEX_U.DLL", "StopIcons_SetMyTabPlaceHook", "set when My Tab's page is made"},
