@@ -37,6 +37,7 @@
 #include "position_masks/position_masks.h"
 #include "prsht.h"
 #include "ranges/ranges.h"
+#include "records/packed_field.h"
 #include "records/sheet_state.h"
 #include "transfer/easyset_record.h"
 #include "stop_icons/stop_icons.h"
@@ -135,15 +136,17 @@ PageWorkArea *Work(const PageContext *context) { return Sheet_GetWorkArea(contex
 // The page's own state beside the settings, kept in the sheet's work area
 // (two sheets open at once each have their own): see PageServiceArea.  A
 // window without a sheet (a page being torn down) gets a scratch copy.
+// The fields lie at any alignment in the packed work area: see PackedRef.
 struct PageState {
-  LONG &shownFoldPages, &skipNextFoldChange, &spinOrigin, &validating, &showing;
+  PackedRef<LONG> shownFoldPages, skipNextFoldChange, spinOrigin, validating, showing;
 };
 PageState StateOf(const PageContext *context) {
   static PageServiceArea scratch{};
   PageWorkArea *work = context ? Sheet_GetWorkArea(context) : nullptr;
   PageServiceArea &a = work ? work->services : scratch;
-  return {a.nFinishShownFoldPages, a.bFinishSkipFoldChange, a.bFinishSpinOrigin, a.bFinishValidating,
-          a.bFinishShowing};
+  return {PackedRef<LONG>(&a.nFinishShownFoldPages), PackedRef<LONG>(&a.bFinishSkipFoldChange),
+          PackedRef<LONG>(&a.bFinishSpinOrigin), PackedRef<LONG>(&a.bFinishValidating),
+          PackedRef<LONG>(&a.bFinishShowing)};
 }
 PageState StateOf(HWND page) { return StateOf(Page_GetContextOrDummy(page)); }
 
@@ -214,7 +217,7 @@ class Showing {
   Showing &operator=(const Showing &) = delete;
 
  private:
-  LONG &flag_;
+  PackedRef<LONG> flag_;
   LONG was_;
 };
 

@@ -16,6 +16,24 @@ T PackedGet(const void *field) {
   return value;
 }
 
+// A field of type T (of any alignment) used as a variable: reads and
+// writes go through copies.
+template <class T>
+class PackedRef {
+ public:
+  explicit PackedRef(void *field) : field_(field) {}
+  PackedRef(const PackedRef &) = default;
+  operator T() const { return PackedGet<T>(field_); }
+  const PackedRef &operator=(T value) const {
+    std::memcpy(field_, &value, sizeof value);
+    return *this;
+  }
+  const PackedRef &operator=(const PackedRef &other) const { return *this = static_cast<T>(other); }
+
+ private:
+  void *field_;
+};
+
 // Whether two wide texts held in fields of `bytes` bytes (of any alignment)
 // are the same up to their end, or to the end of the fields.
 inline bool PackedTextEqual(const void *a, const void *b, size_t bytes) {
