@@ -147,10 +147,8 @@ int DevCom_StoreDriverLogin(HANDLE printer, const char* password) {
 BOOL Bidi_GetSnmpReadCommunity(HANDLE printer, char* out, DWORD size) {
   if (!out || !size) return FALSE;
   if (ReadText(printer, u"SNMPReadCommunityName", kCommunityBytes, out, size)) return TRUE;
-  // The installation's setting carries the default community; without one
-  // the device is read with the community every device answers to.
-  std::strncpy(out, "public", size - 1);
-  out[size - 1] = 0;
+  // The installation's setting carries the default community.
+  out[0] = 0;
   const ModelContext* ctx = Ctx_Current();
   if (!ctx || !ctx->vendorKeyName[0]) return FALSE;
   const std::u16string path = std::u16string(u"Software\\") + ctx->vendorKeyName;
@@ -162,11 +160,10 @@ BOOL Bidi_GetSnmpReadCommunity(HANDLE printer, char* out, DWORD size) {
                       ERROR_SUCCESS &&
                   type == REG_SZ;
   RegCloseKey(key);
-  if (!ok || !text[0]) return FALSE;
   DWORD n = 0;
-  for (; n + 1 < size && n < 64 && text[n]; ++n) out[n] = text[n] < 0x80 ? static_cast<char>(text[n]) : '?';
+  for (; ok && n + 1 < size && n < 64 && text[n]; ++n) out[n] = text[n] < 0x80 ? static_cast<char>(text[n]) : '?';
   out[n] = 0;
-  return TRUE;
+  return ok;
 }
 
 int Bidi_GetStoredMacAddress(HANDLE printer, char* out, DWORD size, const char* wanted) {

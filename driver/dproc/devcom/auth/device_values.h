@@ -39,9 +39,8 @@ int DevCom_StoreDriverLogin(HANDLE printer, const char* password);
 
 // The SNMP read community (at most size - 1 characters): the stored one;
 // without it the installation's setting HKEY_LOCAL_MACHINE "Software\<vendor>"
-// "SNMPReadCommunity", which carries the default; without either the
-// devices' well-known read community "public".  Nothing read is written
-// back.  FALSE when neither the printer nor the installation gives one.
+// "SNMPReadCommunity", which carries the default; nothing is built in and
+// nothing read is written back.  FALSE when neither gives one.
 BOOL Bidi_GetSnmpReadCommunity(HANDLE printer, char* out, DWORD size);
 // The stored MAC address in the wanted form ("<BDC>": twelve hexadecimal
 // digits; "<UI_>": as typed, or six pairs joined by "-"; anything else: the

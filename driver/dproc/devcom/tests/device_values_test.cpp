@@ -88,14 +88,11 @@ TEST_F(DeviceValues, MacAddressFormsByTagAndWantedForm) {
 }
 
 TEST_F(DeviceValues, CommunityAndDriverLoginAreKeptOnlyEnciphered) {
-  // Without a stored community or an installation's setting the device is
-  // read with "public"; nothing is written back.
+  // Without a stored community the installation's setting gives it; nothing
+  // is written back.
   char community[82] = "junk";
   EXPECT_FALSE(Bidi_GetSnmpReadCommunity(printer_, community, sizeof community));
-  EXPECT_STREQ(community, "public");
-  char tiny[4] = "xyz";
-  Bidi_GetSnmpReadCommunity(printer_, tiny, sizeof tiny);
-  EXPECT_STREQ(tiny, "pub");
+  EXPECT_STREQ(community, "");
   EXPECT_TRUE(Raw(u"SNMPReadCommunityName").empty());
 
   ASSERT_TRUE(DevCom_StoreSNMPCommunity(printer_, "s3cret-community"));

@@ -74,14 +74,7 @@ void ReadUserValues(Session& s) {
 }  // namespace
 
 int ZUDEROV_CheckSettingsHeader(const SettingsHeader* header, const WCHAR* driverName) {
-  const WCHAR* current = Lang_GetUiLanguageCode();
-  const int r = SetIO_CheckHeader(header, driverName, current);
-  if (r != kHeaderOtherLanguage || !header) return r;
-  // Files of earlier versions carry another code of the same language.
-  WCHAR stored[8] = {};
-  std::memcpy(stored, reinterpret_cast<const char*>(header) + offsetof(SettingsHeader, language),
-              sizeof stored - sizeof stored[0]);
-  return SetIO_SameLanguage(stored, current) ? kHeaderOk : r;
+  return SetIO_CheckHeaderOfLanguage(header, driverName, Lang_GetUiLanguageCode());
 }
 
 int ZUDEROV_SettingExport_Impl(const char* printerName, const char* path) {

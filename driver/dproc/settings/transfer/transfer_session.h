@@ -1,7 +1,6 @@
 // One call of the settings transfer interface: the printer, its DEVMODE and
 // private part, the image and the document, all released when the call ends.
 #pragma once
-#include "transfer/settings_transfer.h"
 #include <errhandlingapi.h>
 #include <winerror.h>
 #include <winspool.h>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "context/instances.h"
+#include "model_texts/system_texts.h"
 #include "records/devmode.h"
 #include "transfer/sections/section_dispatch.h"
 #include "transfer/document/settings_doc.h"
@@ -86,7 +86,7 @@ struct Session {
   int ReadFile() {
     doc = SetDoc_Load(path);
     if (!doc || !SetIO_All(0, doc, handle, image)) return kXferFileNotRead;
-    return ZUDEROV_CheckSettingsHeader(&image->header, driver);
+    return SetIO_CheckHeaderOfLanguage(&image->header, driver, Lang_GetUiLanguageCode());
   }
 };
 

@@ -121,26 +121,18 @@ TEST_F(LongDeviceTexts, AreCutToTheListsFields) {
   DevOvl_CloseList(list);
 }
 
-// A community the device does not answer to: the device is not heard and
-// the list stays as the user registered it.  Without any community the
-// device is read with "public", which the sample device answers to.
-TEST_F(DeviceRegistrations, TheDeviceIsReadWithItsCommunity) {
+// Without the device's community the device is not asked: the list stays as
+// the user registered it.
+TEST_F(DeviceRegistrations, NoCommunityNoDeviceForms) {
   const std::u16string path = std::u16string(u"Software\\") + Ctx_Current()->vendorKeyName;
   HKEY key = nullptr;
   ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_WRITE, &key), 0);
-  const char16_t other[] = u"elsewhere";
-  RegSetValueExW(key, u"SNMPReadCommunity", 0, REG_SZ, reinterpret_cast<const BYTE*>(other), sizeof other);
+  RegDeleteValueW(key, u"SNMPReadCommunity");
+  RegCloseKey(key);
   DevOvlList* list = Open();
   ASSERT_NE(list, nullptr);
   DevOvl_MergeDeviceList(list, kPrinter, sample_.printer);
   EXPECT_TRUE(Rows(list).empty());
-  DevOvl_CloseList(list);
-  RegDeleteValueW(key, u"SNMPReadCommunity");
-  RegCloseKey(key);
-  list = Open();
-  ASSERT_NE(list, nullptr);
-  DevOvl_MergeDeviceList(list, kPrinter, sample_.printer);
-  EXPECT_FALSE(Rows(list).empty());
   DevOvl_CloseList(list);
 }
 

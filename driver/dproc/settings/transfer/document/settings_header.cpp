@@ -206,3 +206,12 @@ void Xfer_UiLanguageCode(WCHAR* out, DWORD cch) {
   for (; n + 1 < cch && n < 7 && buf[n]; ++n) out[n] = (buf[n] >= 'a' && buf[n] <= 'z') ? buf[n] - 32 : buf[n];
   out[n] = 0;
 }
+
+int SetIO_CheckHeaderOfLanguage(const SettingsHeader* header, const WCHAR* driverName, const WCHAR* current) {
+  const int r = SetIO_CheckHeader(header, driverName, current);
+  if (r != kHeaderOtherLanguage || !header) return r;
+  WCHAR stored[8] = {};
+  memcpy(stored, reinterpret_cast<const char*>(header) + offsetof(SettingsHeader, language),
+         sizeof stored - sizeof stored[0]);
+  return SetIO_SameLanguage(stored, current) ? kHeaderOk : r;
+}

@@ -95,6 +95,10 @@ int SetIO_CheckHeader(const SettingsHeader* header, const WCHAR* driverName, con
 // settings files of earlier versions carry.
 bool SetIO_SameLanguage(const WCHAR* stored, const WCHAR* current);
 
+// SetIO_CheckHeader for the language `current`, also taking the language
+// code settings files of earlier versions carry (see SetIO_SameLanguage).
+int SetIO_CheckHeaderOfLanguage(const SettingsHeader* header, const WCHAR* driverName, const WCHAR* current);
+
 // The abbreviated name of the user's UI language, upper case (e.g. "ENU"),
 // the language code of settings files of earlier versions.
 void Xfer_UiLanguageCode(WCHAR* out, DWORD cch);
