@@ -19,6 +19,7 @@
 #include "context/instances.h"
 #include "context/model_context.h"
 #include "devcom/rlva_client.h"
+#include "limit_nodes.h"
 #include "model_defaults/model_defaults.h"
 #include "qmdc/qmdc.h"
 #include "records/prndev.h"
@@ -212,13 +213,8 @@ void SignInModelEdits(std::string& text) {
                "node \"DevUserAuthentication\" default=\"DevUserAuthentic_EngineandISV\"");
   replaceAfter("group switches-c5040\n", "    pairtable\n",
                "    pairtable\n      - pair key=\"UseDefaultLoginUserName\" value=\"Enable\"\n");
-  auto word = [](uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
-  std::string node = std::string(36, '\0') + word(101) + word(1) + word(8) + word(0) + word(0) + word(0);
-  node += word(0) + word(0) + word(0) + word(0) + word(108) + word(1) + std::string("\"\0", 2) + word(0) + word(0);
-  for (uint32_t v : {112u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u}) node += word(v);
-  std::string hex = "hex:";
-  for (unsigned char c : node) hex += "0123456789abcdef"[c >> 4], hex += "0123456789abcdef"[c & 15];
-  replaceAfter("group model-defaults\n", "  end\n", "  end\n  node \"RecipientUserName\" raw=" + hex + "\n");
+  replaceAfter("group model-defaults\n", "  end\n",
+               "  end\n  node \"RecipientUserName\" raw=" + vx::test::RecipientNameLimitHex() + "\n");
 }
 
 // The printer-initialise event asks the device as the user who set the

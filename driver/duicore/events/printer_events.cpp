@@ -20,7 +20,7 @@
 #include "module/module.h"
 #include "events/printer_events.h"
 #include "envelope/envelope.h"
-#include "winbase_actctx.h"
+#include "text_blocks/own_context.h"
 
 namespace {
 
@@ -139,17 +139,11 @@ void Udc_CopyBridgeFiles(bool driverApi, bool fax) {
 void Udc_CopyBridgeFilesAsSpooler(bool driverApi, bool fax) {
   // The spooler's router is loaded inside this module's own manifest
   // context.
-  ACTCTXW desc{};
-  desc.cbSize = sizeof desc;
-  desc.dwFlags = ACTCTX_FLAG_HMODULE_VALID | ACTCTX_FLAG_RESOURCE_NAME_VALID;
-  desc.hModule = Module_GetInstance();
-  desc.lpResourceName = MAKEINTRESOURCEW(2);
-  HANDLE context = CreateActCtxW(&desc);
-  ULONG_PTR cookie = 0;
-  const bool active = context != INVALID_HANDLE_VALUE && ActivateActCtx(context, &cookie);
-  HMODULE router = Udc_LoadSystemLibrary(u"spoolss.dll");
-  if (active) DeactivateActCtx(0, cookie);
-  if (context != INVALID_HANDLE_VALUE) ReleaseActCtx(context);
+  HMODULE router = nullptr;
+  {
+    OwnManifestContext scope;
+    router = Udc_LoadSystemLibrary(u"spoolss.dll");
+  }
   const auto revert = ProcOf<RevertToPrinterSelfFn>(router, "RevertToPrinterSelf");
   const auto impersonate = ProcOf<ImpersonatePrinterClientFn>(router, "ImpersonatePrinterClient");
   HANDLE client = revert && impersonate ? revert() : nullptr;
