@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -18,12 +19,16 @@
 #include "context/instances.h"
 #include "context/model_context.h"
 #include "devcom/rlva_client.h"
+#include "limit_nodes.h"
 #include "model_defaults/model_defaults.h"
 #include "qmdc/qmdc.h"
 #include "records/prndev.h"
 #include "relvane_answers.h"
 #include "sample_model.h"
+#include "user_helpers/user_helpers.h"
+#include "user_store/user_store.h"
 #include "vx/paths.h"
+#include "vx/security.h"
 #include "winspool.h"
 
 namespace {
@@ -31,8 +36,10 @@ namespace {
 std::string Bytes(const void* p, size_t n) { return std::string(static_cast<const char*>(p), n); }
 
 // The sample series with the printer's automatic acquisition on from the
-// start, as an administrator's model would ship it.
-void InstallAutoAcquiringModel(const std::u16string& driverDir) {
+// start, as an administrator's model would ship it.  `edit`, when given,
+// changes the model's text further.
+void InstallAutoAcquiringModel(const std::u16string& driverDir,
+                               const std::function<void(std::string&)>& edit = nullptr) {
   std::ifstream in(std::string(VX_SAMPLE_SERIES) + "/VORDEX_D.qmds", std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const std::string group = "group model-defaults\n";
@@ -43,6 +50,7 @@ void InstallAutoAcquiringModel(const std::u16string& driverDir) {
               "    option keyword=\"AutoAcquisitionOff\" text=\"Off\" value=0\n"
               "    option keyword=\"AutoAcquisitionOn\" text=\"On\" value=1\n"
               "  end\n");
+  if (edit) edit(text);
   const qmdc::Bytes bytes = qmdc::CompileText(text, "VORDEX_D");
   ASSERT_FALSE(bytes.empty());
   const std::string folder = vx::LinuxPath(driverDir);
@@ -55,7 +63,8 @@ class PrinterAddAcquisition : public ::testing::Test {
  protected:
   void SetUp() override {
     // A first printer on no device selects the model in this process.
-    ASSERT_TRUE(model_.Select(u"VX-C5040", u"Setup", u"NUL:", InstallAutoAcquiringModel));
+    ASSERT_TRUE(model_.Select(u"VX-C5040", u"Setup", u"NUL:",
+                              [](const std::u16string& dir) { InstallAutoAcquiringModel(dir); }));
     ctx_ = Ctx_Current();
     ASSERT_NE(ctx_, nullptr);
     ASSERT_EQ(+ctx_->defaultDevOption.nAutoAcquisition, 1) << "the variant's default";
@@ -186,6 +195,108 @@ TEST_F(PrinterAddAcquisition, FailedOrSkippedStepsKeepTheModelsValues) {
     EXPECT_EQ(std::memcmp(o.szEncryptionKey, defaults.szEncryptionKey, sizeof o.szEncryptionKey), 0);
     EXPECT_EQ(std::memcmp(o.TrayMedia, defaults.TrayMedia, sizeof o.TrayMedia) != 0, c.deviceOptions);
   }
+}
+
+// The sample model as a site that signs its users in would set it: the
+// device authenticates by device and interim server, a missing user name is
+// taken from the logon name, and a recipient's name holds 1 to 8 characters
+// without '"'.
+void SignInModelEdits(std::string& text) {
+  auto replaceAfter = [&text](const std::string& anchor, const std::string& from, const std::string& to) {
+    const size_t a = text.find(anchor);
+    ASSERT_NE(a, std::string::npos) << anchor;
+    const size_t at = text.find(from, a);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+  };
+  replaceAfter("group device-options-c5040\n", "node \"DevUserAuthentication\" default=\"DevUserAuthentic_Dis\"",
+               "node \"DevUserAuthentication\" default=\"DevUserAuthentic_EngineandISV\"");
+  replaceAfter("group switches-c5040\n", "    pairtable\n",
+               "    pairtable\n      - pair key=\"UseDefaultLoginUserName\" value=\"Enable\"\n");
+  replaceAfter("group model-defaults\n", "  end\n",
+               "  end\n  node \"RecipientUserName\" raw=" + vx::test::RecipientNameLimitHex() + "\n");
+}
+
+// The printer-initialise event asks the device as the user who set the
+// printer up: the user's stored name, or the logon name where the model
+// takes it for a missing one and the device signs in by itself (the user's
+// "AuthUseEngine" choice), a logon name beyond the recipient name's limit
+// left out; a name the user stored is never held to that limit.
+TEST(PrinterInitialisation, AsksTheDeviceAsTheUser) {
+  vx::test::SampleModel model;
+  ASSERT_TRUE(model.Select(u"VX-C5040", u"Setup", u"NUL:", [](const std::u16string& dir) {
+    InstallAutoAcquiringModel(dir, SignInModelEdits);
+  }));
+  ModelContext* ctx = Ctx_Current();
+  ASSERT_EQ(+ctx->devCap->bCapUseDefaultLoginUserName, 1);
+  const std::u16string keys = model.env->DriverDir() + u"\\VORDEX_K.DAT";
+  CipherKeys_SetFile(keys.c_str());
+  ASSERT_TRUE(vx::test::SetInstallationCommunity(ctx->vendorKeyName));
+  std::filesystem::create_directories(model.env->root().path() + "/devices");
+  std::ofstream(model.env->root().path() + "/devices/192.0.2.10.bdc")
+      << "communication 7\noid .1.3.6.1.4.1.52709.1.1.1.2.1.1.4.1\nmemory 100 3\nfinisher 0x50\nmedia-path 1\n"
+         "input-tray 1 260 1 3 2 -1 15 -1 1\nfirmware FW-7\nnet 00005E0053AF 1 3 0\noptional-function 1\n";
+  vx::test::RelvaneDevice device;
+  vx::test::ScriptAuthCapability(device, "Device", 0);
+  vx::test::ScriptEncryptionKey(device, "UserDefined", "ABCDEFGH");
+  HANDLE office = model.env->Add(u"Office", u"192.0.2.10:9100");
+  ASSERT_NE(office, nullptr) << GetLastError();
+  // The printer's first settings, the administrator's favourite, sign jobs in.
+  OEMDEV first = ctx->defaultOEMDEV;
+  DWORD type = 0, got = 0;
+  GetPrinterDataW(office, const_cast<LPWSTR>(u"EasySetFirstOEMDev"), &type, reinterpret_cast<LPBYTE>(&first),
+                  sizeof first, &got);
+  first.bUserAuthOn = 1;
+  ASSERT_EQ(SetPrinterDataW(office, const_cast<LPWSTR>(u"EasySetFirstOEMDev"), REG_BINARY,
+                            reinterpret_cast<LPBYTE>(&first), sizeof first),
+            DWORD(ERROR_SUCCESS));
+  HMODULE c = LoadLibraryW((model.env->DriverDir() + u"\\VORDEX_C.DLL").c_str());
+  ASSERT_NE(c, nullptr);
+  auto event = reinterpret_cast<BOOL(WINAPI*)(LPWSTR, int, DWORD, LPARAM)>(
+      reinterpret_cast<void*>(GetProcAddress(c, "DrvPrinterEvent")));
+  ASSERT_NE(event, nullptr);
+
+  struct Case {
+    const char* name;
+    const char* logon;
+    const char16_t* stored;
+    int useEngine;
+    const char* login;  // the user name the device is signed in with
+  } cases[] = {
+      {"stored name", "bob", u"alice", 1, "alice"},
+      {"logon name", "carol", u"", 1, "carol"},
+      {"logon name, external server", "dave", u"", 0, ""},
+      {"logon name beyond the limit", "administrator", u"", 1, ""},
+      {"stored name beyond the limit", "erin", u"floor-7-printing", 1, "floor-7-printing"},
+  };
+  int n = 0;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    ASSERT_TRUE(vx::SetCurrentUser(k.logon, "S-1-5-21-77-88-99-" + std::to_string(1100 + n++)));
+    HANDLE printer = nullptr;
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Office"), &printer, nullptr));
+    OEMDEV stored{};
+    stored.nUserType = 1;
+    std::u16string name(k.stored);
+    std::memcpy(stored.szUserNameW, name.c_str(), (name.size() + 1) * 2);
+    ASSERT_EQ(UserStore_Save(printer, ctx->vendorKeyName, &stored, nullptr, 0), 1);
+    ASSERT_TRUE(Ctx_WriteAuthUseEngine(printer, k.useEngine, ctx->vendorKeyName));
+    ClosePrinter(printer);
+    const size_t before = device.Requests().size();
+    EXPECT_TRUE(event(const_cast<LPWSTR>(u"Office"), PRINTER_EVENT_INITIALIZE, 0, 0));
+    std::string login = "<no sign-in>";
+    std::vector<std::string> ops;
+    const std::vector<vx::test::RelvaneRequest> requests = device.Requests();
+    for (size_t i = before; i < requests.size(); ++i) {
+      ops.push_back(requests[i].op);
+      if (requests[i].op == "Login") login = requests[i].Text("user");
+    }
+    std::string all;
+    for (const std::string& op : ops) all += op + " ";
+    EXPECT_EQ(login, k.login) << all;
+  }
+  FreeLibrary(c);
+  CipherKeys_SetFile(nullptr);
 }
 
 }  // namespace

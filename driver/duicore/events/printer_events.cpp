@@ -20,6 +20,7 @@
 #include "module/module.h"
 #include "events/printer_events.h"
 #include "envelope/envelope.h"
+#include "text_blocks/own_context.h"
 
 namespace {
 
@@ -28,6 +29,8 @@ typedef int(WINAPI* LimitFn)(const char*, const WCHAR*, int, HANDLE);
 typedef void*(WINAPI* CreateComFn)();
 typedef int(WINAPI* DeleteComFn)(void*);
 typedef int(WINAPI* PrinterEventInitFn)(HANDLE, const WCHAR*, void*, OEMDEV*, DevOption*);
+typedef HANDLE(WINAPI* RevertToPrinterSelfFn)();
+typedef BOOL(WINAPI* ImpersonatePrinterClientFn)(HANDLE);
 
 template <class F>
 F ProcOf(HMODULE m, const char* name) {
@@ -131,6 +134,22 @@ void Udc_CopyBridgeFiles(bool driverApi, bool fax) {
     CopyInto(WindowsDir(), u"VXBDrvAPIW64Fax.EXE", u"VXBDrvAPIW64Fax.EXE");
     CopyInto(Wow64Dir(), u"VXBDrvAPIIFFax32.DLL", u"VXBDrvAPIIFFax.DLL");
   }
+}
+
+void Udc_CopyBridgeFilesAsSpooler(bool driverApi, bool fax) {
+  // The spooler's router is loaded inside this module's own manifest
+  // context.
+  HMODULE router = nullptr;
+  {
+    OwnManifestContext scope;
+    router = Udc_LoadSystemLibrary(u"spoolss.dll");
+  }
+  const auto revert = ProcOf<RevertToPrinterSelfFn>(router, "RevertToPrinterSelf");
+  const auto impersonate = ProcOf<ImpersonatePrinterClientFn>(router, "ImpersonatePrinterClient");
+  HANDLE client = revert && impersonate ? revert() : nullptr;
+  Udc_CopyBridgeFiles(driverApi, fax);
+  if (client) impersonate(client);
+  if (router) FreeLibrary(router);
 }
 
 BOOL Udc_IsPrinterInitialized(const char16_t* printerName) {

@@ -102,18 +102,25 @@ VX_EXPORT BOOL WINAPI DrvPrinterEvent(LPWSTR printerName, int event, DWORD, LPAR
     case PRINTER_EVENT_ADD_CONNECTION:
     case PRINTER_EVENT_DELETE_CONNECTION:
     case PRINTER_EVENT_CACHE_DELETE:
-    // A deleted printer needs nothing of the driver.
-    case PRINTER_EVENT_DELETE:
       return TRUE;
+    // The driver does nothing for a deleted printer and says so; the last
+    // error stays the caller's.
+    case PRINTER_EVENT_DELETE:
+      return FALSE;
     case PRINTER_EVENT_INITIALIZE: {
       const BOOL r = Udc_PrinterEventInitialize(printerName);
       Udc_SetPrinterInitialized(printerName, TRUE);
       return r;
     }
-    // A client's cache refresh installs nothing: the bridge files come with
-    // the driver's installation.
-    case PRINTER_EVENT_CACHE_REFRESH:
+    // A client's refreshed driver cache brings the settings-interface bridge
+    // files into the client's system folders.
+    // The model data names no fax bridge: that set is never copied.
+    case PRINTER_EVENT_CACHE_REFRESH: {
+      const ModelContext* ctx = Ctx_Current();
+      const CmnDevCap* cap = ctx ? ctx->devCap : nullptr;
+      Udc_CopyBridgeFilesAsSpooler(cap && cap->bCapDAPI_PrintSupport, false);
       return TRUE;
+    }
     default:
       SetLastError(ERROR_INVALID_PARAMETER);
       return FALSE;

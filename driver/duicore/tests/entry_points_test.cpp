@@ -5,7 +5,10 @@
 
 #include "spooler_fixture.h"
 #include "test_ports.h"
+#include "vx/module.h"
 #include "vx/paths.h"
+#include "vx/text.h"
+#include "winsplp.h"
 
 namespace uctest {
 namespace {
@@ -32,21 +35,21 @@ class EntryPoints : public SpoolerDevMode {
 
 TEST_F(EntryPoints, PrinterEvents) {
   auto event = Proc<BOOL(WINAPI*)(LPWSTR, int, DWORD, LPARAM)>("DrvPrinterEvent");
-  // A bridge file beside the driver is not installed into the system by a
-  // client's cache refresh.
+  // A bridge file beside the driver of a model without the settings
+  // interface is not installed into the system.
   const std::string bridge = vx::LinuxPath(env_->DriverDir() + u"\\VXBDrvAPIIF.DLL");
   std::ofstream(bridge) << "bridge";
   struct Case {
     int event;
     BOOL answer;
-    DWORD error;  // of a failure
+    DWORD error;  // the last error afterwards (set to 1234 before)
   };
-  for (const Case& c : {Case{0, FALSE, ERROR_INVALID_PARAMETER}, Case{PRINTER_EVENT_ADD_CONNECTION, TRUE, 0},
-                        Case{PRINTER_EVENT_DELETE_CONNECTION, TRUE, 0}, Case{PRINTER_EVENT_INITIALIZE, TRUE, 0},
-                        Case{PRINTER_EVENT_DELETE, TRUE, 0}, Case{PRINTER_EVENT_CACHE_REFRESH, TRUE, 0},
-                        Case{PRINTER_EVENT_CACHE_DELETE, TRUE, 0}, Case{7, FALSE, ERROR_INVALID_PARAMETER},
+  for (const Case& c : {Case{0, FALSE, ERROR_INVALID_PARAMETER}, Case{PRINTER_EVENT_ADD_CONNECTION, TRUE, 1234},
+                        Case{PRINTER_EVENT_DELETE_CONNECTION, TRUE, 1234}, Case{PRINTER_EVENT_INITIALIZE, TRUE, 1234},
+                        Case{PRINTER_EVENT_DELETE, FALSE, 1234}, Case{PRINTER_EVENT_CACHE_REFRESH, TRUE, 1234},
+                        Case{PRINTER_EVENT_CACHE_DELETE, TRUE, 1234}, Case{7, FALSE, ERROR_INVALID_PARAMETER},
                         Case{-1, FALSE, ERROR_INVALID_PARAMETER}}) {
-    SetLastError(0);
+    SetLastError(1234);
     EXPECT_EQ(event(name_.data(), c.event, 0, 0), c.answer) << c.event;
     if (!c.answer) {
       EXPECT_EQ(GetLastError(), c.error) << c.event;
@@ -157,6 +160,88 @@ TEST_F(EntryPoints, PrinterPropertiesProbesThePermission) {
   std::vector<BYTE> v = Data(u"Permission");
   ASSERT_EQ(v.size(), 4u);
   EXPECT_EQ(v[0], 1);
+}
+
+bool Impersonating() {
+  HANDLE token = nullptr;
+  if (!OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, &token)) return false;
+  CloseHandle(token);
+  return true;
+}
+
+// What the spooler's router was asked, with whether the first bridge target
+// was there yet.
+std::vector<std::string> g_router;
+std::string g_watched;
+
+HANDLE WINAPI RecordRevert() {
+  g_router.push_back(std::string("revert") + (std::filesystem::exists(g_watched) ? " after" : " before"));
+  return RevertToPrinterSelf();
+}
+BOOL WINAPI RecordImpersonate(HANDLE token) {
+  g_router.push_back(std::string("impersonate") + (std::filesystem::exists(g_watched) ? " after" : " before"));
+  return ImpersonatePrinterClient(token);
+}
+
+// A client's refreshed driver cache brings the bridge files of a model with
+// the settings interface into the system folders as the spooler itself: the
+// client is left before the first file is copied and impersonated again
+// after the last; without the router's calls the files are copied all the
+// same.
+TEST(CacheRefresh, BridgeFilesAreCopiedAsTheSpooler) {
+  vx::test::SamplePrinters env(u"VX-C3020");
+  ASSERT_TRUE(env.installed());
+  ASSERT_NE(env.Add(u"Api"), nullptr);
+  HMODULE c = LoadLibraryW((env.DriverDir() + u"\\VORDEX_C.DLL").c_str());
+  ASSERT_NE(c, nullptr);
+  auto event = reinterpret_cast<BOOL(WINAPI*)(LPWSTR, int, DWORD, LPARAM)>(
+      reinterpret_cast<void*>(GetProcAddress(c, "DrvPrinterEvent")));
+  ASSERT_NE(event, nullptr);
+  for (const char16_t* f : {u"VXBDrvAPIIF.DLL", u"VXBDrvAPIW64.EXE", u"VXBDrvAPIIF32.DLL"})
+    std::ofstream(vx::LinuxPath(env.DriverDir() + u"\\" + f)) << vx::ToUtf8(f);
+  WCHAR sys[MAX_PATH] = {}, win[MAX_PATH] = {};
+  GetSystemDirectoryW(sys, MAX_PATH);
+  GetWindowsDirectoryW(win, MAX_PATH);
+  const std::string targets[] = {vx::LinuxPath(std::u16string(sys) + u"\\VXBDrvAPIIF.DLL"),
+                                 vx::LinuxPath(std::u16string(win) + u"\\VXBDrvAPIW64.EXE"),
+                                 vx::LinuxPath(std::u16string(win) + u"\\SysWOW64\\VXBDrvAPIIF.DLL")};
+  const std::string sources[] = {"VXBDrvAPIIF.DLL", "VXBDrvAPIW64.EXE", "VXBDrvAPIIF32.DLL"};
+  for (const std::string& t : targets) std::filesystem::create_directories(std::filesystem::path(t).parent_path());
+  g_watched = targets[0];
+
+  struct Case {
+    const char* name;
+    bool router;
+    std::vector<std::string> calls;
+  } cases[] = {{"with the router", true, {"revert before", "impersonate after"}}, {"without it", false, {}}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    for (const std::string& t : targets) std::filesystem::remove(t);
+    g_router.clear();
+    vx::RegisterStandInModule(u"SPOOLSS.DLL", {{"RevertToPrinterSelf", reinterpret_cast<void*>(&RecordRevert)},
+                                                {"ImpersonatePrinterClient", reinterpret_cast<void*>(&RecordImpersonate)}});
+    if (!k.router) vx::MarkModuleAbsent(u"SPOOLSS.DLL");
+    HANDLE client = nullptr;
+    ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY | TOKEN_IMPERSONATE, &client));
+    ASSERT_TRUE(ImpersonateLoggedOnUser(client));
+    CloseHandle(client);
+    EXPECT_TRUE(event(const_cast<LPWSTR>(u"Api"), PRINTER_EVENT_CACHE_REFRESH, 0, 0));
+    EXPECT_TRUE(Impersonating()) << "the client again";
+    RevertToSelf();
+    vx::MarkModuleAbsent(u"SPOOLSS.DLL", false);
+    EXPECT_EQ(g_router, k.calls);
+    for (size_t i = 0; i < std::size(targets); ++i) {
+      std::ifstream in(targets[i]);
+      std::string text;
+      std::getline(in, text);
+      EXPECT_EQ(text, sources[i]) << targets[i];
+    }
+  }
+  // The platform's own router again.
+  vx::RegisterStandInModule(u"SPOOLSS.DLL",
+                            {{"RevertToPrinterSelf", reinterpret_cast<void*>(&RevertToPrinterSelf)},
+                             {"ImpersonatePrinterClient", reinterpret_cast<void*>(&ImpersonatePrinterClient)}});
+  FreeLibrary(c);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "model_texts/model_texts.h"
 #include "qmd/qmd_file.h"
 #include "qmdc/qmdc.h"
+#include "limit_nodes.h"
 #include "model_text_marks.h"
 #include "sample_printer.h"
 #include "temp_sysroot.h"
@@ -480,13 +481,8 @@ TEST(RecipientName, HeldToTheOwnModelsLimitRow) {
   EXPECT_TRUE(Udc_RecipientNameFits(name.c_str())) << "no row: no limit";
 
   // Characters, 1 to 8 of them; '"' refused; the filter check.
-  auto word = [](uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
-  std::string node = std::string(36, '\0') + word(101) + word(1) + word(8) + word(0) + word(0) + word(0);
-  node += word(0) + word(0) + word(0) + word(0) + word(108) + word(1) + std::string("\"\0", 2) + word(0) + word(0);
-  for (uint32_t v : {112u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u, 0u}) node += word(v);
-  std::string hex = "hex:";
-  for (unsigned char c : node) hex += "0123456789abcdef"[c >> 4], hex += "0123456789abcdef"[c & 15];
-  const qmdc::Bytes bytes = qmdc::CompileText("layout nodes\nleading\nnode \"RecipientUserName\" raw=" + hex + "\nend\n");
+  const qmdc::Bytes bytes = qmdc::CompileText("layout nodes\nleading\nnode \"RecipientUserName\" raw=" +
+                                              vx::test::RecipientNameLimitHex() + "\nend\n");
   QmdFile* file = Qmd_OpenImage(bytes.data(), bytes.size(), u"");
   ASSERT_NE(file, nullptr);
   CmnDevCap cap{};

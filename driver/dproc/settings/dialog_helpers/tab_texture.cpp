@@ -1,7 +1,6 @@
 #include "dialog_helpers/tab_texture.h"
 
-#include "text_blocks/text_block.h"
-#include "winbase_actctx.h"
+#include "text_blocks/own_context.h"
 
 namespace {
 constexpr DWORD kEnableTab = 6;
@@ -18,17 +17,10 @@ TabTexture::TabTexture() {
   lstrcatW(path, u"\\uxtheme.dll");
   // Loaded inside the module's own manifest context, as the theme module
   // picks the common-controls version from it.
-  ACTCTXW desc{};
-  desc.cbSize = sizeof desc;
-  desc.dwFlags = ACTCTX_FLAG_HMODULE_VALID | ACTCTX_FLAG_RESOURCE_NAME_VALID;
-  desc.hModule = Module_GetInstance();
-  desc.lpResourceName = MAKEINTRESOURCEW(2);
-  HANDLE context = CreateActCtxW(&desc);
-  ULONG_PTR cookie = 0;
-  const bool active = context != INVALID_HANDLE_VALUE && ActivateActCtx(context, &cookie);
-  module_ = LoadLibraryExW(path, nullptr, 0);
-  if (active) DeactivateActCtx(0, cookie);
-  if (context != INVALID_HANDLE_VALUE) ReleaseActCtx(context);
+  {
+    OwnManifestContext scope;
+    module_ = LoadLibraryExW(path, nullptr, 0);
+  }
   if (module_)
     enable_ = reinterpret_cast<HRESULT(WINAPI *)(HWND, DWORD)>(
         reinterpret_cast<void *>(GetProcAddress(module_, "EnableThemeDialogTexture")));

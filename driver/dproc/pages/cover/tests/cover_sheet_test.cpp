@@ -12,6 +12,7 @@
 #include "per_page/per_page_records.h"
 #include "records/oemdev.h"
 #include "vx/gdi_surface.h"
+#include "vx/text.h"
 
 namespace {
 
@@ -207,6 +208,76 @@ TEST_F(CoverSheet, PerPageRulesJudgeTheChangedColumn) {
     EXPECT_EQ(stapled, kLeftTop);
     EXPECT_EQ(staple, c.staple);
     EXPECT_EQ(vx::ui::MessageBoxes().size(), 1u) << "the notice or the warning";
+    vx::ui::ResetScript();
+  }
+}
+
+// A page range stapled at the right while the binding was on the right
+// lies off the edge once the binding is automatic (the sample's default,
+// the left edge here): the Per Page Setting dialog marks the range when it
+// is chosen and, when it is chosen again, says that its staple goes off;
+// agreed to, the range's staple is off, declined, it stays.
+TEST_F(CoverSheet, PerPageStapleOffTheAutomaticEdgeIsSaid) {
+  enum : int { kStaple = 3, kRightTop = 262, kNoStaple = 255 };
+  struct Case {
+    int answer;
+    int staple;  // of the range afterwards
+  } cases[] = {{IDYES, kNoStaple}, {IDNO, kRightTop}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.answer == IDYES ? "agreed" : "declined");
+    vx::ui::ResetScript();
+    DocSheetSession session;
+    ASSERT_TRUE(session.ready());
+    auto in = session.Defaults();
+    ASSERT_EQ(in->oemDev.nBinding, 14) << "automatic";
+    in->oemDev.nBinding = 16;  // right
+    in->oemDev.CoverMFP.bUsePerPageSet = 1;
+    OEMDev_SetChecksum(&in->oemDev);
+    auto right = std::make_unique<DocDMode>();
+    bool chosen = false;
+    session.Run(
+        S::kCover, right.get(),
+        [&](HWND sheet, HWND page) {
+          vx::ui::AnswerDialog({vx::ui::Do([&](HWND d) {
+                                  ASSERT_TRUE(vx::ui::Click(GetDlgItem(d, 1102)));
+                                  vx::ui::Type(GetDlgItem(d, 1614), u"2");
+                                  chosen = ChoosePerPage(d, kStaple, kRightTop);
+                                }),
+                                vx::ui::Press(IDOK)});
+          vx::ui::Press(1215)(page);
+          vx::ui::Press(IDOK)(sheet);
+        },
+        in.get());
+    ASSERT_TRUE(chosen);
+    ASSERT_EQ(vx::ui::MessageBoxes().size(), 0u);
+
+    right->oemDev.nBinding = 14;
+    OEMDev_SetChecksum(&right->oemDev);
+    auto out = std::make_unique<DocDMode>();
+    int rows = -1, staple = -1;
+    session.Run(
+        S::kCover, out.get(),
+        [&](HWND sheet, HWND page) {
+          vx::ui::AnswerDialog({vx::ui::Do([&](HWND d) {
+                                  HWND list = GetDlgItem(d, 1539);
+                                  rows = int(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+                                  vx::ui::AnswerMessageBox(c.answer);
+                                  // The range, a row without one, and the range
+                                  // again: choosing it again asks.
+                                  for (int row : {1, 0, 1}) ASSERT_TRUE(vx::ui::ClickRow(list, row));
+                                  if (const PerPageEntry *e = SelectedEntry(d)) staple = e->nStaple;
+                                }),
+                                vx::ui::Press(IDCANCEL)});
+          vx::ui::Press(1215)(page);
+          vx::ui::Press(IDCANCEL)(sheet);
+        },
+        right.get());
+    EXPECT_EQ(rows, 3);
+    EXPECT_EQ(staple, c.staple);
+    ASSERT_EQ(vx::ui::MessageBoxes().size(), 1u);
+    EXPECT_NE(vx::ui::MessageBoxes()[0].text.find(u"The staple of a page range is turned off"), std::u16string::npos)
+        << vx::ToUtf8(vx::ui::MessageBoxes()[0].text);
+    EXPECT_EQ(vx::ui::PendingMessageBoxAnswers(), 0u);
     vx::ui::ResetScript();
   }
 }

@@ -79,36 +79,65 @@ TEST(PaperDialogsFromTheSheet, CancelLeavesEverySettingAsItWas) {
 // The Paper Setting dialog shows the tray chosen in its list through the
 // job's own fields and tells the engine the job's own paper source and
 // media type while it is open: transparency chosen for the tray the job
-// prints from is the job's paper, so stapling goes off at once.
+// prints from is the job's paper, so stapling goes off at once; chosen for
+// another tray, it is not the job's paper and stapling stays.
 TEST(PaperDialogsFromTheSheet, MediaOfTheJobsTrayIsJudgedAsTheJobsPaper) {
-  vx::ui::ResetScript();
-  DocSheetSession session(u"VX-C5040");
-  ASSERT_TRUE(session.ready());
-  auto in = session.Defaults();
-  in->oemDev.bStaple = 1;
-  in->oemDev.nDefaultSource = 257;  // tray 1
-  in->dmPublic.dmDefaultSource = 257;
-  in->dmPublic.dmFields |= DM_DEFAULTSOURCE;
-  auto out = std::make_unique<DocDMode>();
-  bool picked = false;
-  int stapled = -1;
-  session.Run(S::kBasics, out.get(), [&](HWND sheet, HWND page) {
-    const auto *sheetOf = reinterpret_cast<const PageContext *>(GetWindowLongPtrW(page, DWLP_USER));
-    const OEMDEV *oem = sheetOf ? Sheet_GetPrivateDevMode(sheetOf) : nullptr;
-    ASSERT_NE(oem, nullptr);
-    vx::ui::AnswerDialog({vx::ui::Do([&](HWND popup) {
-                            picked = S::PickText(popup, 1003, u"Transparency");
-                            stapled = oem->bStaple;
-                          }),
-                          vx::ui::Press(IDOK)});
-    vx::ui::Press(1287)(page);
-    vx::ui::Press(IDOK)(sheet);
-  }, in.get());
-  EXPECT_TRUE(picked);
-  EXPECT_EQ(stapled, 0);
-  EXPECT_EQ(out->oemDev.bStaple, 0);
-  EXPECT_EQ(vx::ui::PendingDialogAnswers(), 0u);
-  vx::ui::ResetScript();
+  struct Case {
+    const char* name;
+    int row;  // of the tray list, -1 for the row the dialog opens on
+    int stapled;
+  } cases[] = {{"the job's tray", -1, 0}, {"another tray", 1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vx::ui::ResetScript();
+    DocSheetSession session(u"VX-C5040");
+    ASSERT_TRUE(session.ready());
+    ASSERT_TRUE(session.SetDeviceOption(u"Finisher", u"Staple Finisher"));
+    auto in = session.Defaults();
+    in->oemDev.bStaple = 1;
+    in->oemDev.nDefaultSource = 257;  // tray 1
+    in->dmPublic.dmDefaultSource = 257;
+    in->dmPublic.dmFields |= DM_DEFAULTSOURCE;
+    OEMDev_SetChecksum(&in->oemDev);
+    const SHORT media = in->oemDev.nMediaType;
+    auto out = std::make_unique<DocDMode>();
+    bool picked = false;
+    int opened = -1, stapled = -1;
+    size_t boxes = 0;
+    session.Run(S::kBasics, out.get(), [&](HWND sheet, HWND page) {
+      const auto *sheetOf = reinterpret_cast<const PageContext *>(GetWindowLongPtrW(page, DWLP_USER));
+      const OEMDEV *oem = sheetOf ? Sheet_GetPrivateDevMode(sheetOf) : nullptr;
+      ASSERT_NE(oem, nullptr);
+      vx::ui::AnswerDialog({vx::ui::Do([&](HWND popup) {
+                              HWND trays = GetDlgItem(popup, 1848);
+                              opened = int(SendMessageW(trays, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED));
+                              if (c.row >= 0) vx::ui::ClickRow(trays, c.row);
+                              picked = S::PickText(popup, 1003, u"Transparency");
+                              stapled = oem->bStaple;
+                            }),
+                            vx::ui::Press(IDOK)});
+      // Stapling going off is said, and agreed to.
+      if (!c.stapled) vx::ui::AnswerMessageBox(IDOK);
+      boxes = vx::ui::MessageBoxes().size();
+      vx::ui::Press(1287)(page);
+      boxes = vx::ui::MessageBoxes().size() - boxes;
+      vx::ui::Press(IDOK)(sheet);
+    }, in.get());
+    EXPECT_EQ(opened, 0) << "the dialog opens on the job's tray";
+    EXPECT_EQ(boxes, c.stapled ? 0u : 1u);
+    EXPECT_EQ(vx::ui::PendingMessageBoxAnswers(), 0u);
+    EXPECT_TRUE(picked);
+    EXPECT_EQ(stapled, c.stapled);
+    EXPECT_EQ(out->oemDev.bStaple, c.stapled);
+    // The job keeps its own tray, and its own media type where another
+    // tray's media changed.
+    EXPECT_EQ(out->oemDev.nDefaultSource, 257);
+    if (c.row >= 0) {
+      EXPECT_EQ(out->oemDev.nMediaType, media);
+    }
+    EXPECT_EQ(vx::ui::PendingDialogAnswers(), 0u);
+    vx::ui::ResetScript();
+  }
 }
 
 }  // namespace
