@@ -478,12 +478,20 @@ TEST_F(StampPageOnDevice, TheDevicesOverlaysAreShownFromTheStart) {
       [&](HWND sheet, HWND page) {
         askedAtOpening = device_->Requests("GetFileInfo").size();
         summary = S::Text(page, kOverlaySummary);
+        if (const char *dir = std::getenv("VX_SHOT_DIR")) {
+          HBITMAP shot = vx::ui::PaintWindow(sheet);
+          EXPECT_TRUE(shot && vx::gdi::WritePng(shot, std::string(dir) + "/stamp_device_overlays.png"));
+        }
         vx::ui::AnswerDialog({vx::ui::Do([&](HWND d) {
                                 opened = true;
                                 front = Cell(d, 0, 1);
                                 back = Cell(d, 0, 2);
                                 frontPaper = Cell(d, 1, 1);
                                 backPaper = Cell(d, 1, 2);
+                                if (const char *dir = std::getenv("VX_SHOT_DIR")) {
+                                  HBITMAP shot = vx::ui::PaintWindow(d);
+                                  EXPECT_TRUE(shot && vx::gdi::WritePng(shot, std::string(dir) + "/device_overlays_3108.png"));
+                                }
                               }),
                               vx::ui::Press(IDCANCEL)});
         ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kDevOverlayInfo)));
