@@ -19,7 +19,7 @@
 #include "context/model_context.h"
 #include "devcom/rlva_client.h"
 #include "model_defaults/model_defaults.h"
-#include "qmdc/qmdc.h"
+#include "model_variant.h"
 #include "records/prndev.h"
 #include "relvane_answers.h"
 #include "sample_model.h"
@@ -33,22 +33,20 @@ std::string Bytes(const void* p, size_t n) { return std::string(static_cast<cons
 // The sample series with the printer's automatic acquisition on from the
 // start, as an administrator's model would ship it.
 void InstallAutoAcquiringModel(const std::u16string& driverDir) {
-  std::ifstream in(std::string(VX_SAMPLE_SERIES) + "/VORDEX_D.qmds", std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const std::string group = "group model-defaults\n";
-  const size_t at = text.find(group);
-  ASSERT_NE(at, std::string::npos);
-  text.insert(at + group.size(),
-              "  node \"AutoAcquisition\" default=\"AutoAcquisitionOn\"\n"
-              "    option keyword=\"AutoAcquisitionOff\" text=\"Off\" value=0\n"
-              "    option keyword=\"AutoAcquisitionOn\" text=\"On\" value=1\n"
-              "  end\n");
-  const qmdc::Bytes bytes = qmdc::CompileText(text, "VORDEX_D");
-  ASSERT_FALSE(bytes.empty());
-  const std::string folder = vx::LinuxPath(driverDir);
-  std::filesystem::create_directories(folder);
-  std::ofstream(folder + "/VORDEX_D.QMD", std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  ASSERT_TRUE(vx::test::PlaceModelVariant(
+      std::string(VX_SAMPLE_SERIES) + "/VORDEX_D.qmds",
+      [](std::string& text) {
+        const std::string group = "group model-defaults\n";
+        const size_t at = text.find(group);
+        if (at == std::string::npos) return false;
+        text.insert(at + group.size(),
+                    "  node \"AutoAcquisition\" default=\"AutoAcquisitionOn\"\n"
+                    "    option keyword=\"AutoAcquisitionOff\" text=\"Off\" value=0\n"
+                    "    option keyword=\"AutoAcquisitionOn\" text=\"On\" value=1\n"
+                    "  end\n");
+        return true;
+      },
+      driverDir));
 }
 
 class PrinterAddAcquisition : public ::testing::Test {

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -21,7 +20,7 @@
 #include "cipher/cipher.h"
 #include "context/model_context.h"
 #include "model_defaults/model_defaults.h"
-#include "qmdc/qmdc.h"
+#include "model_variant.h"
 #include "records/devmode.h"
 #include "records/oemdev.h"
 #include "sample_driver.h"
@@ -547,17 +546,15 @@ class SettingsTransferOfDeviceOverlays : public SettingsTransfer {
  protected:
   void SetUp() override {
     Start([](const std::u16string& driverDir) {
-      std::ifstream in(std::string(VX_SAMPLE_SERIES) + "/VORDEX_D.qmds", std::ios::binary);
-      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      const std::string from = "pair key=\"Overlay_DlgType\" value=\"SoftAndPrinter2Overlay\"";
-      for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at))
-        text.replace(at, from.size(), "pair key=\"Overlay_DlgType\" value=\"PrinterOverlay\"");
-      const qmdc::Bytes bytes = qmdc::CompileText(text, "VORDEX_D");
-      ASSERT_FALSE(bytes.empty());
-      const std::string folder = vx::LinuxPath(driverDir);
-      std::filesystem::create_directories(folder);
-      std::ofstream(folder + "/VORDEX_D.QMD", std::ios::binary)
-          .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      ASSERT_TRUE(vx::test::PlaceModelVariant(
+          std::string(VX_SAMPLE_SERIES) + "/VORDEX_D.qmds",
+          [](std::string& text) {
+            const std::string from = "pair key=\"Overlay_DlgType\" value=\"SoftAndPrinter2Overlay\"";
+            for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at))
+              text.replace(at, from.size(), "pair key=\"Overlay_DlgType\" value=\"PrinterOverlay\"");
+            return true;
+          },
+          driverDir));
     });
   }
   // The registrations stored for a printer, as "name,comment,place".
