@@ -21,7 +21,7 @@
 #include "devcom/rlva_client.h"
 #include "limit_nodes.h"
 #include "model_defaults/model_defaults.h"
-#include "qmdc/qmdc.h"
+#include "model_variant.h"
 #include "records/prndev.h"
 #include "relvane_answers.h"
 #include "sample_model.h"
@@ -40,23 +40,21 @@ std::string Bytes(const void* p, size_t n) { return std::string(static_cast<cons
 // changes the model's text further.
 void InstallAutoAcquiringModel(const std::u16string& driverDir,
                                const std::function<void(std::string&)>& edit = nullptr) {
-  std::ifstream in(std::string(VX_SAMPLE_SERIES) + "/VORDEX_D.qmds", std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const std::string group = "group model-defaults\n";
-  const size_t at = text.find(group);
-  ASSERT_NE(at, std::string::npos);
-  text.insert(at + group.size(),
-              "  node \"AutoAcquisition\" default=\"AutoAcquisitionOn\"\n"
-              "    option keyword=\"AutoAcquisitionOff\" text=\"Off\" value=0\n"
-              "    option keyword=\"AutoAcquisitionOn\" text=\"On\" value=1\n"
-              "  end\n");
-  if (edit) edit(text);
-  const qmdc::Bytes bytes = qmdc::CompileText(text, "VORDEX_D");
-  ASSERT_FALSE(bytes.empty());
-  const std::string folder = vx::LinuxPath(driverDir);
-  std::filesystem::create_directories(folder);
-  std::ofstream(folder + "/VORDEX_D.QMD", std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  ASSERT_TRUE(vx::test::PlaceModelVariant(
+      std::string(VX_SAMPLE_SERIES) + "/VORDEX_D.qmds",
+      [&edit](std::string& text) {
+        const std::string group = "group model-defaults\n";
+        const size_t at = text.find(group);
+        if (at == std::string::npos) return false;
+        text.insert(at + group.size(),
+                    "  node \"AutoAcquisition\" default=\"AutoAcquisitionOn\"\n"
+                    "    option keyword=\"AutoAcquisitionOff\" text=\"Off\" value=0\n"
+                    "    option keyword=\"AutoAcquisitionOn\" text=\"On\" value=1\n"
+                    "  end\n");
+        if (edit) edit(text);
+        return true;
+      },
+      driverDir));
 }
 
 class PrinterAddAcquisition : public ::testing::Test {

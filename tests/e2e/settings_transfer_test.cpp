@@ -9,6 +9,7 @@
 #include <array>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "cipher/cipher.h"
 #include "context/model_context.h"
 #include "model_defaults/model_defaults.h"
+#include "model_variant.h"
 #include "records/devmode.h"
 #include "records/oemdev.h"
 #include "sample_driver.h"
@@ -102,8 +104,11 @@ DEVMODEW StoredUserDevMode(const char16_t* printer) {
 
 class SettingsTransfer : public ::testing::Test {
  protected:
-  void SetUp() override {
-    env_ = std::make_unique<vx::test::SamplePrinters>();
+  void SetUp() override { Start(nullptr); }
+  // Two printers of the sample driver; `beforeInstall` may place a variant
+  // of the model in the driver folder.
+  void Start(const std::function<void(const std::u16string&)>& beforeInstall) {
+    env_ = std::make_unique<vx::test::SamplePrinters>(u"VX-C4030", beforeInstall);
     ASSERT_TRUE(env_->installed()) << GetLastError();
     ASSERT_NE(env_->Add(u"Office A"), nullptr);
     ASSERT_NE(env_->Add(u"Office B"), nullptr);
@@ -532,6 +537,90 @@ TEST_F(SettingsTransfer, ColourProfileListsStayOutOfExportedFiles) {
   const DocMap doc = Snapshot("Office A");
   for (const auto& [section, keys] : doc)
     for (const auto& [k, value] : keys) EXPECT_EQ(value.find("ZebraProfile"), std::string::npos) << section << "." << k;
+}
+
+// A model whose device keeps the overlays: the file's overlay list takes the
+// place of the stored one, each overlay (name, ignoring case, and place)
+// once, however often the file names it and however often it is imported.
+class SettingsTransferOfDeviceOverlays : public SettingsTransfer {
+ protected:
+  void SetUp() override {
+    Start([](const std::u16string& driverDir) {
+      ASSERT_TRUE(vx::test::PlaceModelVariant(
+          std::string(VX_SAMPLE_SERIES) + "/VORDEX_D.qmds",
+          [](std::string& text) {
+            const std::string from = "pair key=\"Overlay_DlgType\" value=\"SoftAndPrinter2Overlay\"";
+            for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at))
+              text.replace(at, from.size(), "pair key=\"Overlay_DlgType\" value=\"PrinterOverlay\"");
+            return true;
+          },
+          driverDir));
+    });
+  }
+  // The registrations stored for a printer, as "name,comment,place".
+  static std::vector<std::string> Stored(const char16_t* printer) {
+    const std::u16string path = std::u16string(u"Software\\QUENTAR VELISSO\\VX-C Series\\") + printer;
+    HKEY key = nullptr;
+    std::vector<std::string> out;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return out;
+    DWORD count = 0, size = 4;
+    RegQueryValueExW(key, u"FormCount", nullptr, nullptr, reinterpret_cast<BYTE*>(&count), &size);
+    for (DWORD i = 1; i <= count; ++i) {
+      WCHAR text[261] = {};
+      size = sizeof text - 2;
+      const std::u16string name = u"Form" + U(std::to_string(i));
+      if (RegQueryValueExW(key, name.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size) == ERROR_SUCCESS)
+        out.push_back(A(text));
+    }
+    RegCloseKey(key);
+    return out;
+  }
+  static void Store(const char16_t* printer, const std::vector<std::u16string>& registrations) {
+    const std::u16string path = std::u16string(u"Software\\QUENTAR VELISSO\\VX-C Series\\") + printer;
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const DWORD count = static_cast<DWORD>(registrations.size());
+    RegSetValueExW(key, u"FormCount", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count), 4);
+    for (DWORD i = 0; i < count; ++i) {
+      const std::u16string name = u"Form" + U(std::to_string(i + 1));
+      RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(registrations[i].c_str()),
+                     static_cast<DWORD>((registrations[i].size() + 1) * 2));
+    }
+    RegCloseKey(key);
+  }
+};
+
+TEST_F(SettingsTransferOfDeviceOverlays, EachOverlayIsStoredOnce) {
+  Store(u"Office A", {u"Letterhead,Head,3", u"Invoice,,5"});
+  const std::string f = File("overlays.txt");
+  ASSERT_EQ(export_("Office A", f.c_str()), 0);
+  const DocMap exported = Read(f);
+  ASSERT_TRUE(exported.count("Overlay"));
+  ASSERT_EQ(exported.at("Overlay").at("FormListNum"), "2");
+  ASSERT_EQ(exported.at("Overlay").at("Form1.szFname"), "\"Letterhead\"");
+  // The file names the two again, one in capitals, and the invoice at
+  // another place.
+  Edit(f, {{"Overlay", "FormListNum", "5"},
+           {"Overlay", "Form3.szFname", "\"LETTERHEAD\""},
+           {"Overlay", "Form3.szFormName", "\"Head again\""},
+           {"Overlay", "Form3.dwSrcType", "3"},
+           {"Overlay", "Form4.szFname", "\"Invoice\""},
+           {"Overlay", "Form4.szFormName", "\"\""},
+           {"Overlay", "Form4.dwSrcType", "5"},
+           {"Overlay", "Form5.szFname", "\"Invoice\""},
+           {"Overlay", "Form5.szFormName", "\"\""},
+           {"Overlay", "Form5.dwSrcType", "7"}});
+  const std::vector<std::string> once = {"Letterhead,Head,3", "Invoice,,5", "Invoice,,7"};
+  for (const char16_t* printer : {u"Office A", u"Office B"}) {
+    const std::string name = A(printer);
+    SCOPED_TRACE(name);
+    for (int round = 0; round < 2; ++round) {
+      ASSERT_EQ(import_(name.c_str(), f.c_str()), 0);
+      EXPECT_EQ(Stored(printer), once) << "import " << round + 1;
+    }
+    EXPECT_EQ(Snapshot(name.c_str()).at("Overlay").at("FormListNum"), "3");
+  }
 }
 
 }  // namespace

@@ -86,7 +86,9 @@ TEST_P(SheetWalk, FindsNothing) {
 }
 
 // Each button the pages give a person (Quality's Setting... of Color
-// Matching, ...) can be pressed on some sample model.
+// Matching, ...) can be pressed on some sample model.  Order On-line of the
+// Consumables dialog hands the shell the shop page the model names, and
+// nothing else, wherever a walk pressed it.
 TEST(SheetWalkAcrossModels, EveryGivenButtonIsPressedOnSomeModel) {
   std::vector<vx::sheetwalk::Findings> walks;
   for (const char16_t* model : {u"VX-C3020", u"VX-C4030", u"VX-C5040"}) {
@@ -103,6 +105,16 @@ TEST(SheetWalkAcrossModels, EveryGivenButtonIsPressedOnSomeModel) {
   std::string unpressed;
   for (const std::string& line : vx::sheetwalk::UnpressedButtons(walks)) unpressed += line + "\n";
   EXPECT_EQ(unpressed, "");
+  int shopPresses = 0;
+  for (const vx::sheetwalk::Findings& w : walks)
+    for (const std::string& key : w.pressed) {
+      if (key.size() < 5 || key.compare(key.size() - 5, 5, ">1783") != 0) continue;
+      ++shopPresses;
+      const auto requests = w.shellOpened.find(key);
+      ASSERT_NE(requests, w.shellOpened.end()) << key << ": Order On-line handed the shell nothing";
+      EXPECT_EQ(requests->second, std::vector<std::string>{"open https://supplies.example/vx-c"}) << key;
+    }
+  EXPECT_GT(shopPresses, 0) << "no walk reached Order On-line";
 }
 
 INSTANTIATE_TEST_SUITE_P(SampleModels, SheetWalk,

@@ -13,6 +13,7 @@
 #include "per_page/per_page_records.h"
 #include "records/sheet_state.h"
 #include "vx/gdi_surface.h"
+#include "vx/shell.h"
 #include "vx/text.h"
 #include "vx/ui_script.h"
 #include "winspool.h"
@@ -64,7 +65,6 @@ constexpr InPlaceButton kInPlaceButtons[] = {
     {2265, "Version Information: Close ends the dialog"},
     {3567, "Delete Overlay Forms: Close ends the dialog"},
     {1782, "Consumables: Refresh asks the device again and shows its answer in place"},
-    {1783, "Consumables: Order On-line opens the shop's page in the web browser, outside the system"},
 };
 
 bool ActsInPlace(int id) {
@@ -955,7 +955,17 @@ std::map<std::string, std::string> SheetShows(HWND sheet) {
 
 class Walker {
  public:
-  Walker(HANDLE printer, const Options& options, Findings& out) : printer_(printer), options_(options), out_(out) {}
+  // What a button hands the shell (a web page to open, a file) is taken
+  // down, not carried out: the browser stands outside the system.
+  Walker(HANDLE printer, const Options& options, Findings& out) : printer_(printer), options_(options), out_(out) {
+    vx::SetShellExecuteHandler([this](const vx::ShellRequest& r) -> INT_PTR {
+      shellRequests_.push_back(U8(r.verb) + " " + U8(r.file));
+      return 42;
+    });
+  }
+  ~Walker() { vx::SetShellExecuteHandler(nullptr); }
+  Walker(const Walker&) = delete;
+  Walker& operator=(const Walker&) = delete;
 
   // What the printer and the user have stored before a sheet opens.
   void TakeStored() { storedBefore_ = Take().stored; }
@@ -1601,11 +1611,15 @@ class Walker {
     out_.pressed.insert(key);
     const size_t depth = open_.size();
     bool told = false;
+    const size_t requests = shellRequests_.size();
     const bool opened = WalkingPopup(name, key, [&] { vx::ui::Click(button); }, &told);
     if (!opened) {
-      // A button that opens nothing acts in place; one that neither acts
-      // so nor says why leaves the person waiting.
-      if (!told && !ActsInPlace(id))
+      // A button that opens nothing here may hand the shell a page or file
+      // to open outside the system, or act in place; one that does neither
+      // nor says why leaves the person waiting.
+      for (size_t i = requests; i < shellRequests_.size(); ++i) out_.shellOpened[key].push_back(shellRequests_[i]);
+      const bool handedOut = shellRequests_.size() > requests;
+      if (!told && !handedOut && !ActsInPlace(id))
         Fault(open_.back().name + ": " + name + " opens nothing and says nothing");
       Check("press " + name, false);
       return;
@@ -1648,6 +1662,7 @@ class Walker {
   HANDLE printer_;
   const Options& options_;
   Findings& out_;
+  std::vector<std::string> shellRequests_;  // "verb file" of every request, in order
   SheetState* state_ = nullptr;
   std::vector<Level> open_;
   std::set<std::string> seen_;

@@ -14,7 +14,7 @@
 //     a scroll bar, a scroll bar that shows is painted, a disabled list's
 //     selected row is readable, and every caption is a text a person reads;
 //   - no push button opens nothing without a word, unless it acts in place
-//     (kInPlaceButtons); no tab strip runs past its control without scroll
+//     (kInPlaceButtons) or hands the shell something to open (a web page); no tab strip runs past its control without scroll
 //     arrows; no information icon sits on another control; no greyed value
 //     keeps live arrows.
 // Each finding names the window, the control and the step.
@@ -58,6 +58,9 @@ struct Findings {
   // The push buttons pressed, by the key of the dialog they sit on and
   // their id: "105:1007" for a page's, "105:1295>1032" for a popup's.
   std::set<std::string> pressed;
+  // What the push buttons that opened no popup handed the shell to open
+  // outside the system ("open https://..."), by the same keys.
+  std::map<std::string, std::vector<std::string>> shellOpened;
 };
 
 // A push button that a page or popup gives a person: some model of the

@@ -40,6 +40,8 @@ class DocSheetSession {
   HANDLE printer() const { return printer_; }
   const std::u16string& name() const { return name_; }
   std::u16string DriverDir() const { return env_->DriverDir(); }
+  // The system root the printer lives in (its devices, its settings).
+  const TempSysRoot& root() const { return env_->root(); }
 
   // The printer's current document settings.
   std::unique_ptr<DocDMode> Defaults() {

@@ -12,9 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "commctrl.h"
+#include "composition/device_overlays.h"
 #include "doc_sheet_session.h"
 #include "features/option_records.h"
 #include "overlay_forms/overlay_forms.h"
+#include "records/prndev.h"
+#include "relvane_answers.h"
+#include "relvane_device.h"
+#include "test_device_facts.h"
 #include "vx/ui_script.h"
 #include "vx/gdi_surface.h"
 
@@ -299,6 +305,40 @@ TEST_F(StampPage, HostFormsAreChosenByTheJobsResolution) {
   }
 }
 
+// In Overlay Information, a form made for another resolution than the
+// job's is refused with the resolutions that fit it, named as the model
+// names them ("1200 dpi" for the sample's keyword "1200dpi"), and the
+// chosen form stays.
+TEST_F(StampPage, OverlayInformationNamesTheResolutionsAFormNeeds) {
+  StoreHostForms({600, 1200});  // the sample's jobs print at 600 dpi
+  auto in = session_->Defaults();
+  in->oemDev.nOverlay_Switch_op = 2;
+  in->oemDev.nFormListPos = 0;
+  auto out = std::make_unique<DocDMode>();
+  int selectedAfter = -2;
+  bool opened = false;
+  Session(
+      out.get(),
+      [&](HWND page) {
+        vx::ui::AnswerDialog({vx::ui::Do([&](HWND d) {
+                                opened = true;
+                                vx::ui::AnswerMessageBox(IDOK);
+                                ASSERT_TRUE(vx::ui::Pick(GetDlgItem(d, kOverlayList), 1));
+                                selectedAfter = static_cast<int>(SendDlgItemMessageW(d, kOverlayList, LB_GETCURSEL, 0, 0));
+                              }),
+                              vx::ui::Press(IDCANCEL)});
+        // The page's Overlay Information button of this overlay kind.
+        ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kOverlayInfo)) || vx::ui::Click(GetDlgItem(page, kDevOverlayInfo)));
+      },
+      IDCANCEL, in.get());
+  ASSERT_TRUE(opened);
+  ASSERT_EQ(vx::ui::MessageBoxes().size(), 1u);
+  const std::u16string said = vx::ui::MessageBoxes()[0].text;
+  EXPECT_NE(said.find(u"can be used: 1200 dpi"), std::u16string::npos) << std::string(said.begin(), said.end());
+  EXPECT_EQ(said.find(u"can be used: 600 dpi"), std::u16string::npos) << std::string(said.begin(), said.end());
+  EXPECT_EQ(selectedAfter, 0) << "the chosen form stays";
+}
+
 // Making a form in the shared folder is offered as not possible while the
 // printer shares no folder; the mode pictures' combo draws rows of 32
 // pixels, the switch's and the header/footer settings' rows of 16.
@@ -363,6 +403,110 @@ TEST_F(StampPage, ClipTestFindsNoMisfitForTheSampleTexts) {
   const std::string report = session_->ClipReport(S::kStamp);
   EXPECT_NE(report.find("Stamp/Composition Tab"), std::string::npos) << report;
   EXPECT_EQ(report.find("Check!!"), std::string::npos) << report;
+}
+
+// The sheet of a printer whose device keeps overlays and answers for them,
+// with automatic acquisition on: the sheet asks the device for its overlay
+// list when it opens.
+class StampPageOnDevice : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vx::ui::ResetScript();
+    session_ = std::make_unique<DocSheetSession>(u"VX-C5040", nullptr, u"192.0.2.10:9100");
+    ASSERT_TRUE(session_->ready());
+    ASSERT_TRUE(vx::test::SetInstallationCommunity(u"QUENTAR VELISSO"));
+    vx::test::DescribeTestDevice(session_->root().path(), std::string(vx::test::kTestDeviceFacts) + "simple-login 1\n");
+    device_ = std::make_unique<vx::test::RelvaneDevice>();
+    vx::test::ScriptAuthCapability(*device_, "Device", 1);
+    // Overlays 3 and 7 are stored in the device.
+    RlvaOverlayList list{};
+    list.nCount = 2;
+    const struct {
+      uint32_t number;
+      const char *name, *paper;
+    } stored[] = {{3, "Letterhead", "A4"}, {7, "Invoice", "In8_1_2x11"}};
+    for (int i = 0; i < 2; ++i) {
+      RlvaOverlayEntry &e = list.entries[i];
+      e.nNumber = stored[i].number;
+      e.bPresent = 1;
+      std::strcpy(e.szName, stored[i].name);
+      std::strcpy(e.szPaper, stored[i].paper);
+    }
+    device_->Script("GetFileInfo", {0, "", std::string(reinterpret_cast<const char *>(&list), sizeof list), 0});
+    DevOption options{};
+    ASSERT_EQ(PrnDev_GetDevOption(session_->printer(), &options, nullptr), kPrnDevOk);
+    options.nAutoAcquisition = 1;
+    ASSERT_EQ(PrnDev_SetDevOption(session_->printer(), &options), kPrnDevOk);
+  }
+  void TearDown() override {
+    EXPECT_EQ(vx::ui::PendingDialogAnswers(), 0u);
+    vx::ui::ResetScript();
+    device_.reset();
+    session_.reset();
+  }
+  static std::u16string Cell(HWND dialog, int row, int column) {
+    WCHAR text[128] = {};
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = 128;
+    SendDlgItemMessageW(dialog, 3110, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    return text;
+  }
+  std::unique_ptr<DocSheetSession> session_;
+  std::unique_ptr<vx::test::RelvaneDevice> device_;
+};
+
+// Printing device overlays 3 (front) and 7 (back): the page names them as
+// the device does from the start, and Device Overlay Information shows
+// their attributes, both without asking the device again.
+TEST_F(StampPageOnDevice, TheDevicesOverlaysAreShownFromTheStart) {
+  auto in = session_->Defaults();
+  in->oemDev.nOverlay_Switch_op = 3;
+  in->oemDev.DevOvlInfo.bDevOvlSurfacePrint = 1;
+  in->oemDev.DevOvlInfo.DevOvlSurface.nDevOvlNo = 3;
+  in->oemDev.DevOvlInfo.bDevOvlBackPrint = 1;
+  in->oemDev.DevOvlInfo.bDevOvlSameSurface = 0;
+  in->oemDev.DevOvlInfo.DevOvlBack.nDevOvlNo = 7;
+  OEMDev_SetChecksum(&in->oemDev);
+  auto out = std::make_unique<DocDMode>();
+  std::u16string summary, front, back, frontPaper, backPaper;
+  size_t askedAtOpening = 0;
+  bool opened = false;
+  session_->Run(
+      S::kStamp, out.get(),
+      [&](HWND sheet, HWND page) {
+        askedAtOpening = device_->Requests("GetFileInfo").size();
+        summary = S::Text(page, kOverlaySummary);
+        if (const char *dir = std::getenv("VX_SHOT_DIR")) {
+          HBITMAP shot = vx::ui::PaintWindow(sheet);
+          EXPECT_TRUE(shot && vx::gdi::WritePng(shot, std::string(dir) + "/stamp_device_overlays.png"));
+        }
+        vx::ui::AnswerDialog({vx::ui::Do([&](HWND d) {
+                                opened = true;
+                                front = Cell(d, 0, 1);
+                                back = Cell(d, 0, 2);
+                                frontPaper = Cell(d, 1, 1);
+                                backPaper = Cell(d, 1, 2);
+                                if (const char *dir = std::getenv("VX_SHOT_DIR")) {
+                                  HBITMAP shot = vx::ui::PaintWindow(d);
+                                  EXPECT_TRUE(shot && vx::gdi::WritePng(shot, std::string(dir) + "/device_overlays_3108.png"));
+                                }
+                              }),
+                              vx::ui::Press(IDCANCEL)});
+        ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kDevOverlayInfo)));
+        vx::ui::Press(IDCANCEL)(sheet);
+      },
+      in.get());
+  EXPECT_EQ(askedAtOpening, 1u) << "the sheet asked when it opened";
+  EXPECT_NE(summary.find(u"*Letterhead"), std::u16string::npos) << std::string(summary.begin(), summary.end());
+  EXPECT_NE(summary.find(u"*Invoice"), std::u16string::npos) << std::string(summary.begin(), summary.end());
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(front, u"*Letterhead");
+  EXPECT_EQ(back, u"*Invoice");
+  EXPECT_EQ(frontPaper, u"A4");
+  EXPECT_EQ(backPaper, u"Letter");
+  EXPECT_EQ(device_->Requests("GetFileInfo").size(), 1u) << "nothing asked again";
 }
 
 }  // namespace

@@ -226,11 +226,17 @@ TEST_F(ConfigurePage, KeyAndDeviceLoginStoredEnciphered) {
   vx::SetExecutableWindowsPath(u"");
 }
 
-// The Consumables button opens the Consumables dialog over the page; Close
-// ends it and changes nothing of the sheet.
+// The Consumables button opens the Consumables dialog over the page; its
+// Order On-line hands the shell the shop page the sample model names, to
+// open in the web browser; Close ends it and changes nothing of the sheet.
 TEST_F(ConfigurePage, ConsumablesButtonOpensTheConsumablesDialog) {
   std::u16string caption;
   bool rows = false, changed = true;
+  std::vector<std::u16string> opened;
+  vx::SetShellExecuteHandler([&](const vx::ShellRequest &r) -> INT_PTR {
+    opened.push_back(r.verb + u" " + r.file);
+    return 42;
+  });
   Run([&](HWND sheet, HWND page, PageContext *) {
     HWND button = GetDlgItem(page, 1843);
     ASSERT_NE(button, nullptr);
@@ -242,12 +248,13 @@ TEST_F(ConfigurePage, ConsumablesButtonOpensTheConsumablesDialog) {
                             caption = text;
                             rows = GetDlgItem(dialog, 1784) && GetDlgItem(dialog, 1831) && GetDlgItem(dialog, 1782);
                           }),
-                          vx::ui::Press(IDCANCEL)});
+                          vx::ui::Press(1783), vx::ui::Press(IDCANCEL)});
     ASSERT_TRUE(vx::ui::Click(button));
     changed = S::Enabled(sheet, ID_APPLY_NOW);
   });
   EXPECT_EQ(caption, u"Consumables");
   EXPECT_TRUE(rows);
+  EXPECT_EQ(opened, std::vector<std::u16string>{u"open https://supplies.example/vx-c"});
   EXPECT_FALSE(changed);
 }
 

@@ -450,6 +450,49 @@ TEST_F(FinishPage, SelectFoldModesEnableTheFoldPageRow) {
   EXPECT_EQ(range, u"[1...6]");
 }
 
+// Two sheets open at once keep their own Finish page: the fold-page number
+// the second sheet shows does not stand for the first sheet's, so a number
+// typed on the first is its change, and Apply says so.
+TEST_F(FinishPage, TwoSheetsOpenAtOnceKeepTheirOwnFoldPageNumber) {
+  DocSheetSession session(u"VX-C3020");
+  ASSERT_TRUE(session.ready());
+  auto folded = std::make_unique<DocDMode>();
+  ASSERT_EQ(session.Run(S::kFinish, folded.get(),
+                        [&](HWND sheet, HWND page) {
+                          ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kFold)));
+                          ASSERT_TRUE(S::PickText(page, kFoldMode, u"Half Fold (Select)"));
+                          vx::ui::Press(IDOK)(sheet);
+                        }),
+            IDOK);
+  ASSERT_EQ(+folded->oemDev.bFolding, 1);
+  auto first = std::make_unique<DocDMode>(*folded), second = std::make_unique<DocDMode>(*folded);
+  first->oemDev.nFoldPageNum = 1;
+  second->oemDev.nFoldPageNum = 4;
+  for (DocDMode *in : {first.get(), second.get()}) OEMDev_SetChecksum(&in->oemDev);
+  auto out = std::make_unique<DocDMode>(), out2 = std::make_unique<DocDMode>();
+  bool litBefore = true, litAfter = false;
+  std::u16string secondShows;
+  session.Run(
+      S::kFinish, out.get(),
+      [&](HWND sheet, HWND page) {
+        ASSERT_EQ(S::Text(page, kFoldPages), u"1");
+        litBefore = S::Enabled(sheet, ID_APPLY_NOW);
+        // The second sheet, opened from the first, on the same page.
+        session.Run(
+            S::kFinish, out2.get(),
+            [&](HWND, HWND page2) {
+              secondShows = S::Text(page2, kFoldPages);
+              ASSERT_TRUE(vx::ui::Type(GetDlgItem(page, kFoldPages), u"4"));
+              litAfter = S::Enabled(sheet, ID_APPLY_NOW);
+            },
+            second.get());
+      },
+      first.get());
+  EXPECT_EQ(secondShows, u"4");
+  EXPECT_FALSE(litBefore);
+  EXPECT_TRUE(litAfter) << "the first sheet's typed number is its change";
+}
+
 // Default on a page that already shows the defaults reports no change.
 TEST_F(FinishPage, DefaultOnDefaultValuesChangesNothing) {
   DocSheetSession session;

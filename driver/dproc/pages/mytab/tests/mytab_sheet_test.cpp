@@ -98,7 +98,7 @@ class MyTabPage : public ::testing::Test {
     });
   }
   // The sheet of a variant of the sample model: `change` edits its source.
-  void UseModel(const std::function<void(std::string &source)> &change) {
+  void UseModel(const std::function<void(std::string &source)> &change, const std::u16string &modelName = u"VX-C4030") {
     std::ifstream in(VX_SAMPLE_MODEL_SOURCE);
     std::stringstream text;
     text << in.rdbuf();
@@ -108,7 +108,7 @@ class MyTabPage : public ::testing::Test {
     const qmdc::Bytes model = qmdc::CompileText(source);
     ASSERT_FALSE(model.empty());
     session_.reset();
-    session_ = std::make_unique<DocSheetSession>(u"VX-C4030", [&](const std::u16string &dir) {
+    session_ = std::make_unique<DocSheetSession>(modelName, [&](const std::u16string &dir) {
       const std::string folder = vx::LinuxPath(dir);
       std::filesystem::create_directories(folder);
       std::ofstream(folder + "/VORDEX_D.QMD", std::ios::binary)
@@ -120,27 +120,34 @@ class MyTabPage : public ::testing::Test {
   // has the groups `left` below orientation and `right` below the watermark.
   // Each pair of `texts` replaces a text of the model source, everywhere.
   void UseDefaultArrangement(const std::vector<int> &left, const std::vector<int> &right,
-                             const std::vector<std::pair<std::string, std::string>> &texts = {}) {
+                             const std::vector<std::pair<std::string, std::string>> &texts = {},
+                             const std::u16string &model = u"VX-C4030") {
     UseModel([&](std::string &source) {
       for (const auto &[from, to] : texts)
         for (size_t at = source.find(from); at != std::string::npos; at = source.find(from, at + to.size()))
           source.replace(at, from.size(), to);
+      // The model's own group of switches.
+      const std::string group = model == u"VX-C3020"   ? "switches-api"
+                                : model == u"VX-C5040" ? "switches-c5040"
+                                                       : "switches";
+      const size_t switches = source.find("group " + group + "\n");
+      ASSERT_NE(switches, std::string::npos);
       auto extend = [&](const std::string &column, const std::string &first, const std::vector<int> &keys) {
         const std::string line = "pair key=\"MyTab_" + column + "1\" value=\"" + first + "\"";
         std::string more = line;
         for (size_t i = 0; i < keys.size(); ++i)
           more += "\n      - pair key=\"MyTab_" + column + std::to_string(i + 2) + "\" value=\"" + std::to_string(keys[i]) + "\"";
-        const size_t at = source.find(line);
+        const size_t at = source.find(line, switches);
         ASSERT_NE(at, std::string::npos);
         source.replace(at, line.size(), more);
       };
       const std::string second = "      - pair key=\"MyTab_Left2\" value=\"1001\"\n";
-      const size_t old = source.find(second);
+      const size_t old = source.find(second, switches);
       ASSERT_NE(old, std::string::npos);
       source.erase(old, second.size());
       extend("Left", "1063", left);
       extend("Right", "1208", right);
-    });
+    }, model);
   }
   std::unique_ptr<DocSheetSession> session_;
 };
@@ -720,6 +727,51 @@ TEST_F(MyTabPage, ACloneChangeLightsApply) {
   });
   EXPECT_FALSE(before);
   EXPECT_TRUE(after);
+}
+
+// My Tab placing the Finish page's fold-page number is no change of the
+// user's: the sheet opens on My Tab with Apply dark.  The user's first
+// number typed there afterwards is one, on My Tab and on the Finish page.
+TEST_F(MyTabPage, PlacingTheFoldPageNumberIsNoChangeButTypingOneIs) {
+  enum : int { kFold = 1037, kFoldMode = 1053, kFoldPages = 3356 };
+  UseDefaultArrangement({3355}, {}, {}, u"VX-C3020");
+  auto folded = std::make_unique<DocDMode>();
+  ASSERT_EQ(session_->Run(S::kFinish, folded.get(),
+                          [&](HWND sheet, HWND page) {
+                            ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kFold)));
+                            ASSERT_TRUE(S::PickText(page, kFoldMode, u"Half Fold (Select)"));
+                            vx::ui::Press(IDOK)(sheet);
+                          }),
+            IDOK);
+  ASSERT_EQ(+folded->oemDev.bFolding, 1);
+  struct Case {
+    const char *where;
+    S::Tab tab;
+  } cases[] = {{"on My Tab", kMyTab}, {"on the Finish page", S::kFinish}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.where);
+    auto in = std::make_unique<DocDMode>(*folded);
+    in->oemDev.nFoldPageNum = 2;
+    OEMDev_SetChecksum(&in->oemDev);
+    auto out = std::make_unique<DocDMode>();
+    bool placed = false, litAtOpening = true, litAfterTyping = false;
+    session_->Run(
+        c.tab, out.get(),
+        [&](HWND sheet, HWND page) {
+          HWND edit = c.tab == kMyTab ? GetDlgItem(ChildOf(page), kFoldPages) : GetDlgItem(page, kFoldPages);
+          placed = c.tab != kMyTab || edit != nullptr;
+          ASSERT_NE(edit, nullptr);
+          litAtOpening = S::Enabled(sheet, ID_APPLY_NOW);
+          ASSERT_TRUE(vx::ui::Type(edit, u"3"));
+          litAfterTyping = S::Enabled(sheet, ID_APPLY_NOW);
+          vx::ui::Press(IDOK)(sheet);
+        },
+        in.get());
+    EXPECT_TRUE(placed) << "My Tab holds the fold-page number";
+    EXPECT_FALSE(litAtOpening);
+    EXPECT_TRUE(litAfterTyping);
+    EXPECT_EQ(out->oemDev.nFoldPageNum, 3);
+  }
 }
 
 // Leaving My Tab is leaving the pages of its groups: a zoom typed out of

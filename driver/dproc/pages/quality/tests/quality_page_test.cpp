@@ -38,8 +38,11 @@ INT_PTR CALLBACK FrameProc(HWND, UINT message, WPARAM, LPARAM) { return message 
 
 unsigned g_answer = kCstCompleted;
 int g_runs = 0;
-unsigned WINAPI Answer(int, HWND, HWND, WORD, int, void *) {
+// The message boxes already shown when a run for the colour-mode combo began.
+std::vector<size_t> g_boxesAtColourRuns;
+unsigned WINAPI Answer(int, HWND, HWND, WORD control, int, void *) {
   ++g_runs;
+  if (control == 1833) g_boxesAtColourRuns.push_back(vx::ui::MessageBoxes().size());
   return g_answer;
 }
 
@@ -54,6 +57,7 @@ class QualityPage : public ::testing::Test {
     EasySetArea_Install();  // the page's changes turn the favourite selection to "none"
     g_answer = kCstCompleted;
     g_runs = 0;
+    g_boxesAtColourRuns.clear();
     frame_ = CreateDialogParamW(templates_, MAKEINTRESOURCEW(146), nullptr, FrameProc, 0);
     ASSERT_NE(frame_, nullptr);
   }
@@ -205,6 +209,41 @@ TEST_F(QualityPage, ARefusedChangeRestoresFieldAndControl) {
     EXPECT_EQ(SelValue(kPattern), before.nColorPattern);
     EXPECT_EQ(settings().byEasySetKind, before.byEasySetKind);
   }
+}
+
+// Full Color (colour mode 3) is explained once the rules took it: the
+// message comes after the run for the combo, and a refused or declined
+// choice says nothing.
+TEST_F(QualityPage, FullColourIsExplainedOnlyAfterTheRulesTookIt) {
+  ASSERT_NE(Open(), nullptr);
+  ASSERT_TRUE(Visible(kSelectColor));
+  const int full = IndexOf(kSelectColor, 3), gray = IndexOf(kSelectColor, 1);
+  ASSERT_GE(full, 0);
+  ASSERT_GE(gray, 0);
+  struct Case {
+    unsigned answer;
+    bool said;
+  } cases[] = {{unsigned(kCstRefused), false}, {unsigned(kCstDeclined), false}, {unsigned(kCstCompleted), true}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.answer);
+    g_answer = kCstCompleted;
+    ASSERT_TRUE(vx::ui::Pick(GetDlgItem(page_, kSelectColor), gray));
+    ASSERT_EQ(settings().nColorMode, 1);
+    const size_t before = vx::ui::MessageBoxes().size();
+    g_boxesAtColourRuns.clear();
+    g_answer = c.answer;
+    if (c.said) vx::ui::AnswerMessageBox(IDOK);
+    ASSERT_TRUE(vx::ui::Pick(GetDlgItem(page_, kSelectColor), full));
+    EXPECT_EQ(settings().nColorMode, c.said ? 3 : 1);
+    ASSERT_FALSE(g_boxesAtColourRuns.empty());
+    EXPECT_EQ(g_boxesAtColourRuns.front(), before) << "nothing said before the rules ran";
+    const auto &boxes = vx::ui::MessageBoxes();
+    ASSERT_EQ(boxes.size(), before + (c.said ? 1 : 0));
+    if (c.said) {
+      EXPECT_NE(boxes.back().text.find(u"Full Color prints every page in colour"), std::u16string::npos);
+    }
+  }
+  g_answer = kCstCompleted;
 }
 
 // Changing between resolutions of one class keeps the chosen forms; a
