@@ -66,18 +66,8 @@ bool AuthDialog_PreDispatch(int templateId, HWND dialog, UINT message, WPARAM wP
   return AuthPopup_CommonMessage(dialog, message, wParam, lParam, help, result);
 }
 
-std::u16string AuthTip_Text(DWORD n) {
-  const ModelContext *ctx = Ctx_Current();
-  HGLOBAL block = ctx ? ctx->toolTipStrBlock : nullptr;
-  const auto *locked = block ? static_cast<LPCWSTR>(GlobalLock(block)) : nullptr;
-  const LPCWSTR entry = locked ? Ctx_TextEntry(locked, n) : nullptr;
-  std::u16string text = entry ? std::u16string(entry) : std::u16string();
-  if (locked) GlobalUnlock(block);
-  return text;
-}
-
 std::u16string AuthTip_Joined(DWORD first, DWORD second) {
-  std::u16string head = AuthTip_Text(first), tail = AuthTip_Text(second);
+  std::u16string head = Ctx_ToolTipText(Ctx_Current(), first), tail = Ctx_ToolTipText(Ctx_Current(), second);
   head.resize(head.size() >= 2 ? head.size() - 2 : 0);
   return head.empty() && tail.empty() ? std::u16string() : head + u"\r\n" + tail;
 }
