@@ -67,9 +67,13 @@ bool AuthDialog_PreDispatch(int templateId, HWND dialog, UINT message, WPARAM wP
 }
 
 std::u16string AuthTip_Joined(DWORD first, DWORD second) {
-  std::u16string head = Ctx_ToolTipText(Ctx_Current(), first), tail = Ctx_ToolTipText(Ctx_Current(), second);
-  head.resize(head.size() >= 2 ? head.size() - 2 : 0);
-  return head.empty() && tail.empty() ? std::u16string() : head + u"\r\n" + tail;
+  const ModelContext *ctx = Ctx_Current();
+  std::u16string head = Ctx_ToolTipText(ctx, first), tail = Ctx_ToolTipText(ctx, second);
+  // The heading closes with the line break the join puts back; a heading
+  // without one loses none of its words.
+  if (head.size() >= 2 && head.compare(head.size() - 2, 2, u"\r\n") == 0) head.resize(head.size() - 2);
+  if (head.empty() || tail.empty()) return head + tail;
+  return head + u"\r\n" + tail;
 }
 
 void Auth_NoteIdentityChange(PageWorkArea *work, bool changed) {
