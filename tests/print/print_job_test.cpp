@@ -233,6 +233,22 @@ class PrintJob : public ::testing::Test {
     return out;
   }
 
+  // Opens `printer` with full access, stores its device options as `change`
+  // edits them, and closes it again, unless `keep` takes the open handle.
+  static void SetDeviceOptions(const std::u16string& printer, const std::function<void(DevOption&)>& change,
+                               HANDLE* keep = nullptr) {
+    std::u16string name = printer;
+    HANDLE h = nullptr;
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(name.data(), &h, &all));
+    DevOption opt{};
+    ASSERT_EQ(PrnDev_GetDevOption(h, &opt, nullptr), kPrnDevOk);
+    change(opt);
+    ASSERT_EQ(PrnDev_SetDevOption(h, &opt), kPrnDevOk);
+    if (keep) *keep = h;
+    else ClosePrinter(h);
+  }
+
   // Installs the sample driver anew with a variant of the sample model:
   // its database text with `from` replaced by `to`.
   void InstallVariant(const std::string& from, const std::string& to) { InstallVariant({{from, to}}); }
@@ -825,16 +841,16 @@ TEST_F(PrintJob, AuthenticationEngineIsThePrintingUsersChoice) {
   const std::u16string name = u"Engine Printer";
   const std::string out = AddFilePrinter(name, "engine.prn");
   HANDLE h = nullptr;
-  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &h, &all));
-  DevOption opt{};
-  ASSERT_EQ(PrnDev_GetDevOption(h, &opt, nullptr), kPrnDevOk);
   // "DevUserAuthentication": disabled, device, server, interim server, then
   // the variant's device and interim server; "DevPublicUser": not allowed,
   // so every job is a registered user's.
-  opt.nOptionChoice[5] = 4;
-  opt.nOptionChoice[7] = 1;
-  ASSERT_EQ(PrnDev_SetDevOption(h, &opt), kPrnDevOk);
+  ASSERT_NO_FATAL_FAILURE(SetDeviceOptions(
+      name,
+      [](DevOption& opt) {
+        opt.nOptionChoice[5] = 4;
+        opt.nOptionChoice[7] = 1;
+      },
+      &h));
   // The printer's default says the opposite of the user each time.
   auto printerDefault = [&](DWORD v) {
     ASSERT_EQ(SetPrinterDataW(h, const_cast<LPWSTR>(u"DefaultAuthUseEngine"), REG_DWORD, reinterpret_cast<BYTE*>(&v),
@@ -1135,16 +1151,10 @@ TEST_F(PrintJob, JobUserDataLastsUntilTheFirstPage) {
 // nothing and the spooler drops the job, so nothing reaches the port.
 TEST_F(PrintJob, RefusedAuthenticationLeavesThePortEmpty) {
   const std::string out = AddFilePrinter(u"Guarded Printer", "guarded.prn");
-  HANDLE h = nullptr;
-  std::u16string name = u"Guarded Printer";
-  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  ASSERT_TRUE(OpenPrinterW(name.data(), &h, &all));
-  DevOption opt{};
-  ASSERT_EQ(PrnDev_GetDevOption(h, &opt, nullptr), kPrnDevOk);
-  opt.nOptionChoice[5] = 1;  // "DevUserAuthentication": by the device
-  opt.PopupAuthenticDlg = 1;
-  ASSERT_EQ(PrnDev_SetDevOption(h, &opt), kPrnDevOk);
-  ClosePrinter(h);
+  ASSERT_NO_FATAL_FAILURE(SetDeviceOptions(u"Guarded Printer", [](DevOption& opt) {
+    opt.nOptionChoice[5] = 1;  // "DevUserAuthentication": by the device
+    opt.PopupAuthenticDlg = 1;
+  }));
 
   HDC dc = CreateDCW(nullptr, u"Guarded Printer", nullptr, nullptr);
   ASSERT_NE(dc, nullptr);
@@ -1159,10 +1169,7 @@ TEST_F(PrintJob, RefusedAuthenticationLeavesThePortEmpty) {
   EXPECT_TRUE(!std::filesystem::exists(out) || std::filesystem::file_size(out) == 0);
 
   // The same printer prints once the device no longer asks.
-  ASSERT_TRUE(OpenPrinterW(name.data(), &h, &all));
-  opt.nOptionChoice[5] = 0;
-  ASSERT_EQ(PrnDev_SetDevOption(h, &opt), kPrnDevOk);
-  ClosePrinter(h);
+  ASSERT_NO_FATAL_FAILURE(SetDeviceOptions(u"Guarded Printer", [](DevOption& opt) { opt.nOptionChoice[5] = 0; }));
   dc = CreateDCW(nullptr, u"Guarded Printer", nullptr, nullptr);
   ASSERT_NE(dc, nullptr);
   ASSERT_GT(StartDocW(dc, &di), 0);
@@ -1244,19 +1251,13 @@ TEST_F(PrintJob, VxprintAsksForTheBoxOfABoxJob) {
 TEST_F(PrintJob, VxprintSaysWhyTheDriverMadeNoJob) {
   const std::u16string name = u"Checked Printer";
   const std::string out = AddFilePrinter(name, "checked.prn");
-  HANDLE h = nullptr;
-  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  std::u16string printer = name;
-  ASSERT_TRUE(OpenPrinterW(printer.data(), &h, &all));
-  DevOption opt{};
-  ASSERT_EQ(PrnDev_GetDevOption(h, &opt, nullptr), kPrnDevOk);
-  opt.nOptionChoice[5] = 1;  // "DevUserAuthentication": by the device
-  opt.PopupAuthenticDlg = 0;
-  opt.VerifyAuthentic = 1;
-  opt.byAcquisitionTarget = 2;  // the device at an address of its own, where nothing answers
-  std::memcpy(opt.szAcquisitionAddress, u"127.0.0.1", sizeof(u"127.0.0.1"));
-  ASSERT_EQ(PrnDev_SetDevOption(h, &opt), kPrnDevOk);
-  ClosePrinter(h);
+  ASSERT_NO_FATAL_FAILURE(SetDeviceOptions(name, [](DevOption& opt) {
+    opt.nOptionChoice[5] = 1;  // "DevUserAuthentication": by the device
+    opt.PopupAuthenticDlg = 0;
+    opt.VerifyAuthentic = 1;
+    opt.byAcquisitionTarget = 2;  // the device at an address of its own, where nothing answers
+    std::memcpy(opt.szAcquisitionAddress, u"127.0.0.1", sizeof(u"127.0.0.1"));
+  }));
   const std::string said = (dir_ / "said.txt").string();
   const int rc = std::system(("\"" + std::string(VXPRINT_EXE) + "\" --printer \"" + vx::ToUtf8(name) + "\" \"" +
                               Doc("vector.pdf") + "\" > " + said + " 2>&1")
@@ -1277,16 +1278,11 @@ TEST_F(PrintJob, VxprintSaysWhyTheDriverMadeNoJob) {
 // cancelled popup cancels the job, so nothing reaches the port.
 TEST_F(PrintJob, SecurePrintPopupAnswersReachTheJobHeader) {
   const std::string out = AddFilePrinter(u"Secure Printer", "secure.prn");
-  HANDLE h = nullptr;
   std::u16string name = u"Secure Printer";
-  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  ASSERT_TRUE(OpenPrinterW(name.data(), &h, &all));
-  DevOption opt{};
-  ASSERT_EQ(PrnDev_GetDevOption(h, &opt, nullptr), kPrnDevOk);
-  opt.PopupUserSettingDlg = 1;
-  opt.SecurePrintModeChoice = 1;
-  ASSERT_EQ(PrnDev_SetDevOption(h, &opt), kPrnDevOk);
-  ClosePrinter(h);
+  ASSERT_NO_FATAL_FAILURE(SetDeviceOptions(name, [](DevOption& opt) {
+    opt.PopupUserSettingDlg = 1;
+    opt.SecurePrintModeChoice = 1;
+  }));
   const std::vector<BYTE> dm = EditedDevmode(name, [](OEMDEV* o) { o->nOutputMethod = 3; });
   ASSERT_FALSE(dm.empty());
 
@@ -1318,9 +1314,8 @@ TEST_F(PrintJob, SecurePrintPopupAnswersReachTheJobHeader) {
   EXPECT_EQ(vx::ui::PendingDialogAnswers(), 0u);
 
   // An identity the user store keeps reaches the next job without a popup.
-  ASSERT_TRUE(OpenPrinterW(name.data(), &h, &all));
-  opt.PopupUserSettingDlg = 0;
-  ASSERT_EQ(PrnDev_SetDevOption(h, &opt), kPrnDevOk);
+  HANDLE h = nullptr;
+  ASSERT_NO_FATAL_FAILURE(SetDeviceOptions(name, [](DevOption& opt) { opt.PopupUserSettingDlg = 0; }, &h));
   HKEY userKey = vx::test::OpenPrinterUserKey(name, KEY_READ);
   ASSERT_NE(userKey, nullptr);  // made by the jobs above
   RegCloseKey(userKey);
@@ -1365,16 +1360,10 @@ TEST_F(PrintJob, SecurePrintPopupAnswersReachTheJobHeader) {
 TEST_F(PrintJob, VxprintGivesTheCancelNotABoxAnsweredBefore) {
   const std::u16string name = u"Secure Printer";
   const std::string out = AddFilePrinter(name, "secure.prn");
-  HANDLE h = nullptr;
-  std::u16string printer = name;
-  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  ASSERT_TRUE(OpenPrinterW(printer.data(), &h, &all));
-  DevOption opt{};
-  ASSERT_EQ(PrnDev_GetDevOption(h, &opt, nullptr), kPrnDevOk);
-  opt.PopupUserSettingDlg = 1;
-  opt.SecurePrintModeChoice = 1;  // an id and a password
-  ASSERT_EQ(PrnDev_SetDevOption(h, &opt), kPrnDevOk);
-  ClosePrinter(h);
+  ASSERT_NO_FATAL_FAILURE(SetDeviceOptions(name, [](DevOption& opt) {
+    opt.PopupUserSettingDlg = 1;
+    opt.SecurePrintModeChoice = 1;  // an id and a password
+  }));
   const std::vector<BYTE> dm = EditedDevmode(name, [](OEMDEV* o) { o->nOutputMethod = 3; });
   ASSERT_FALSE(dm.empty());
   ASSERT_NO_FATAL_FAILURE(SetPrinterDefaults(name, dm));
@@ -1932,12 +1921,9 @@ TEST_F(PrintJob, FixedIdentityComesFromThePrintersDefaults) {
   const std::u16string name = u"Fixed Printer";
   const std::string out = AddFilePrinter(name, "fixed.prn");
   HANDLE h = nullptr;
-  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &h, &all));
-  DevOption opt{};
-  ASSERT_EQ(PrnDev_GetDevOption(h, &opt, nullptr), kPrnDevOk);
-  opt.nOptionChoice[5] = 1;  // "DevUserAuthentication": by the device
-  ASSERT_EQ(PrnDev_SetDevOption(h, &opt), kPrnDevOk);
+  ASSERT_NO_FATAL_FAILURE(SetDeviceOptions(
+      name, [](DevOption& opt) { opt.nOptionChoice[5] = 1; },  // "DevUserAuthentication": by the device
+      &h));
   // The administrator's defaults: the printer's own settings with the
   // fixed name.
   auto fixed = std::make_unique<OEMDEV>();
@@ -1957,10 +1943,7 @@ TEST_F(PrintJob, FixedIdentityComesFromThePrintersDefaults) {
   ASSERT_FALSE(dm.empty());
 
   auto print = [&](bool locked) {
-    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &h, &all));
-    opt.ChkFixUserName = locked ? 1 : 0;
-    ASSERT_EQ(PrnDev_SetDevOption(h, &opt), kPrnDevOk);
-    ClosePrinter(h);
+    ASSERT_NO_FATAL_FAILURE(SetDeviceOptions(name, [&](DevOption& opt) { opt.ChkFixUserName = locked ? 1 : 0; }));
     std::filesystem::remove(out);
     HDC dc = CreateDCW(nullptr, name.c_str(), nullptr, reinterpret_cast<const DEVMODEW*>(dm.data()));
     ASSERT_NE(dc, nullptr);

@@ -184,6 +184,26 @@ class SampleAdd : public ::testing::Test {
     ClosePrinter(h);
     return e == ERROR_SUCCESS ? std::string(buf) : "<none>";
   }
+  // Adds printer "VX-C Series" on a file port, pauses it and queues one job
+  // there, so the job stays until something purges it.
+  void AddPrinterHoldingAJob() {
+    SetRecordValue("PortType", "2");
+    SetRecordValue("PortName", "C:\\out\\held.prn");
+    ASSERT_EQ(RunAdd("VX-C Series"), 0) << Log();
+    std::string name = "VX-C Series";
+    HANDLE h = nullptr;
+    PRINTER_DEFAULTSA all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterA(name.data(), &h, &all));
+    ASSERT_TRUE(SetPrinterA(h, 0, nullptr, PRINTER_CONTROL_PAUSE));  // the job stays queued
+    char16_t docName[] = u"held", dataType[] = u"RAW";
+    DOC_INFO_1W doc{docName, nullptr, dataType};
+    ASSERT_NE(StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&doc)), 0u);
+    DWORD written = 0;
+    char data[] = "page";
+    ASSERT_TRUE(WritePrinter(h, data, 4, &written));
+    ASSERT_TRUE(EndDocPrinter(h));
+    ClosePrinter(h);
+  }
 
   std::unique_ptr<vx::test::TempSysRoot> root_;
   std::string package_;
@@ -696,22 +716,8 @@ TEST_F(SampleAdd, DeleteTakesPrintersDriverPackageAndFiles) {
 // second (here on a fast clock); then /D gives up with 130 and leaves the
 // printer and the driver as they were.  Once the jobs can go, /D succeeds.
 TEST_F(SampleAdd, DeleteGivesUpOnJobsThatNeverDrain) {
-  SetRecordValue("PortType", "2");
-  SetRecordValue("PortName", "C:\\out\\held.prn");
-  ASSERT_EQ(RunAdd("VX-C Series"), 0) << Log();
+  ASSERT_NO_FATAL_FAILURE(AddPrinterHoldingAJob());
   std::string name = "VX-C Series";
-  HANDLE h = nullptr;
-  PRINTER_DEFAULTSA all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  ASSERT_TRUE(OpenPrinterA(name.data(), &h, &all));
-  ASSERT_TRUE(SetPrinterA(h, 0, nullptr, PRINTER_CONTROL_PAUSE));  // the job stays queued
-  char16_t docName[] = u"held", dataType[] = u"RAW";
-  DOC_INFO_1W doc{docName, nullptr, dataType};
-  ASSERT_NE(StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&doc)), 0u);
-  DWORD written = 0;
-  char data[] = "page";
-  ASSERT_TRUE(WritePrinter(h, data, 4, &written));
-  ASSERT_TRUE(EndDocPrinter(h));
-  ClosePrinter(h);
   auto jobs = [&name] {
     HANDLE p = nullptr;
     if (!OpenPrinterA(name.data(), &p, nullptr)) return -1;
@@ -752,22 +758,9 @@ TEST_F(SampleAdd, DeleteGivesUpOnJobsThatNeverDrain) {
 // job has left.
 TEST_F(SampleAdd, DeleteOnWindows60RemovesThePrinterWithoutWaiting) {
   SetWindows("6", "0");
-  SetRecordValue("PortType", "2");
-  SetRecordValue("PortName", "C:\\out\\held.prn");
-  ASSERT_EQ(RunAdd("VX-C Series"), 0) << Log();
+  ASSERT_NO_FATAL_FAILURE(AddPrinterHoldingAJob());
   std::string name = "VX-C Series";
   HANDLE h = nullptr;
-  PRINTER_DEFAULTSA all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  ASSERT_TRUE(OpenPrinterA(name.data(), &h, &all));
-  ASSERT_TRUE(SetPrinterA(h, 0, nullptr, PRINTER_CONTROL_PAUSE));
-  char16_t docName[] = u"held", dataType[] = u"RAW";
-  DOC_INFO_1W doc{docName, nullptr, dataType};
-  ASSERT_NE(StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&doc)), 0u);
-  DWORD written = 0;
-  char data[] = "page";
-  ASSERT_TRUE(WritePrinter(h, data, 4, &written));
-  ASSERT_TRUE(EndDocPrinter(h));
-  ClosePrinter(h);
 
   vx::SetSysSetting("spooler.purge_keeps_jobs", "VX-C Series");
   ASSERT_TRUE(vx::SetTimeScale(0.002));

@@ -66,20 +66,14 @@ bool AuthDialog_PreDispatch(int templateId, HWND dialog, UINT message, WPARAM wP
   return AuthPopup_CommonMessage(dialog, message, wParam, lParam, help, result);
 }
 
-std::u16string AuthTip_Text(DWORD n) {
-  const ModelContext *ctx = Ctx_Current();
-  HGLOBAL block = ctx ? ctx->toolTipStrBlock : nullptr;
-  const auto *locked = block ? static_cast<LPCWSTR>(GlobalLock(block)) : nullptr;
-  const LPCWSTR entry = locked ? Ctx_TextEntry(locked, n) : nullptr;
-  std::u16string text = entry ? std::u16string(entry) : std::u16string();
-  if (locked) GlobalUnlock(block);
-  return text;
-}
-
 std::u16string AuthTip_Joined(DWORD first, DWORD second) {
-  std::u16string head = AuthTip_Text(first), tail = AuthTip_Text(second);
-  head.resize(head.size() >= 2 ? head.size() - 2 : 0);
-  return head.empty() && tail.empty() ? std::u16string() : head + u"\r\n" + tail;
+  const ModelContext *ctx = Ctx_Current();
+  std::u16string head = Ctx_ToolTipText(ctx, first), tail = Ctx_ToolTipText(ctx, second);
+  // The heading closes with the line break the join puts back; a heading
+  // without one loses none of its words.
+  if (head.size() >= 2 && head.compare(head.size() - 2, 2, u"\r\n") == 0) head.resize(head.size() - 2);
+  if (head.empty() || tail.empty()) return head + tail;
+  return head + u"\r\n" + tail;
 }
 
 void Auth_NoteIdentityChange(PageWorkArea *work, bool changed) {

@@ -38,10 +38,8 @@ bool AuthPopup_CommonMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
 bool AuthDialog_PreDispatch(int templateId, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam,
                             const DWORD *help, INT_PTR *result);
 
-// Tooltip text `n` of the model; empty when it has none.
-std::u16string AuthTip_Text(DWORD n);
-// Text `first` without its closing two characters and text `second` on a
-// line of its own; empty when the model has neither.
+// Tooltip text `first`, a heading, without its closing line break, and text
+// `second` on a line of its own; either alone when the other is empty.
 std::u16string AuthTip_Joined(DWORD first, DWORD second);
 
 // After OK of a sign-in dialog: a changed identity marks the work area (the

@@ -28,6 +28,7 @@
 #include "page_framework/msg_box.h"
 #include "sheet/sheet.h"
 #include "stop_icons/stop_icons.h"
+#include "text_blocks/text_block.h"
 #include "user_helpers/user_helpers.h"
 #include "user_store/user_store.h"
 
@@ -674,7 +675,7 @@ void ShowHint(HWND dialog, const MidSrvAuthParam* p, bool remeasure) {
 // "Public user".
 void AddStopIconTip(HWND dialog, const MidSrvAuthParam* p) {
   HWND tooltip = StopIcon_CreateToolWnd(dialog);
-  if (!PublicRefused(p) || AuthTip_Text(339).empty()) return;
+  if (!PublicRefused(p) || Ctx_ToolTipText(Ctx_Current(), 339).empty()) return;
   RECT place{};
   Dlg_GetItemClientRect(dialog, kInterimStopIcon, &place);
   std::u16string text = AuthTip_Joined(2, 339);
@@ -683,13 +684,7 @@ void AddStopIconTip(HWND dialog, const MidSrvAuthParam* p) {
 
 void DrawStopIcon(const MidSrvAuthParam* p, const DRAWITEMSTRUCT* item) {
   if (!PublicRefused(p)) return;
-  static const HintRecord balloon = [] {
-    HintRecord r{};
-    r.icon[0] = 202;
-    r.icon[1] = 203;
-    return r;
-  }();
-  StopIcon_Blit(&balloon, item);
+  StopIcon_BlitBalloon(item);
 }
 
 BOOL OnInitDialog(HWND dialog, MidSrvAuthParam* p) {

@@ -26,6 +26,7 @@
 #include "page_framework/msg_box.h"
 #include "popup_launcher/popup_launcher.h"
 #include "stop_icons/stop_icons.h"
+#include "text_blocks/text_block.h"
 #include "user_helpers/user_helpers.h"
 #include "user_store/user_store.h"
 
@@ -161,7 +162,7 @@ BOOL OnInit(HWND dialog, LPARAM parameter) {
   }
   // The stop icon beside the ID says what the job lacks.
   if (SecurePrint_IsUserSettingMissing(printer, devOption, dev)) {
-    std::u16string tip = AuthTip_Text(kMissingEntryTip);
+    std::u16string tip = Ctx_ToolTipText(Ctx_Current(), kMissingEntryTip);
     if (!tip.empty()) Tip_AddRectTool(dialog, tooltip, tip.data(), &s->iconPlace);
   }
   WCHAR id[kIdChars + 1] = {};

@@ -220,7 +220,7 @@ std::u16string SsoTipText(const DevOption *d) {
   if (Option(d, "DevUserAuthentication", "DevUserAuthentic_GeneralSV") ||
       Option(d, "DevUserAuthentication", "DevUserAuthentic_EngineandGSV")) {
     const bool ready = !d->AutoAcquisition && Option(d, "DevSingleSignOn", "DevSSO_Ena");
-    return AuthTip_Text(ready ? 298 : 333);
+    return Ctx_ToolTipText(Ctx_Current(), ready ? 298 : 333);
   }
   return AuthTip_Joined(1, 317);
 }
@@ -241,8 +241,8 @@ void AddIconTip(HWND dialog, HWND tooltip, int id, std::u16string text) {
 // password, the public user the device refuses, and single sign-on.
 void AddPopupTips(HWND dialog, DialogState *s) {
   const DevOption *d = s->devOption;
-  if (NameFixed(d)) AddIconTip(dialog, s->tooltip, kNameIcon, AuthTip_Text(349));
-  if (PasswordFixed(d)) AddIconTip(dialog, s->tooltip, kPassIcon, AuthTip_Text(338));
+  if (NameFixed(d)) AddIconTip(dialog, s->tooltip, kNameIcon, Ctx_ToolTipText(Ctx_Current(), 349));
+  if (PasswordFixed(d)) AddIconTip(dialog, s->tooltip, kPassIcon, Ctx_ToolTipText(Ctx_Current(), 338));
   if (!PublicAllowed(d)) AddIconTip(dialog, s->tooltip, kKindIcon, AuthTip_Joined(2, 339));
   s->ssoTip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, dialog, nullptr, nullptr, nullptr);

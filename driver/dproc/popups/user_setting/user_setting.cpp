@@ -310,17 +310,6 @@ bool DeviceListsBoxes(const Target &t) {
   return cap && t.device && DevCom_GetRelvaneVersion(cap, t.device, table) >= 6.2;
 }
 
-// Text n of the model's tooltip texts (empty when the model has none).
-std::u16string TipText(DWORD n) {
-  const ModelContext *ctx = Ctx_Current();
-  HGLOBAL block = ctx ? ctx->toolTipStrBlock : nullptr;
-  const auto *texts = block ? static_cast<LPCWSTR>(GlobalLock(block)) : nullptr;
-  const LPCWSTR entry = texts ? Ctx_TextEntry(texts, n) : nullptr;
-  std::u16string text = entry ? std::u16string(entry) : std::u16string();
-  if (texts) GlobalUnlock(block);
-  return text;
-}
-
 void InitBoxList(HWND dialog, const Target &t) {
   if (DeviceListsBoxes(t)) {
     SendDlgItemMessageW(dialog, kList, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
@@ -335,7 +324,8 @@ void InitBoxList(HWND dialog, const Target &t) {
   }
   // An older interface cannot list the boxes: the information icon beside
   // the button says so.
-  const std::u16string head = TipText(1), tail = TipText(56);
+  const ModelContext *ctx = Ctx_Current();
+  const std::u16string head = Ctx_ToolTipText(ctx, 1), tail = Ctx_ToolTipText(ctx, 56);
   std::u16string tip = head.empty() ? tail : tail.empty() ? head : head + u"\r\n" + tail;
   RECT place{};
   Dlg_GetItemClientRect(dialog, kObtainIcon, &place);
@@ -609,13 +599,7 @@ INT_PTR OnDrawItem(HWND dialog, const DRAWITEMSTRUCT *item) {
     case kObtainIcon:
       if (!DeviceListsBoxes(Resolve(dialog))) {
         // The balloon that carries the tooltip of an older interface.
-        static const HintRecord balloon = [] {
-          HintRecord r{};
-          r.icon[0] = 202;
-          r.icon[1] = 203;
-          return r;
-        }();
-        StopIcon_Blit(&balloon, item);
+        StopIcon_BlitBalloon(item);
         return 1;
       }
       [[fallthrough]];

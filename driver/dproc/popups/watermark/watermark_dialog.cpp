@@ -88,12 +88,7 @@ HWND BalloonTip(HWND dialog, int id, int entry) {
   HWND control = GetDlgItem(dialog, id);
   ModelContext *ctx = Ctx_Current();
   if (!control || !ctx || !ctx->toolTipStrBlock) return nullptr;
-  WCHAR text[kTextBlockEntryUnits] = {};
-  if (auto *block = static_cast<const WCHAR *>(GlobalLock(ctx->toolTipStrBlock))) {
-    std::memcpy(text, block + size_t(entry) * kTextBlockEntryUnits, sizeof text);
-    text[kTextBlockEntryUnits - 1] = 0;
-    GlobalUnlock(ctx->toolTipStrBlock);
-  }
+  std::u16string text = Ctx_ToolTipText(ctx, static_cast<DWORD>(entry));
   HWND tip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0, dialog, nullptr,
                              nullptr, nullptr);
   if (!tip) return nullptr;
@@ -102,7 +97,7 @@ HWND BalloonTip(HWND dialog, int id, int entry) {
   ti.uFlags = TTF_SUBCLASS | TTF_IDISHWND;
   ti.hwnd = dialog;
   ti.uId = reinterpret_cast<UINT_PTR>(control);
-  ti.lpszText = text;
+  ti.lpszText = text.data();
   SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
   return tip;
 }

@@ -191,6 +191,10 @@ void StopIcon_Blit(const HintRecord *record, const DRAWITEMSTRUCT *item) {
   if (record && item && item->hwndItem) Paint(item->hwndItem, record->icon[0], record->icon[1]);
 }
 
+void StopIcon_BlitBalloon(const DRAWITEMSTRUCT *item) {
+  if (item && item->hwndItem) Paint(item->hwndItem, 202, 203);
+}
+
 void StopIcon_Draw(HWND dialog, int controlId, const DRAWITEMSTRUCT *item, HintRecord *table) {
   const int id = item ? static_cast<int>(item->CtlID) : controlId;
   for (HintRecord *r = table; r && r->controlId; ++r) {

@@ -34,6 +34,9 @@ void StopIcon_DrawAt(HWND dialog, int controlId, const DRAWITEMSTRUCT *item, con
 // Paints the record's bitmap pair into the icon control with the control's
 // client size.
 void StopIcon_Blit(const HintRecord *record, const DRAWITEMSTRUCT *item);
+// Paints the balloon pair (bitmaps 202/203) that marks a tooltip explaining
+// what an older device interface cannot do, with the control's client size.
+void StopIcon_BlitBalloon(const DRAWITEMSTRUCT *item);
 // 1 when the table has no record for the control or it is not shown.
 int StopIcon_IsHidden(int controlId);
 

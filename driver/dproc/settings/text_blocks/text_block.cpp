@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "context/model_context.h"
 #include "windows.h"
 
 namespace {
@@ -53,6 +54,15 @@ DWORD Ctx_TextEntryLength(LPCWSTR lockedBlock, DWORD entry) {
   DWORD n = 0;
   while (n < kTextBlockEntryUnits && text[n]) ++n;
   return n;
+}
+
+std::u16string Ctx_ToolTipText(const ModelContext* ctx, DWORD entry) {
+  HGLOBAL block = ctx ? ctx->toolTipStrBlock : nullptr;
+  const auto* locked = block ? static_cast<LPCWSTR>(GlobalLock(block)) : nullptr;
+  if (!locked) return {};
+  std::u16string text(Ctx_TextEntry(locked, entry), Ctx_TextEntryLength(locked, entry));
+  GlobalUnlock(block);
+  return text;
 }
 
 void Ctx_AllocPageHintLists(PageHintEntry* entries) {

@@ -5,8 +5,12 @@
 // entries of 290 UTF-16 units; entry n starts at unit 290 * n.  Readers lock
 // the block, take entries with Ctx_TextEntry and unlock it.
 #pragma once
+#include <string>
+
 #include "builtin_tables/builtin_tables.h"
 #include "winnt.h"
+
+struct ModelContext;
 
 constexpr DWORD kTextBlockEntries = 1000;
 constexpr DWORD kTextBlockEntryUnits = 290;
@@ -38,6 +42,9 @@ LPCWSTR Ctx_TextEntry(LPCWSTR lockedBlock, DWORD entry);
 LPWSTR Ctx_TextEntrySlot(LPWSTR lockedBlock, DWORD entry);
 // Length of that entry in units (never beyond the entry's 290 units).
 DWORD Ctx_TextEntryLength(LPCWSTR lockedBlock, DWORD entry);
+// A copy of tooltip text `entry` of model `ctx` (its block locked only while
+// the text is copied); empty without a model, a block or such an entry.
+std::u16string Ctx_ToolTipText(const ModelContext* ctx, DWORD entry);
 
 // Hint list (400 bytes: 100 entry numbers) and panel layout (36 bytes) of
 // every record of a page hint table, up to the record whose id is 0.

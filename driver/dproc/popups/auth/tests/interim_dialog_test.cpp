@@ -439,7 +439,7 @@ TEST_F(InterimDialog, RefusedPublicUserShowsTheStopIconTipAndTheHint) {
   AuthPopups_Install();
   cap().bCapUserAuthentication_M = 1;
   ASSERT_TRUE(auth_test::SelectOption(options_, "DevUserAuthentication", "DevUserAuthentic_GeneralSV"));
-  const std::u16string refused = u"Prints several pages on one shee\r\nThe printer does not accept jobs of public users.";
+  const std::u16string refused = u"Not available on this printer:\r\nThe printer does not accept jobs of public users.";
   WCHAR hint[300] = {};
   HintText_Load(310, hint, 300);
   ASSERT_NE(hint[0], 0) << "the sample gives the hint";

@@ -226,7 +226,7 @@ TEST_F(SecurePrintPopup, BorrowedTextsTooltipAndTopMost) {
   }
   EXPECT_EQ(missing.cancel, textOf(CT_Property_0, "Default"));
   EXPECT_TRUE(missing.topMost);
-  EXPECT_EQ(missing.tip, AuthTip_Text(50));
+  EXPECT_EQ(missing.tip, Ctx_ToolTipText(Ctx_Current(), 50));
   EXPECT_FALSE(missing.tip.empty());
   EXPECT_TRUE(EqualRect(&missing.tipRect, &missing.icon));
 

@@ -127,7 +127,9 @@ TEST_F(ConsumablesDialog, WithoutADeviceAddressNothingIsAsked) {
   std::memset(work().szDeviceAddress, 0, sizeof work().szDeviceAddress);
   ASSERT_EQ(Open({Do([&](HWND d) {
                     EXPECT_EQ(Text(d, 1788), u"    Cyan Toner");
-                    EXPECT_TRUE(Shown(d, 1790));
+                    // No level is known, so no bar claims one (an empty bar reads as empty).
+                    EXPECT_FALSE(Shown(d, 1790));
+                    EXPECT_FALSE(Shown(d, 1806));
                     EXPECT_EQ(SendDlgItemMessageW(d, 1790, PBM_GETPOS, 0, 0), 0);
                     EXPECT_EQ(Text(d, 1791), u"");
                   }),

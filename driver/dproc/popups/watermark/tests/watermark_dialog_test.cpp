@@ -409,6 +409,25 @@ TEST_F(WatermarkDialog, OpeningRunsTheListsChecksAndGivesTheFontsTips) {
   EXPECT_TRUE(tips);
 }
 
+// The balloons beside the two position sliders say, in the model's words,
+// which way each slider moves the watermark.
+TEST_F(WatermarkDialog, PositionBalloonsCarryTheModelsTips) {
+  std::map<int, std::u16string> tips;
+  Open({Do([&](HWND dialog) {
+          for (HWND w = FindWindowExW(nullptr, nullptr, TOOLTIPS_CLASSW, nullptr); w;
+               w = FindWindowExW(nullptr, w, TOOLTIPS_CLASSW, nullptr)) {
+            vx::ui::TooltipState state;
+            if (GetWindow(w, GW_OWNER) != dialog || !vx::ui::TooltipInfo(w, &state)) continue;
+            for (const vx::ui::TooltipTool &t : state.tools)
+              if (t.hwnd == dialog && (t.flags & TTF_IDISHWND))
+                tips[GetDlgCtrlID(reinterpret_cast<HWND>(t.id))] = t.text;
+          }
+        }),
+        Press(IDCANCEL)});
+  EXPECT_EQ(tips[1439], u"Slide up to move the watermark towards the top of the page.");
+  EXPECT_EQ(tips[1440], u"Slide right to move the watermark towards the right edge.");
+}
+
 TEST_F(WatermarkDialog, KeyedPublicWatermarkAndDefault) {
   ModelContext *ctx = Ctx_Current();
   const auto *builtins = static_cast<const WatermarkRecord *>(Ctx_List(ctx, BL_BuiltInWatermarks));

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "context/model_context.h"
 #include "text_blocks/text_block.h"
 #include "windows.h"
 
@@ -45,6 +46,23 @@ TEST(TextBlocks, EntriesAreBoundedByTheBlock) {
   GlobalUnlock(handle);
   Ctx_FreeHintText(&handle);
   EXPECT_EQ(handle, nullptr);
+}
+
+TEST(TextBlocks, ToolTipTextsAreCopiedWithinTheirEntry) {
+  static ModelContext model{};
+  EXPECT_EQ(Ctx_ToolTipText(nullptr, 1), u"");
+  EXPECT_EQ(Ctx_ToolTipText(&model, 1), u"");  // a model without tooltip texts
+  ASSERT_NE(Ctx_AllocToolTipText(&model.toolTipStrBlock), nullptr);
+  auto* block = static_cast<WCHAR*>(GlobalLock(model.toolTipStrBlock));
+  const std::u16string tip = u"Obtain needs interface 6.2";
+  std::copy(tip.begin(), tip.end(), Ctx_TextEntrySlot(block, 56));
+  std::fill_n(Ctx_TextEntrySlot(block, 7), 290, u'x');  // no terminator before entry 8
+  std::copy(tip.begin(), tip.end(), Ctx_TextEntrySlot(block, 8));
+  GlobalUnlock(model.toolTipStrBlock);
+  EXPECT_EQ(Ctx_ToolTipText(&model, 56), tip);
+  EXPECT_EQ(Ctx_ToolTipText(&model, 7), std::u16string(290, u'x'));
+  EXPECT_EQ(Ctx_ToolTipText(&model, 1000), u"");
+  Ctx_FreeToolTipText(&model.toolTipStrBlock);
 }
 
 TEST(TextBlocks, FiveSectionsAllocateAndFreeWithoutLeaks) {
