@@ -102,12 +102,23 @@ class SampleAdd : public ::testing::Test {
     // The package as the build assembles it, in a folder of the test.
     package_ = root_->path() + "/package";
     fs::copy(VX_SAMPLE_PACKAGE, package_, fs::copy_options::recursive);
-    setwright::SetReportSink([this](HWND w, const COPYDATASTRUCT& r) {
-      records_.push_back({w, r.dwData, std::string(static_cast<const char*>(r.lpData), r.cbData)});
-    });
+    // The caller's window the reports go to.
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = [](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+      auto* records = reinterpret_cast<std::vector<Record>*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+      if (m != WM_COPYDATA || !records) return DefWindowProcW(h, m, wp, lp);
+      const auto* r = reinterpret_cast<const COPYDATASTRUCT*>(lp);
+      records->push_back({h, r->dwData, std::string(static_cast<const char*>(r->lpData), r->cbData)});
+      return TRUE;
+    };
+    wc.lpszClassName = u"SetwrightReports";
+    RegisterClassW(&wc);
+    window_ = CreateWindowW(u"SetwrightReports", u"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window_, nullptr);
+    SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&records_));
   }
   void TearDown() override {
-    setwright::SetReportSink(nullptr);
+    DestroyWindow(window_);
     inst::Log().SetFile("");
     root_.reset();
     inst::JXforgetOSCode();
@@ -133,9 +144,15 @@ class SampleAdd : public ::testing::Test {
   int RunAdd(const std::string& printer) {
     SetCurrentDirectoryW(vx::WindowsPath(package_).c_str());
     const std::string log = vx::ToAnsi(vx::WindowsPath(root_->path() + "/log.txt"));
-    return setwright::SetwrightMain({"/A", printer, "/parwnd=00001234", "/log=" + log});
+    return setwright::SetwrightMain({"/A", printer, ParentWindowSwitch(), "/log=" + log});
   }
   std::string Log() const { return Bytes(root_->path() + "/log.txt"); }
+  // The switch naming the caller's window.
+  std::string ParentWindowSwitch() const {
+    char parwnd[16];
+    snprintf(parwnd, sizeof parwnd, "%08x", static_cast<unsigned>(reinterpret_cast<uintptr_t>(window_)));
+    return std::string("/parwnd=") + parwnd;
+  }
   // The Linux folder of the x64 printer drivers.
   static std::string DriverDir() {
     char dir[MAX_PATH] = {};
@@ -188,6 +205,7 @@ class SampleAdd : public ::testing::Test {
   std::unique_ptr<vx::test::TempSysRoot> root_;
   std::string package_;
   std::vector<Record> records_;
+  HWND window_ = nullptr;
 };
 
 TEST_F(SampleAdd, SamplePackageThroughTheDriverStoreToALoopbackPrinter) {
@@ -204,7 +222,7 @@ TEST_F(SampleAdd, SamplePackageThroughTheDriverStoreToALoopbackPrinter) {
 
   // Reports to the caller's window: the printer, then the default candidate.
   ASSERT_EQ(records_.size(), 2u);
-  EXPECT_EQ(records_[0].window, reinterpret_cast<HWND>(0x1234));
+  EXPECT_EQ(records_[0].window, window_);
   EXPECT_EQ(records_[0].id, 100u);
   EXPECT_EQ(records_[0].data, "VX-C Series");
   EXPECT_EQ(records_[1].id, 110u);
@@ -337,7 +355,6 @@ LRESULT CALLBACK CallerWindowProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
 }
 
 TEST_F(SampleAdd, ProgramRunAsAProcessReportsToItsCallersWindow) {
-  setwright::SetReportSink(nullptr);
   Received().clear();
   WNDCLASSW wc{};
   wc.lpfnWndProc = CallerWindowProc;
@@ -407,7 +424,7 @@ class AddCases : public SampleAdd {
   int Run() {
     std::string created;
     created_.clear();
-    const int r = setwright::ExecAddPrinter(op_, "", reinterpret_cast<HWND>(0x77), created);
+    const int r = setwright::ExecAddPrinter(op_, "", window_, created);
     created_ = created;
     return r;
   }
@@ -862,7 +879,7 @@ TEST_F(SampleAdd, UpdateAddsTheSavedPrintersAgain) {
 
   const std::string logArg = FreshLogSwitch();
   records_.clear();
-  ASSERT_EQ(setwright::SetwrightMain({"/U", "VX-C Series", "/parwnd=00001234", logArg}), 0) << Log();
+  ASSERT_EQ(setwright::SetwrightMain({"/U", "VX-C Series", ParentWindowSwitch(), logArg}), 0) << Log();
   const std::string log = Log();
   EXPECT_NE(log.find("Printer driver [VX-C Series] is already installed.\r\n"
                      "1 printer driver [VX-C Series] is installed.\r\n"),
