@@ -18,6 +18,11 @@
 #include <thread>
 
 #include "app.h"
+#include "devcom/auth/device_values.h"
+#include "context/instances.h"
+#include "model_load/model_load.h"
+#include "text_blocks/text_block.h"
+#include "vx/module.h"
 #include "inf/driver_install.h"
 #include "install_ops.h"
 #include "port/port_create.h"
@@ -339,6 +344,81 @@ TEST_F(SampleAdd, IPv6PortTakesTheScopeOfItsAdapter) {
   ASSERT_EQ(RunAdd("VX-C Series"), 0) << Log();
   EXPECT_NE(Log().find("A new port [IP_fe80::1%4] is added.\r\n"), std::string::npos) << Log();
   EXPECT_EQ(PortOf("VX-C Series"), "IP_fe80::1%4");
+}
+
+// The SNMP read community the driver asks devices with when a printer has
+// none of its own is an installation setting: the install writes the
+// record's port community ("public" when it names none) where the site has
+// none, and keeps the site's.  The driver's reader, on the printer the
+// install made, answers it.
+TEST_F(SampleAdd, InstallGivesTheDriverItsReadCommunity) {
+  const std::u16string path = u"Software\\QUENTAR VELISSO";
+  auto installed = [&]() {
+    HKEY key = nullptr;
+    WCHAR text[65] = {};
+    DWORD type = 0, bytes = sizeof text - sizeof(WCHAR);
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return std::string("<none>");
+    const LONG r = RegQueryValueExW(key, u"SNMPReadCommunity", nullptr, &type, reinterpret_cast<BYTE*>(text), &bytes);
+    RegCloseKey(key);
+    return r == ERROR_SUCCESS && type == REG_SZ ? vx::ToUtf8(text) : std::string("<none>");
+  };
+  auto forget = [&]() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+    RegDeleteValueW(key, u"SNMPReadCommunity");
+    RegCloseKey(key);
+  };
+  const struct {
+    const char* what;
+    const char* site;       // already in the installation settings, or null
+    const char* recordKey;  // the record's port community line, or null for none
+    const char* expected;
+  } cases[] = {
+      {"the site's setting stays", "corpRO", "SNMPcommunity=siteRO", "corpRO"},
+      {"the record's port community", nullptr, "SNMPcommunity=siteRO", "siteRO"},
+      {"a fresh install, no community in the record", nullptr, nullptr, "public"},
+  };
+  const std::string pristine = Bytes(OperationFile());
+  for (const auto& c : cases) {
+    forget();
+    std::string record = pristine;
+    const size_t at = record.find("SNMPcommunity=");
+    ASSERT_NE(at, std::string::npos);
+    record.replace(at, record.find('\n', at) - at, c.recordKey ? c.recordKey : ";");
+    std::ofstream(OperationFile(), std::ios::binary) << record;
+    if (c.site) {
+      HKEY key = nullptr;
+      ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr), 0);
+      const std::u16string site = vx::FromUtf8(c.site);
+      RegSetValueExW(key, u"SNMPReadCommunity", 0, REG_SZ, reinterpret_cast<const BYTE*>(site.c_str()),
+                     static_cast<DWORD>((site.size() + 1) * 2));
+      RegCloseKey(key);
+    }
+    ASSERT_EQ(RunAdd("VX-C Series"), 0) << c.what << Log();
+    EXPECT_EQ(installed(), c.expected) << c.what;
+  }
+
+  // The driver, with the printer's model selected as its UI module selects
+  // it, reads the setting for a printer without a community of its own.
+  std::string name = "VX-C Series";
+  HANDLE printer = nullptr;
+  ASSERT_TRUE(OpenPrinterA(name.data(), &printer, nullptr));
+  char dir[MAX_PATH] = {};
+  DWORD need = 0;
+  char env[] = "Windows x64";
+  ASSERT_TRUE(GetPrinterDriverDirectoryA(nullptr, env, 1, reinterpret_cast<LPBYTE>(dir), sizeof dir, &need));
+  vx::SetExecutableWindowsPath(vx::FromAnsi(std::string(dir) + "\\3\\VORDEX_U.EXE"));
+  Module_SetInstance(nullptr);
+  ModelLoad_Install();
+  ASSERT_EQ(Inst_CreateTable(), 1);
+  EXPECT_EQ(Inst_SelectByPrinterHandle(printer), 1);
+  char community[65] = {};
+  EXPECT_TRUE(Bidi_GetSnmpReadCommunity(printer, community, sizeof community));
+  EXPECT_STREQ(community, "public");
+  Inst_DestroyTable();
+  Ctx_SetCurrent(nullptr);
+  vx::SetExecutableWindowsPath(u"");
+  ClosePrinter(printer);
 }
 
 // What reached the caller's window from the program run as a process.
