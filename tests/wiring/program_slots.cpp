@@ -66,8 +66,8 @@ SlotReport CheckProgramSlots(const std::string& program, const std::string& argu
   }
   close(fd);
   const std::string out = made;
-  const std::u16string spec = vx::FromUtf8(program + "|" + out + "|" + offsets);
-  SetEnvironmentVariableW(u"VX_SLOT_READ", spec.c_str());
+  const std::u16string request = vx::FromUtf8(program + "|" + out + "|" + offsets);
+  SetEnvironmentVariableW(u"VX_SLOT_READ", request.c_str());
   SetEnvironmentVariableW(u"LD_PRELOAD", vx::FromUtf8(reader).c_str());
   // A program built with the address sanitizer takes the reader after its
   // runtime.

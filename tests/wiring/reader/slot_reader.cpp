@@ -23,9 +23,9 @@ int FirstObject(struct dl_phdr_info* info, size_t, void* data) {
 }
 
 __attribute__((destructor)) void ReadSlots() {
-  const char* spec = getenv("VX_SLOT_READ");
-  if (!spec) return;
-  const std::string text = spec;
+  const char* request = getenv("VX_SLOT_READ");
+  if (!request) return;
+  const std::string text = request;
   const size_t bar1 = text.find('|'), bar2 = text.find('|', bar1 == std::string::npos ? 0 : bar1 + 1);
   if (bar1 == std::string::npos || bar2 == std::string::npos) return;
   char self[PATH_MAX] = {}, wanted[PATH_MAX] = {};
