@@ -17,7 +17,6 @@
 #include "resource.h"
 #include "secext.h"
 #include "shellapi.h"
-#include "stand_ins.h"
 #include "target/printer_port_list.h"
 #include "utils/inst_utils.h"
 #include "vx/process.h"
@@ -216,13 +215,9 @@ bool CParcelor2App::ChooseIndividualSettings() {
   } else {
     std::string typed;
     bool entered = false;
-    if (Hooks().enterName) {
-      entered = Hooks().enterName(typed);
-    } else {
-      DlgEnterNameC dialog;
-      entered = dialog.DoModal() == IDOK;
-      if (entered) typed = static_cast<const char*>(dialog.userName);
-    }
+    DlgEnterNameC dialog;
+    entered = dialog.DoModal() == IDOK;
+    if (entered) typed = static_cast<const char*>(dialog.userName);
     if (entered) candidates.push_back(typed);
   }
   inst::ExecInstC::SetIndividualUser(candidates.empty() ? std::string() : candidates[0]);
@@ -330,14 +325,8 @@ bool CParcelor2App::InitInstance(const std::vector<std::string>& args, const std
   cabFolder_ = info.cabFolder;
   // 7. Licence.
   if (!skipConfirmation_) {
-    int answer = 0;
-    if (Hooks().licence) {
-      answer = Hooks().licence();
-    } else {
-      DlgLicenseC licence;
-      answer = static_cast<int>(licence.DoModal());
-    }
-    if (answer != 1) return false;
+    DlgLicenseC licence;
+    if (licence.DoModal() != 1) return false;
   }
   // 8-10.
   if (!LoadPackage()) return false;
@@ -391,17 +380,12 @@ bool CParcelor2App::InitInstance(const std::vector<std::string>& args, const std
   exec.SetProgramArguments(commandText);
   if (!skipConfirmation_) {
     int viewLog = viewLog_;
-    bool confirmed = false;
-    if (Hooks().confirm) {
-      confirmed = Hooks().confirm(status_.get(), &viewLog);
-    } else {
-      DlgConfirmPkgC dialog(package_, *status_);
-      dialog.viewLog_ = viewLog;
-      dialog.packageTitle_ = packageTitle_.c_str();
-      dialog.logFilePath_ = logFilePath_.c_str();
-      confirmed = dialog.DoModal() == IDOK;
-      if (confirmed) viewLog = dialog.viewLog_;
-    }
+    DlgConfirmPkgC dialog(package_, *status_);
+    dialog.viewLog_ = viewLog;
+    dialog.packageTitle_ = packageTitle_.c_str();
+    dialog.logFilePath_ = logFilePath_.c_str();
+    const bool confirmed = dialog.DoModal() == IDOK;
+    if (confirmed) viewLog = dialog.viewLog_;
     if (!confirmed) {
       if (logCreated_) {
         inst::Log().SetFile("");
@@ -417,7 +401,6 @@ bool CParcelor2App::InitInstance(const std::vector<std::string>& args, const std
     exec.SetDeleteOperations(deleteCount_, &status_->MarkedList());
   }
   // 23.
-  if (Hooks().execute) Hooks().execute(exec, skipConfirmation_ != 0);
   RunExecution();
   // 24.
   if (viewLog_ && !resumeRequested_) {

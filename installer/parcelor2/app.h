@@ -46,8 +46,9 @@ class CParcelor2App : public inst::ExecuteHostC {
   bool HandOver(inst::ExecInstC& exec, int os);
   bool ChooseLogFile();
   static bool IsLprMonitorInstalled();
-  // Shows the Execute Package dialog, which runs the package.
-  void RunExecution();
+  // Shows the Execute Package dialog, which runs the package.  The start-up
+  // tests' build of the program reads what the start-up handed over here.
+  virtual void RunExecution();
   // Saves the package's state and registers the program to resume it after
   // a restart: 0 done, 1 Crateopen.inf cannot be written, 2 no copy folder,
   // 3 the registration failed, 4 the package cannot be saved.

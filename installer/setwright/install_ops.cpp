@@ -87,6 +87,30 @@ bool GetInstallType(int portType, int* installType) {
   return true;
 }
 
+namespace {
+
+// The driver's installation settings, shared by every printer of it.
+constexpr const char16_t* kInstallationSettingsKey = u"Software\\QUENTAR VELISSO";
+
+// The SNMP read community the driver asks devices with when a printer has
+// none of its own: the site's community of the operation's port settings
+// ("public" when the record names none).  A value already there is the
+// site's and stays.
+void StoreReadCommunityDefault(const inst::OprMangC& op) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, kInstallationSettingsKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                      KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+    return;
+  if (RegQueryValueExW(key, u"SNMPReadCommunity", nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
+    const std::u16string community = inst::FromAnsiText(op.snmpCommunity.empty() ? "public" : op.snmpCommunity);
+    RegSetValueExW(key, u"SNMPReadCommunity", 0, REG_SZ, reinterpret_cast<const BYTE*>(community.c_str()),
+                   static_cast<DWORD>((community.size() + 1) * sizeof(char16_t)));
+  }
+  RegCloseKey(key);
+}
+
+}  // namespace
+
 int InstallDriver(const inst::OprMangC& op, int osClass, int installType, std::unique_ptr<inst::DriverData>* driver) {
   const std::string folder = op.windowsXPx64;
   std::string inf;
@@ -117,6 +141,7 @@ int InstallDriver(const inst::OprMangC& op, int osClass, int installType, std::u
       if (!InstallOne(folder, inf, other, osClass, installType, &ignored)) return kDriverInstallFailed;
     }
   }
+  StoreReadCommunityDefault(op);
   return 0;
 }
 

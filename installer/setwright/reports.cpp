@@ -5,22 +5,13 @@
 namespace setwright {
 
 namespace {
-ReportSink& Sink() {
-  static ReportSink* sink = new ReportSink();
-  return *sink;
-}
-
+// To the window when it is a window at that moment, in this program or
+// another.
 void Send(HWND window, const COPYDATASTRUCT& record) {
-  if (Sink()) {
-    Sink()(window, record);
-    return;
-  }
   if (!window || !IsWindow(window)) return;  // a stale window is skipped
   SendMessageW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&record));
 }
 }  // namespace
-
-void SetReportSink(ReportSink sink) { Sink() = std::move(sink); }
 
 void ReportPrinter(HWND window, const std::string& printer) {
   COPYDATASTRUCT cds{};

@@ -2,7 +2,6 @@
 // records 100 (a printer name) and 110 (a priority byte and a printer name
 // for the default-printer choice).
 #pragma once
-#include <functional>
 #include <string>
 
 #include "windows.h"
@@ -14,10 +13,8 @@ constexpr ULONG_PTR kReportDefaultCandidate = 110;
 constexpr signed char kPriorityOperationPrinter = 3;
 constexpr signed char kPrioritySavedPrinter = 2;
 
-// Where a record goes.  Unset: SendMessage to the window when it is a
-// window at that moment, in this program or another.
-using ReportSink = std::function<void(HWND window, const COPYDATASTRUCT& record)>;
-void SetReportSink(ReportSink sink);
+// Each record goes to the window by SendMessage when it is a window at that
+// moment, in this program or another.
 
 // Record 100: the name without its terminator.
 void ReportPrinter(HWND window, const std::string& printer);

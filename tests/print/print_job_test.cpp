@@ -44,6 +44,7 @@
 #include "sso_device.h"
 #include "sample_model.h"
 #include "cipher/cipher_keys.h"
+#include "devcom/auth/device_values.h"
 #include "devcom/rlva_client.h"
 #include "model_defaults/model_defaults.h"
 #include "overlay_forms/overlay_forms.h"
@@ -2005,8 +2006,9 @@ void SignInModel(const std::u16string& driverDir) {
 class DeviceAuthPrint : public ::testing::Test {
  protected:
   // `simpleLogin` is the device's simple-login answer: 1 on, 2 off;
-  // `timeoutMs` the time the device is given to answer.
-  void Prepare(int simpleLogin, int timeoutMs = 3000) {
+  // `timeoutMs` the time the device is given to answer; `machine` the
+  // device's machine type (whose answers are cached or asked each time).
+  void Prepare(int simpleLogin, int timeoutMs = 3000, const char* machine = "Fast") {
     dir_ = std::filesystem::path(::testing::TempDir()) / ("vxprint-auth-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir_);
     out_ = (dir_ / "auth.prn").string();
@@ -2031,7 +2033,7 @@ class DeviceAuthPrint : public ::testing::Test {
     ASSERT_EQ(PrnDev_GetDevOption(printer_, &opt, nullptr), kPrnDevOk);
     auto select = [&](const char* option, const char* value) { return vx::test::SelectOption(opt, option, value); };
     ASSERT_TRUE(select("DevUserAuthentication", "DevUserAuthentic_Engin"));
-    ASSERT_TRUE(select("OpMachine", "Fast"));
+    ASSERT_TRUE(select("OpMachine", machine));
     AcquireFromTestDevice(opt);
     ASSERT_EQ(PrnDev_SetDevOption(printer_, &opt), kPrnDevOk);
 
@@ -2156,6 +2158,29 @@ TEST_F(DeviceAuthPrint, VxprintSignsInOnceAndRefusedPasswordsPrintNothing) {
   EXPECT_TRUE(told) << run.record;
   EXPECT_EQ(device_->Requests("GetPrinterEncryptionSetting").size(), keysAsked);
   EXPECT_EQ(device_->Requests("AccessInit").size(), device_->Requests("AccessEnd").size());
+}
+
+// A device that takes the driver's own password: the interface module's
+// print-start check deciphers the stored driver login with the cipher choice
+// its own model load read (the model's, with which the login was stored),
+// so the key request of the job goes with the password as stored.
+TEST_F(DeviceAuthPrint, DriverLoginGoesToTheDeviceAsStored) {
+  // A machine whose answers are asked each time, with the configuration
+  // that says the device takes the driver's password.
+  ASSERT_NO_FATAL_FAILURE(Prepare(2, 3000, "Standard"));
+  ASSERT_NE(Ctx_Current()->encryptionType, 0) << "the sample model enciphers";
+  RlvaConfiguration config{};
+  config.driverLoginFlag = 1;
+  device_->Script("ConfigurationCheck", {0, "", std::string(reinterpret_cast<const char*>(&config), sizeof config), 0});
+  vx::test::ScriptEncryptionKey(*device_, "UserDefined", "KEY-DRV", "GetPrinterEncryptionSettingForDriver");
+  ASSERT_TRUE(DevCom_StoreDriverLogin(printer_, "drv-secret"));
+  vx::test::ScriptedRun run;
+  const std::string job = Print("", &run);
+  EXPECT_EQ(run.exitCode, 0u) << run.record;
+  EXPECT_FALSE(job.empty()) << run.record;
+  const auto asked = device_->Requests("GetPrinterEncryptionSettingForDriver");
+  ASSERT_EQ(asked.size(), 1u) << Trail(run);
+  EXPECT_EQ(asked[0].Text("password"), "drv-secret");
 }
 
 // A device that drops the connection at sign-in before its answer is in is

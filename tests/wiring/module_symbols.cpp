@@ -35,7 +35,12 @@ ModuleSymbols::ModuleSymbols(HMODULE module) {
     return;
   }
   path_ = info.dli_fname;
-  const auto base = reinterpret_cast<uintptr_t>(info.dli_fbase);
+  Read(reinterpret_cast<uintptr_t>(info.dli_fbase));
+}
+
+ModuleSymbols::ModuleSymbols(const std::string& path) : path_(path) { Read(0); }
+
+void ModuleSymbols::Read(uintptr_t base) {
   std::ifstream in(path_, std::ios::binary);
   std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (bytes.size() < sizeof(Elf64_Ehdr)) {

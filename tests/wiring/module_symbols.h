@@ -22,6 +22,9 @@ class ModuleSymbols {
   // Reads the symbols of `module` (loaded by LoadLibraryW); empty with
   // error() set when its file or load address cannot be found.
   explicit ModuleSymbols(HMODULE module);
+  // Reads the symbols of the file at `path` (a Linux path), at the addresses
+  // the file itself gives them (a program's load offset is not added).
+  explicit ModuleSymbols(const std::string& path);
   const std::string& error() const { return error_; }
   const std::string& path() const { return path_; }
   // The symbol named `name` of source file `file` (its name only; any file
@@ -29,6 +32,7 @@ class ModuleSymbols {
   const ModuleSymbol* Find(const std::string& name, const std::string& file, std::string* error) const;
 
  private:
+  void Read(uintptr_t base);
   std::vector<ModuleSymbol> symbols_;
   std::string path_;
   std::string error_;

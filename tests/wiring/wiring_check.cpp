@@ -14,8 +14,6 @@ namespace fs = std::filesystem;
 
 namespace wiring {
 
-namespace {
-
 // An exception names one slot or field, or with a final "*" every one
 // whose name starts with the rest.
 bool Excepted(const std::vector<Exception>& exceptions, const std::string& module, const std::string& name) {
@@ -26,7 +24,19 @@ bool Excepted(const std::vector<Exception>& exceptions, const std::string& modul
   });
 }
 
-}  // namespace
+const ModuleSymbol* LinkedHolder(const ModuleSymbols& symbols, const Slot& slot, SlotReport& report) {
+  std::string error;
+  const ModuleSymbol* holder = symbols.Find(slot.symbol, slot.file, &error);
+  if (!error.empty()) report.problems.push_back(slot.name + ": " + error);
+  // A holder the module does not link is a slot its code cannot call.
+  if (!holder) return nullptr;
+  if (slot.offset + sizeof(void*) > holder->size) {
+    report.problems.push_back(slot.name + ": past the end of " + slot.symbol);
+    return nullptr;
+  }
+  report.linked.push_back(slot.name);
+  return holder;
+}
 
 SlotReport CheckSlots(HMODULE module, const std::string& moduleName, const std::vector<Slot>& slots,
                       const std::vector<Exception>& exceptions) {
@@ -37,16 +47,8 @@ SlotReport CheckSlots(HMODULE module, const std::string& moduleName, const std::
     return report;
   }
   for (const Slot& slot : slots) {
-    std::string error;
-    const ModuleSymbol* holder = symbols.Find(slot.symbol, slot.file, &error);
-    if (!error.empty()) report.problems.push_back(slot.name + ": " + error);
-    // A holder the module does not link is a slot its code cannot call.
+    const ModuleSymbol* holder = LinkedHolder(symbols, slot, report);
     if (!holder) continue;
-    if (slot.offset + sizeof(void*) > holder->size) {
-      report.problems.push_back(slot.name + ": past the end of " + slot.symbol);
-      continue;
-    }
-    report.linked.push_back(slot.name);
     void* value = nullptr;
     std::memcpy(&value, reinterpret_cast<const char*>(holder->address) + slot.offset, sizeof value);
     if (!value && !Excepted(exceptions, moduleName, slot.name)) report.empty.push_back(slot.name);

@@ -38,10 +38,26 @@ struct SlotReport {
   std::vector<std::string> linked;    // slots whose holder the module links
   std::vector<std::string> problems;  // symbols that could not be read
 };
+// Whether `name` may stay empty (or only tests write it) in `module`.
+bool Excepted(const std::vector<Exception>& exceptions, const std::string& module, const std::string& name);
+// The holder of `slot` when `symbols` has it, noted as linked; problems
+// (several holders, an offset past its end) go to `report`.
+const ModuleSymbol* LinkedHolder(const ModuleSymbols& symbols, const Slot& slot, SlotReport& report);
 // Reads each slot whose holder `module` links (named `moduleName` in the
 // exceptions) after its start-up.
 SlotReport CheckSlots(HMODULE module, const std::string& moduleName, const std::vector<Slot>& slots,
                       const std::vector<Exception>& exceptions);
+
+// The slots of the installer programs (their holders are the programs' own
+// data), and the reader that the program slot check puts into a program.
+const std::vector<Slot>& InstallerSlots();
+// Runs the program at `program` (a Linux path) as its host starts it, with
+// `arguments` after its name, from `folder` (a Windows path), and reads each
+// slot whose holder it links as its run ends (through the reader library at
+// `reader`, preloaded into it).
+SlotReport CheckProgramSlots(const std::string& program, const std::string& arguments, const std::string& folder,
+                             const std::string& reader, const std::string& programName,
+                             const std::vector<Slot>& slots, const std::vector<Exception>& exceptions);
 
 // A field of `structure` in `header` (relative to `root`).
 struct FieldSource {

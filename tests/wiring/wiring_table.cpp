@@ -161,7 +161,6 @@ std::vector<Slot> MakeSlots() {
   Hook(s, "MidSrv_SetStoreInterimUIHook", "rlva_session.cpp", "g_storeInterim");
   Hook(s, "Out_SetPrinterWrite", "out_buffer.cpp", "vx::render::(anonymous namespace)::g_write");
   Hook(s, "Basics_SetNotifyChangedHook", "basics_states.cpp", "basics::(anonymous namespace)::g_notifyChanged");
-  Hook(s, "SetSizeReactivation", "paper_group.cpp", "basics::(anonymous namespace)::g_reactivate");
   Hook(s, "Quality_SetWatermarkMeasure", "quality_resolution.cpp", "g_measure");
   Hook(s, "ColorAdj_SetFrameServices.updateControls", "page_common.cpp", "g_updateControls");
   Hook(s, "ColorAdj_SetFrameServices.showObjectSelection", "page_common.cpp", "g_showObjectSelection");
@@ -200,7 +199,6 @@ const std::vector<Exception>& Exceptions() {
         // Set while the module runs, not at its start.
         {"*", "Ctx_SetControlTextLoader", "set by the model load when it leaves dialog texts to be read on first use"},
         {"VORDEX_U.DLL", "StopIcons_SetMyTabPlaceHook", "set when My Tab's page is made"},
-        {"VORDEX_U.DLL", "SetSizeReactivation", "set when the Basics page is made"},
         {"VORDEX_D.DLL", "ColorFrame.*", "bound from VORDEX_U's exports when a colour dialog opens"},
         // Seams whose empty state runs the built-in path.
         {"*", "MidSrv_SetStoreInterimUIHook", "empty stores the sign-in form's items in the user's store"},

@@ -1,9 +1,10 @@
 // Every step is wired where the system runs it.  Each driver module is
 // loaded from an installed driver as its host loads it, and every slot its
 // code can call (every slot whose holder it links) must be filled by its
-// own start-up; and no context field that production reads is written only
-// by tests.  Both checks are first shown to catch a fixture left empty on
-// purpose.
+// own start-up; each installer program is run as its host starts it, and
+// every slot its code can call must be filled when its run ends; and no
+// context field that production reads is written only by tests.  Each
+// check is first shown to catch a fixture left empty on purpose.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "sample_printer.h"
 #include "temp_sysroot.h"
 #include "vx/paths.h"
+#include "vx/text.h"
 #include "wiring_check.h"
 
 namespace {
@@ -51,6 +53,23 @@ TEST(SlotCheck, NamesTheSlotAStartUpLeftEmpty) {
   report = wiring::CheckSlots(module, "WIREFIX.DLL", slots, {{"OTHER.DLL", "FixtureServices.leftEmpty", "why"}});
   EXPECT_EQ(report.empty, std::vector<std::string>{"FixtureServices.leftEmpty"});
   FreeLibrary(module);
+}
+
+TEST(ProgramSlotCheck, NamesTheSlotAStartUpLeftEmpty) {
+  vx::test::TempSysRoot root;
+  const std::string holder = "(anonymous namespace)::g_services";
+  const std::vector<wiring::Slot> slots = {{"FixtureServices.filled", "fixture_program.cpp", holder, 0},
+                                           {"FixtureServices.leftEmpty", "fixture_program.cpp", holder, 8},
+                                           {"Elsewhere.notLinked", "elsewhere.cpp", holder, 0}};
+  const std::string folder = vx::ToUtf8(vx::WindowsPath(root.path()));
+  wiring::SlotReport report =
+      wiring::CheckProgramSlots(WIREFIX_PROGRAM, "", folder, VX_SLOT_READER, "WireFixProgram", slots, {});
+  EXPECT_TRUE(report.problems.empty()) << Join(report.problems);
+  EXPECT_EQ(report.linked, (std::vector<std::string>{"FixtureServices.filled", "FixtureServices.leftEmpty"}));
+  EXPECT_EQ(report.empty, std::vector<std::string>{"FixtureServices.leftEmpty"});
+  report = wiring::CheckProgramSlots(WIREFIX_PROGRAM, "", folder, VX_SLOT_READER, "WireFixProgram", slots,
+                                     {{"WireFixProgram", "FixtureServices.leftEmpty", "why"}});
+  EXPECT_TRUE(report.empty.empty());
 }
 
 TEST(FieldCheck, NamesTheFieldOnlyATestWrites) {
@@ -111,6 +130,56 @@ TEST(SlotTable, EverySlotIsFoundInSomeModule) {
   }
   std::vector<std::string> missing;
   for (const wiring::Slot& slot : wiring::DriverSlots())
+    if (!found.count(slot.name)) missing.push_back(slot.name + " (" + slot.file + ": " + slot.symbol + ")");
+  EXPECT_TRUE(missing.empty()) << Join(missing);
+}
+
+// The installer programs, each started with a command line its host could
+// give it: a delete of a driver that is not installed, a package that is
+// not there, and the elevation helper's run.
+struct ProgramRun {
+  const char* name;
+  const char* path;
+  const char* arguments;  // "%s" is the temporary root's folder
+};
+const ProgramRun kPrograms[] = {
+    {"setwright64", SETWRIGHT_PROGRAM, "/D \"No Such Driver\" \"/log=%s\\setwright.log\""},
+    {"Parcelor2", PARCELOR2_PROGRAM, "\"%s\\none.pck\" /skipconf"},
+    {"Parcelrun", PARCELRUN_PROGRAM, "\"%s\\none.pck\" /skipconf"},
+    {"Parcelhop", PARCELHOP_PROGRAM, ""},
+};
+
+class InstallerSlots : public ::testing::TestWithParam<ProgramRun> {};
+
+TEST_P(InstallerSlots, RunFillsEverySlotItsCodeCanCall) {
+  vx::test::TempSysRoot root;
+  const ProgramRun& run = GetParam();
+  const std::string folder = vx::ToUtf8(vx::WindowsPath(root.path()));
+  std::string arguments = run.arguments;
+  if (const size_t at = arguments.find("%s"); at != std::string::npos) arguments.replace(at, 2, folder);
+  const wiring::SlotReport report = wiring::CheckProgramSlots(run.path, arguments, folder, VX_SLOT_READER, run.name,
+                                                              wiring::InstallerSlots(), wiring::Exceptions());
+  EXPECT_TRUE(report.problems.empty()) << Join(report.problems);
+  std::cout << run.name << ": " << report.linked.size() << " slots its code can call\n";
+  EXPECT_TRUE(report.empty.empty()) << run.name << " leaves empty:" << Join(report.empty) << WhyNot(run.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, InstallerSlots, ::testing::ValuesIn(kPrograms),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Every slot of the installer table is linked by some program.
+TEST(InstallerSlotTable, EverySlotIsFoundInSomeProgram) {
+  std::set<std::string> found;
+  for (const ProgramRun& run : kPrograms) {
+    wiring::ModuleSymbols symbols(run.path);
+    ASSERT_TRUE(symbols.error().empty()) << symbols.error();
+    wiring::SlotReport report;
+    for (const wiring::Slot& slot : wiring::InstallerSlots())
+      if (wiring::LinkedHolder(symbols, slot, report)) found.insert(slot.name);
+    EXPECT_TRUE(report.problems.empty()) << Join(report.problems);
+  }
+  std::vector<std::string> missing;
+  for (const wiring::Slot& slot : wiring::InstallerSlots())
     if (!found.count(slot.name)) missing.push_back(slot.name + " (" + slot.file + ": " + slot.symbol + ")");
   EXPECT_TRUE(missing.empty()) << Join(missing);
 }

@@ -136,23 +136,21 @@ bool LoadServerDriverUnf(const char* server, const std::string& driverName, int 
 bool ScanServerDriverInfo(const char* server, const std::string& driverName, UnfInfo& out, bool* hasInfo) {
   if (hasInfo) *hasInfo = false;
   if (driverName.empty()) return false;
+  // The system code whose driver information serves the running system.
   const int running = JXgetOSCode();
-  struct Step {
-    int code;
-    bool (*selects)(int running);
-  };
-  static const Step kSteps[] = {
-      {13, [](int r) { return r == 5 || r == 13 || r == 17; }},
-      {0x500, [](int r) { return r == 0x500; }},
-      {0x900, [](int r) { return r == 0x900 || r == 0x1100 || r == 0x2100 || r == 0x4100; }},
-      {0x801100, [](int r) { return r == 0x801100 || r == 0x802100 || r == 0x804100; }},
-  };
-  for (const Step& s : kSteps) {
-    if (!s.selects(running)) continue;
-    if (s.code == 0x801100 && !(running & 0x800000)) return false;
+  int code = 0;
+  if (running == 5 || running == 13 || running == 17)
+    code = 13;
+  else if (running == 0x500)
+    code = 0x500;
+  else if (running == 0x900 || running == 0x1100 || running == 0x2100 || running == 0x4100)
+    code = 0x900;
+  else if (running == 0x801100 || running == 0x802100 || running == 0x804100)
+    code = 0x801100;
+  if (code) {
     UnfInfo info;
     bool noInfo = true;
-    if (LoadServerDriverUnf(server, driverName, s.code, info, &noInfo) && !noInfo) {
+    if (LoadServerDriverUnf(server, driverName, code, info, &noInfo) && !noInfo) {
       out = info;
       if (hasInfo) *hasInfo = true;
     }

@@ -3,7 +3,6 @@
 #include "detail/detail_sheet.h"
 #include "opr/opr_mang.h"
 #include "resource.h"
-#include "stand_ins.h"
 #include "utils/inst_utils.h"
 
 namespace parcelor2 {
@@ -103,10 +102,7 @@ void DlgConfirmPkgC::RefreshDetailButton() {
 
 void DlgConfirmPkgC::ShowDetail(int operation) {
   if (operation < 0) return;
-  if (Hooks().detail)
-    Hooks().detail(m_hWnd, package_, operation);
-  else
-    ShowOperationDetail(m_hWnd, package_, operation);
+  ShowOperationDetail(m_hWnd, package_, operation);
 }
 
 BOOL DlgConfirmPkgC::OnCommand(WPARAM wp, LPARAM lp) {

@@ -10,7 +10,6 @@
 #include "detail/detail_sheet.h"
 #include "package/package_status.h"
 #include "package_fixture.h"
-#include "stand_ins.h"
 #include "test_printer.h"
 #include "vx/gdi_surface.h"
 #include "vx/text.h"
@@ -56,7 +55,6 @@ class ConfirmDialog : public PackageTest {
     ClosePrinter(vx::test::AddTestPrinter(u"Front", u"Test Driver"));
   }
   void TearDown() override {
-    parcelor2::Hooks().detail = nullptr;
     ui::ResetScript();
     PackageTest::TearDown();
   }
@@ -86,14 +84,13 @@ TEST_F(ConfirmDialog, ShowsTheChecksAndAsksBeforeARestart) {
   package.MoveDeleteOperationsFirst();
   inst::PackageStatusC status(package);
   ASSERT_TRUE(status.Flags() & inst::PackageStatusC::kPhase0Needed);
-  std::vector<int> details;
-  parcelor2::Hooks().detail = [&](HWND, inst::PackageDefC&, int index) { details.push_back(index); };
-
   std::vector<std::vector<std::string>> rows;
   std::vector<int> images;
   bool detailOffAtStart = false, detailOnAfterClick = false, stillOpenAfterNo = false;
   std::string title, log;
+  HWND confirm = nullptr;
   ui::AnswerDialog({ui::Do([&](HWND d) {
+                      confirm = d;
                       HWND list = GetDlgItem(d, parcelor2::kIdcConfirmList);
                       for (int r = 0; r < static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)); ++r) {
                         rows.push_back({Cell(list, r, 0), Cell(list, r, 1), Cell(list, r, 2)});
@@ -139,8 +136,12 @@ TEST_F(ConfirmDialog, ShowsTheChecksAndAsksBeforeARestart) {
   EXPECT_EQ(log, "C:\\logs\\silog.txt");
   EXPECT_TRUE(detailOffAtStart);
   EXPECT_TRUE(detailOnAfterClick);
-  // Double-click on row 2 (the add, operation 2), Detail on row 1 (operation 1).
-  EXPECT_EQ(details, (std::vector<int>{2, 1}));
+  // Double-click on row 2 (the add, operation 2), Detail on row 1 (operation
+  // 1): each opens the detail view of its operation's kind over the dialog.
+  std::vector<std::string> details;
+  for (const ui::DialogRecord& d : ui::Dialogs())
+    if (d.owner == confirm) details.push_back(vx::ToUtf8(d.caption));
+  EXPECT_EQ(details, (std::vector<std::string>{"Add Printer", "Delete Driver"}));
   EXPECT_TRUE(stillOpenAfterNo);
   ASSERT_EQ(ui::MessageBoxes().size(), 2u);
   EXPECT_EQ(vx::ToAnsi(ui::MessageBoxes()[0].text),

@@ -9,7 +9,6 @@
 #include "detail/detail_sheet.h"
 #include "package_fixture.h"
 #include "prsht.h"
-#include "stand_ins.h"
 #include "vx/gdi_surface.h"
 #include "vx/text.h"
 #include "vx/ui_script.h"
@@ -254,7 +253,6 @@ TEST_F(Detail, ConfirmDetailOpensTheViewOfItsKind) {
   PutOperation(inst::kOprTool, "Setup Tool",
                "[Operation]\r\nKind=3\r\n[Tool]\r\nName=Setup Tool\r\nSetupFile=setup.exe\r\n");
   ASSERT_EQ(package_.Load(WinPath("p.pck")), 0);
-  parcelor2::Hooks().detail = nullptr;
   for (int index : {0, 1, 2, -1}) {
     ui::AnswerDialog({ui::Press(IDOK)});
     parcelor2::ShowOperationDetail(nullptr, package_, index);

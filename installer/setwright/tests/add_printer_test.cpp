@@ -18,6 +18,11 @@
 #include <thread>
 
 #include "app.h"
+#include "devcom/auth/device_values.h"
+#include "context/instances.h"
+#include "model_load/model_load.h"
+#include "text_blocks/text_block.h"
+#include "vx/module.h"
 #include "inf/driver_install.h"
 #include "install_ops.h"
 #include "port/port_create.h"
@@ -102,12 +107,23 @@ class SampleAdd : public ::testing::Test {
     // The package as the build assembles it, in a folder of the test.
     package_ = root_->path() + "/package";
     fs::copy(VX_SAMPLE_PACKAGE, package_, fs::copy_options::recursive);
-    setwright::SetReportSink([this](HWND w, const COPYDATASTRUCT& r) {
-      records_.push_back({w, r.dwData, std::string(static_cast<const char*>(r.lpData), r.cbData)});
-    });
+    // The caller's window the reports go to.
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = [](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+      auto* records = reinterpret_cast<std::vector<Record>*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+      if (m != WM_COPYDATA || !records) return DefWindowProcW(h, m, wp, lp);
+      const auto* r = reinterpret_cast<const COPYDATASTRUCT*>(lp);
+      records->push_back({h, r->dwData, std::string(static_cast<const char*>(r->lpData), r->cbData)});
+      return TRUE;
+    };
+    wc.lpszClassName = u"SetwrightReports";
+    RegisterClassW(&wc);
+    window_ = CreateWindowW(u"SetwrightReports", u"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window_, nullptr);
+    SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&records_));
   }
   void TearDown() override {
-    setwright::SetReportSink(nullptr);
+    DestroyWindow(window_);
     inst::Log().SetFile("");
     root_.reset();
     inst::JXforgetOSCode();
@@ -133,9 +149,15 @@ class SampleAdd : public ::testing::Test {
   int RunAdd(const std::string& printer) {
     SetCurrentDirectoryW(vx::WindowsPath(package_).c_str());
     const std::string log = vx::ToAnsi(vx::WindowsPath(root_->path() + "/log.txt"));
-    return setwright::SetwrightMain({"/A", printer, "/parwnd=00001234", "/log=" + log});
+    return setwright::SetwrightMain({"/A", printer, ParentWindowSwitch(), "/log=" + log});
   }
   std::string Log() const { return Bytes(root_->path() + "/log.txt"); }
+  // The switch naming the caller's window.
+  std::string ParentWindowSwitch() const {
+    char parwnd[16];
+    snprintf(parwnd, sizeof parwnd, "%08x", static_cast<unsigned>(reinterpret_cast<uintptr_t>(window_)));
+    return std::string("/parwnd=") + parwnd;
+  }
   // The Linux folder of the x64 printer drivers.
   static std::string DriverDir() {
     char dir[MAX_PATH] = {};
@@ -208,6 +230,7 @@ class SampleAdd : public ::testing::Test {
   std::unique_ptr<vx::test::TempSysRoot> root_;
   std::string package_;
   std::vector<Record> records_;
+  HWND window_ = nullptr;
 };
 
 TEST_F(SampleAdd, SamplePackageThroughTheDriverStoreToALoopbackPrinter) {
@@ -224,7 +247,7 @@ TEST_F(SampleAdd, SamplePackageThroughTheDriverStoreToALoopbackPrinter) {
 
   // Reports to the caller's window: the printer, then the default candidate.
   ASSERT_EQ(records_.size(), 2u);
-  EXPECT_EQ(records_[0].window, reinterpret_cast<HWND>(0x1234));
+  EXPECT_EQ(records_[0].window, window_);
   EXPECT_EQ(records_[0].id, 100u);
   EXPECT_EQ(records_[0].data, "VX-C Series");
   EXPECT_EQ(records_[1].id, 110u);
@@ -343,6 +366,81 @@ TEST_F(SampleAdd, IPv6PortTakesTheScopeOfItsAdapter) {
   EXPECT_EQ(PortOf("VX-C Series"), "IP_fe80::1%4");
 }
 
+// The SNMP read community the driver asks devices with when a printer has
+// none of its own is an installation setting: the install writes the
+// record's port community ("public" when it names none) where the site has
+// none, and keeps the site's.  The driver's reader, on the printer the
+// install made, answers it.
+TEST_F(SampleAdd, InstallGivesTheDriverItsReadCommunity) {
+  const std::u16string path = u"Software\\QUENTAR VELISSO";
+  auto installed = [&]() {
+    HKEY key = nullptr;
+    WCHAR text[65] = {};
+    DWORD type = 0, bytes = sizeof text - sizeof(WCHAR);
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return std::string("<none>");
+    const LONG r = RegQueryValueExW(key, u"SNMPReadCommunity", nullptr, &type, reinterpret_cast<BYTE*>(text), &bytes);
+    RegCloseKey(key);
+    return r == ERROR_SUCCESS && type == REG_SZ ? vx::ToUtf8(text) : std::string("<none>");
+  };
+  auto forget = [&]() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+    RegDeleteValueW(key, u"SNMPReadCommunity");
+    RegCloseKey(key);
+  };
+  const struct {
+    const char* what;
+    const char* site;       // already in the installation settings, or null
+    const char* recordKey;  // the record's port community line, or null for none
+    const char* expected;
+  } cases[] = {
+      {"the site's setting stays", "corpRO", "SNMPcommunity=siteRO", "corpRO"},
+      {"the record's port community", nullptr, "SNMPcommunity=siteRO", "siteRO"},
+      {"a fresh install, no community in the record", nullptr, nullptr, "public"},
+  };
+  const std::string pristine = Bytes(OperationFile());
+  for (const auto& c : cases) {
+    forget();
+    std::string record = pristine;
+    const size_t at = record.find("SNMPcommunity=");
+    ASSERT_NE(at, std::string::npos);
+    record.replace(at, record.find('\n', at) - at, c.recordKey ? c.recordKey : ";");
+    std::ofstream(OperationFile(), std::ios::binary) << record;
+    if (c.site) {
+      HKEY key = nullptr;
+      ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr), 0);
+      const std::u16string site = vx::FromUtf8(c.site);
+      RegSetValueExW(key, u"SNMPReadCommunity", 0, REG_SZ, reinterpret_cast<const BYTE*>(site.c_str()),
+                     static_cast<DWORD>((site.size() + 1) * 2));
+      RegCloseKey(key);
+    }
+    ASSERT_EQ(RunAdd("VX-C Series"), 0) << c.what << Log();
+    EXPECT_EQ(installed(), c.expected) << c.what;
+  }
+
+  // The driver, with the printer's model selected as its UI module selects
+  // it, reads the setting for a printer without a community of its own.
+  std::string name = "VX-C Series";
+  HANDLE printer = nullptr;
+  ASSERT_TRUE(OpenPrinterA(name.data(), &printer, nullptr));
+  char dir[MAX_PATH] = {};
+  DWORD need = 0;
+  char env[] = "Windows x64";
+  ASSERT_TRUE(GetPrinterDriverDirectoryA(nullptr, env, 1, reinterpret_cast<LPBYTE>(dir), sizeof dir, &need));
+  vx::SetExecutableWindowsPath(vx::FromAnsi(std::string(dir) + "\\3\\VORDEX_U.EXE"));
+  Module_SetInstance(nullptr);
+  ModelLoad_Install();
+  ASSERT_EQ(Inst_CreateTable(), 1);
+  EXPECT_EQ(Inst_SelectByPrinterHandle(printer), 1);
+  char community[65] = {};
+  EXPECT_TRUE(Bidi_GetSnmpReadCommunity(printer, community, sizeof community));
+  EXPECT_STREQ(community, "public");
+  Inst_DestroyTable();
+  Ctx_SetCurrent(nullptr);
+  vx::SetExecutableWindowsPath(u"");
+  ClosePrinter(printer);
+}
+
 // What reached the caller's window from the program run as a process.
 std::vector<Record>& Received() {
   static std::vector<Record> received;
@@ -357,7 +455,6 @@ LRESULT CALLBACK CallerWindowProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
 }
 
 TEST_F(SampleAdd, ProgramRunAsAProcessReportsToItsCallersWindow) {
-  setwright::SetReportSink(nullptr);
   Received().clear();
   WNDCLASSW wc{};
   wc.lpfnWndProc = CallerWindowProc;
@@ -427,7 +524,7 @@ class AddCases : public SampleAdd {
   int Run() {
     std::string created;
     created_.clear();
-    const int r = setwright::ExecAddPrinter(op_, "", reinterpret_cast<HWND>(0x77), created);
+    const int r = setwright::ExecAddPrinter(op_, "", window_, created);
     created_ = created;
     return r;
   }
@@ -855,7 +952,7 @@ TEST_F(SampleAdd, UpdateAddsTheSavedPrintersAgain) {
 
   const std::string logArg = FreshLogSwitch();
   records_.clear();
-  ASSERT_EQ(setwright::SetwrightMain({"/U", "VX-C Series", "/parwnd=00001234", logArg}), 0) << Log();
+  ASSERT_EQ(setwright::SetwrightMain({"/U", "VX-C Series", ParentWindowSwitch(), logArg}), 0) << Log();
   const std::string log = Log();
   EXPECT_NE(log.find("Printer driver [VX-C Series] is already installed.\r\n"
                      "1 printer driver [VX-C Series] is installed.\r\n"),

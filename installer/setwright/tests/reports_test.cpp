@@ -14,19 +14,29 @@ struct Seen {
   std::string bytes;
 };
 
+LRESULT CALLBACK Receiver(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  auto* seen = reinterpret_cast<std::vector<Seen>*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+  if (m != WM_COPYDATA || !seen) return DefWindowProcW(h, m, wp, lp);
+  const auto* r = reinterpret_cast<const COPYDATASTRUCT*>(lp);
+  seen->push_back({h, r->dwData, std::string(static_cast<const char*>(r->lpData), r->cbData)});
+  if (r->dwData == setwright::kReportDefaultCandidate) {  // the terminator follows the counted bytes
+    EXPECT_EQ(static_cast<const char*>(r->lpData)[r->cbData], '\0');
+  }
+  return TRUE;
+}
+
 TEST(Reports, RecordLayouts) {
   std::vector<Seen> seen;
-  setwright::SetReportSink([&](HWND w, const COPYDATASTRUCT& r) {
-    seen.push_back({w, r.dwData, std::string(static_cast<const char*>(r.lpData), r.cbData)});
-    if (r.dwData == setwright::kReportDefaultCandidate) {  // the terminator follows the counted bytes
-      EXPECT_EQ(static_cast<const char*>(r.lpData)[r.cbData], '\0');
-    }
-  });
-  const HWND w = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x0012ab34));
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = Receiver;
+  wc.lpszClassName = u"ReportReceiver";
+  RegisterClassW(&wc);
+  const HWND w = CreateWindowW(u"ReportReceiver", u"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(w, nullptr);
+  SetWindowLongPtrW(w, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&seen));
   setwright::ReportPrinter(w, "Office 1");
   setwright::ReportDefaultCandidate(w, setwright::kPriorityOperationPrinter, "Office 1");
   setwright::ReportDefaultCandidate(w, setwright::kPrioritySavedPrinter, "Saved");
-  setwright::SetReportSink(nullptr);
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_EQ(seen[0].kind, 100u);
   EXPECT_EQ(seen[0].bytes, "Office 1");
@@ -34,8 +44,10 @@ TEST(Reports, RecordLayouts) {
   EXPECT_EQ(seen[1].bytes, std::string("\x03Office 1"));
   EXPECT_EQ(seen[2].bytes, std::string("\x02Saved"));
   EXPECT_EQ(seen[0].window, w);
-  // Without a sink a stale window gets nothing and nothing fails.
+  // A window that is gone gets nothing and nothing fails.
+  DestroyWindow(w);
   setwright::ReportPrinter(w, "Office 1");
+  EXPECT_EQ(seen.size(), 3u);
 }
 
 }  // namespace

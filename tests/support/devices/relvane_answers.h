@@ -23,11 +23,12 @@ inline void ScriptAuthCapability(RelvaneDevice& device, const char* authKind, ui
 }
 
 // The device's print-encryption key of kind `kind` ("UserDefined", ...).
-inline void ScriptEncryptionKey(RelvaneDevice& device, const char* kind, const char* key) {
+inline void ScriptEncryptionKey(RelvaneDevice& device, const char* kind, const char* key,
+                                const char* operation = "GetPrinterEncryptionSetting") {
   RlvaEncryptionSetting setting{};
   std::strncpy(setting.kind, kind, sizeof setting.kind - 1);
   std::strncpy(setting.key, key, sizeof setting.key - 1);
-  device.Script("GetPrinterEncryptionSetting",
+  device.Script(operation,
                 {0, "", std::string(reinterpret_cast<const char*>(&setting), sizeof setting), 0});
 }
 

@@ -371,8 +371,6 @@ void ShowByAvailability(HWND page, const PageContext *context, std::initializer_
 
 void OnInitDialog(HWND page, LPARAM lParam) {
   SetWindowLongPtrW(page, DWLP_USER, lParam);
-  // A refused paper size shows the whole page again.
-  SetSizeReactivation(Basics_OnSetActive);
   const auto *context = reinterpret_cast<const PageContext *>(lParam);
   ModelContext *ctx = Ctx_Current();
   if (ctx) {
@@ -724,8 +722,15 @@ int OnCommand(HWND page, const PageContext *context, WPARAM wParam) {
   const int id = LOWORD(wParam), code = HIWORD(wParam);
   if (code == CBN_SELENDOK) {
     if (id == kTray) return OnTray(page, context);
-    if (id == kOriginalSize) return OnOriginalSize(page, context);
-    if (id == kOutputSize) return OnOutputSize(page, context);
+    if (id == kOriginalSize || id == kOutputSize) {
+      const bool original = id == kOriginalSize;
+      if ((original ? OnOriginalSize(page, context) : OnOutputSize(page, context)) == kSizeShowPageAgain) {
+        Basics_OnSetActive(page, context);
+        ShowFitZoom(page, context, original);
+        Basics_UpdateControlStates(page, context);
+      }
+      return 1;
+    }
     if (id == kOutputMethod) return OnOutputMethod(page, context);
     if (id == kMediaType)
       return SimpleChange(page, context, id, &oem->nMediaType, ApplyMediaType, ShowMediaType, {});

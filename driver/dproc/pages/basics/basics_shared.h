@@ -59,13 +59,14 @@ bool SecondEnter(PageServiceArea *area, LONG PageServiceArea::*toggle);
 int WithStatus(const PageContext *context, int (*open)(HWND, LPARAM), HWND page, LPARAM parameter);
 
 // Paper sizes.
-// What a refused size change runs to show the whole page again, given by
-// the page when it is set up.
-void SetSizeReactivation(int (*reactivate)(HWND page, const PageContext *context));
 void FillSizes(HWND page, const PageContext *context);
 void ShowSizes(HWND page, const PageContext *context);
 int ApplyOriginalSize(HWND page, const PageContext *context);
 int ApplyOutputSize(HWND page, const PageContext *context);
+// A size chosen in its combo: 1, or kSizeShowPageAgain when the custom
+// size popup took a size the rules then refused: the paper is back, and the
+// page must show itself whole again.
+constexpr int kSizeShowPageAgain = 2;
 int OnOriginalSize(HWND page, const PageContext *context);
 int OnOutputSize(HWND page, const PageContext *context);
 // An item of the original size combo: the custom paper list entry of its

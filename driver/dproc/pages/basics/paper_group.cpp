@@ -22,9 +22,6 @@ namespace basics {
 
 namespace {
 
-// What shows the whole page again after a refused size (set by the page).
-int (*g_reactivate)(HWND page, const PageContext *context) = nullptr;
-
 constexpr int32_t kCustomPaper = 256;
 
 // Fills a size combo from a paper list; the custom size item goes last.
@@ -154,7 +151,7 @@ int OnSize(HWND page, const PageContext *context, const SizeGroup &g) {
   Hold(work, g.holdIn, old.in);
   oem->*g.paper = static_cast<SHORT>(item->nValue);
 
-  bool skipped = false, accepted = false, settled = false;
+  bool skipped = false, accepted = false, settled = false, showAgain = false;
   if (item->nValue == kCustomPaper) {
     const PaperListEntry *custom = original ? CustomEntry(context) : nullptr;
     const bool marked = original ? custom && custom->head.mark : item->dwReserved != 0;
@@ -191,8 +188,9 @@ int OnSize(HWND page, const PageContext *context, const SizeGroup &g) {
     if (Refused(answer)) {
       PutBack(context, g, old, original);
       Basics_RecalcPaperSizes(context);
+      // A custom size the popup took: the page shows itself whole again.
       if (accepted) {
-        if (g_reactivate) g_reactivate(page, context);
+        showAgain = true;
       } else {
         if (original) Constraints(page, 0);
         Select(page, context, g.id, g.paper);
@@ -212,12 +210,10 @@ int OnSize(HWND page, const PageContext *context, const SizeGroup &g) {
   ShowFitZoom(page, context, original);
   Basics_UpdateControlStates(page, context);
   Page_InvalidatePicture(page);
-  return 1;
+  return showAgain ? kSizeShowPageAgain : 1;
 }
 
 }  // namespace
-
-void SetSizeReactivation(int (*reactivate)(HWND page, const PageContext *context)) { g_reactivate = reactivate; }
 
 void FillSizes(HWND page, const PageContext *context) {
   Fill(page, kOriginalSize, Page_GetCustomPaperList(context), Page_GetCustomPaperCount(context));

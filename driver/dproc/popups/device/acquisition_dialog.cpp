@@ -108,8 +108,9 @@ void ShowGroup(HWND d, std::initializer_list<int> ids, bool shown) {
   }
 }
 
+// A run of the rules; the opening run too gives the hint icons their texts.
 unsigned Run(HWND d, State *s, int control) {
-  return Page_DoConstraints(0, d, control ? s->tip : nullptr, static_cast<WORD>(control), -1, nullptr);
+  return Page_DoConstraints(0, d, s->tip, static_cast<WORD>(control), -1, nullptr);
 }
 
 INT_PTR OnInit(HWND d, LPARAM parameter) {

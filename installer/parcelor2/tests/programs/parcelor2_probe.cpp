@@ -6,7 +6,6 @@
 #include "exec/exec_inst.h"
 #include "ini/ini_file.h"
 #include "package/package_def.h"
-#include "stand_ins.h"
 #include "utils/inst_utils.h"
 #include "vx/process.h"
 #include "windows.h"
@@ -44,15 +43,26 @@ void RecordExecute(inst::ExecInstC& exec, bool skipConfirmation) {
   ini.Save();
 }
 
+// The program's own run, with the record made just before the Execute
+// Package dialog.
+class ProbeApp : public parcelor2::CParcelor2App {
+ public:
+  void RunExecution() override {
+    RecordExecute(parcelor2::Execution(), skipConfirmation_ != 0);
+    CParcelor2App::RunExecution();
+  }
+};
+
 }  // namespace
 
 int main() {
   vx::DeclareSupportedWindows(6, 2);
   vx::DeclareProcess32Bit(true);
-  parcelor2::Hooks().execute = RecordExecute;
   const std::u16string line = GetCommandLineW();
   const std::vector<std::u16string> wide = vx::SplitCommandLine(line);
   std::vector<std::string> args;
   for (size_t i = 1; i < wide.size(); ++i) args.push_back(inst::ToAnsiText(wide[i]));
-  return parcelor2::Parcelor2Main(args, inst::ToAnsiText(inst::TextAfterProgramName(line)));
+  ProbeApp app;
+  app.InitInstance(args, inst::ToAnsiText(inst::TextAfterProgramName(line)));
+  return app.ExitInstance();
 }

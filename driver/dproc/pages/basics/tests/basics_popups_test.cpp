@@ -188,6 +188,26 @@ TEST_F(BasicsPopups, ACancelledOrMissingCustomSizePopupBringsThePreviousPaperBac
   EXPECT_EQ(+settings().sizInUserDefPaperMM.cx, +mm.cx);
 }
 
+// A custom size the popup took and the rules then refused: the previous
+// paper comes back, and the page shows it again in its combo.
+unsigned WINAPI RefuseSizes(int, HWND, HWND, WORD control, int, void *) {
+  return control == 1000 || control == 1040 ? kCstRefused : kCstCompleted;
+}
+
+TEST_F(BasicsPopups, ARefusedCustomSizeShowsThePreviousPaperAgain) {
+  ASSERT_NE(Open(), nullptr);
+  Popup_SetSlot(kSlotUserDefinedPaper, CustomSizeProc);
+  Page_SetConstraintRunner(RefuseSizes);
+  const SHORT before = settings().nPaperSize;
+  const OemSize16 mm = settings().sizInUserDefPaperMM;
+  g_custom = {1};
+  Pick(1000, 256);
+  EXPECT_EQ(g_custom.opened, 1);
+  EXPECT_EQ(settings().nPaperSize, before);
+  EXPECT_EQ(+settings().sizInUserDefPaperMM.cx, +mm.cx);
+  EXPECT_EQ(static_cast<LONG>(SendDlgItemMessageW(page_, 1000, CB_GETCURSEL, 0, 0)), FindByValue(1000, before));
+}
+
 // Constraint runs for the original size combo, counted.
 int g_sizeRuns = 0;
 unsigned WINAPI CountSizeRuns(int, HWND, HWND, WORD control, int, void *) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "constraint/run/cst_run.h"
 #include "context/model_context.h"
 #include "devcap/devcap.h"
 #include "device/acquisition_dialog.h"
@@ -22,7 +23,9 @@
 #include "popup_picture.h"
 #include "sample_model.h"
 #include "sample_sheet.h"
+#include "select_option.h"
 #include "vx/gdi_surface.h"
+#include "commctrl.h"
 #include "vx/text.h"
 #include "vx/ui_script.h"
 
@@ -197,6 +200,57 @@ TEST_F(AcquisitionDialog, TheDevicePasswordFollowsTheInterfaceVersion) {
   ASSERT_EQ(Open({Do([&](HWND d) { EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, 3282))); }), Press(IDCANCEL)}),
             IDCANCEL);
   EXPECT_EQ(work->bDeviceDriverRequests, 0);
+}
+
+// The hint beside the device password, with the rules the UI module runs:
+// it names the machine types whose devices take the driver's password when
+// this device does not, and goes when it does.  What the dialog found on
+// opening is what the rule reads: each opening follows the machine type the
+// sheet holds at that time.
+unsigned WINAPI UiModuleRules(int mode, HWND page, HWND tooltip, WORD control, int listIndex, void *host) {
+  return static_cast<unsigned>(Cst_DoConstraints(mode, page, tooltip, control, listIndex, host));
+}
+
+// The tip a tooltip of `dialog` gives control `id`.
+std::u16string TipOf(HWND dialog, int id) {
+  for (HWND w = FindWindowExW(nullptr, nullptr, TOOLTIPS_CLASSW, nullptr); w;
+       w = FindWindowExW(nullptr, w, TOOLTIPS_CLASSW, nullptr)) {
+    if (GetWindow(w, GW_OWNER) != dialog) continue;
+    WCHAR text[512] = {};
+    TOOLINFOW ti{};
+    ti.cbSize = sizeof ti;
+    ti.hwnd = dialog;
+    ti.uId = reinterpret_cast<UINT_PTR>(GetDlgItem(dialog, id));
+    ti.lpszText = text;
+    SendMessageW(w, TTM_GETTEXTW, 512, reinterpret_cast<LPARAM>(&ti));
+    if (text[0]) return text;
+  }
+  return {};
+}
+
+TEST_F(AcquisitionDialog, ThePasswordHintFollowsTheMachineTypeFoundOnOpening) {
+  Page_SetConstraintRunner(UiModuleRules);
+  cap()->bCapRLVADriverUserPassword = 1;
+  bool sawUsable = false, sawOther = false;
+  for (const char *machine : {"Standard", "Fast", "OpMachine1", "OpMachine2", "OpMachine9", "Standard"}) {
+    if (!vx::test::SelectOption(options(), "OpMachine", machine)) continue;
+    bool usable = false, hinted = false;
+    std::u16string tip;
+    ASSERT_EQ(Open({Do([&](HWND d) {
+                      usable = IsWindowEnabled(GetDlgItem(d, 3282)) != 0;
+                      hinted = IsWindowVisible(GetDlgItem(d, 3283)) != 0;
+                      tip = TipOf(d, 3283);
+                      if (hinted && !sawOther) Picture(d, "acquisition_154_password_hint");
+                    }),
+                    Press(IDCANCEL)}),
+              IDCANCEL);
+    EXPECT_EQ(hinted, !usable) << machine;
+    // The bulb speaks of the type whose devices take the password.
+    EXPECT_EQ(tip, hinted ? u"A printer of type High Speed takes the driver's password." : u"") << machine;
+    (usable ? sawUsable : sawOther) = true;
+  }
+  EXPECT_TRUE(sawUsable && sawOther) << "machine types of both kinds";
+  cap()->bCapRLVADriverUserPassword = 0;
 }
 
 }  // namespace
