@@ -16,6 +16,7 @@
 #include "overlay_forms/overlay_forms.h"
 #include "paper/index_paper.h"
 #include "profile_list/profile_list.h"
+#include "records/packed_field.h"
 
 #include "devmode_rules/host_rules.h"
 
@@ -192,13 +193,14 @@ bool Store_SaveForms(const WCHAR* userKey, int overlayMode, const SettingsImage*
       std::string folded(name);
       for (char& c : folded)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      const std::pair<std::string, int32_t> key{folded, f.device.resolution};
+      const int32_t resolution = PackedGet<int32_t>(&f.device.resolution);  // an odd offset in the entry
+      const std::pair<std::string, int32_t> key{folded, resolution};
       bool seen = false;
       for (const auto& d : devices) seen = seen || d == key;
       if (seen) continue;
       devices.push_back(key);
       WCHAR stored[261];
-      DevOvl_FormatRegistration(name, comment, f.device.resolution, stored);
+      DevOvl_FormatRegistration(name, comment, resolution, stored);
       text = stored;
     }
     ++n;

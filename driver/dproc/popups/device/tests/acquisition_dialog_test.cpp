@@ -189,7 +189,7 @@ TEST_F(AcquisitionDialog, TheDevicePasswordFollowsTheInterfaceVersion) {
                   }),
                   Press(IDCANCEL)}),
             IDCANCEL);
-  EXPECT_EQ(work->bDeviceDriverRequests, usable ? 1 : 0);
+  EXPECT_EQ(+work->bDeviceDriverRequests, usable ? 1 : 0);
   const struct {
     double version;
     int driverRequests;
@@ -199,7 +199,7 @@ TEST_F(AcquisitionDialog, TheDevicePasswordFollowsTheInterfaceVersion) {
   work->bDeviceDriverRequests = 1;
   ASSERT_EQ(Open({Do([&](HWND d) { EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, 3282))); }), Press(IDCANCEL)}),
             IDCANCEL);
-  EXPECT_EQ(work->bDeviceDriverRequests, 0);
+  EXPECT_EQ(+work->bDeviceDriverRequests, 0);
 }
 
 // The hint beside the device password, with the rules the UI module runs:

@@ -478,7 +478,7 @@ TEST_F(CustomPaperDialog, TheOpeningHintCountsTheStoredPapers) {
     std::u16string panel;
     ASSERT_EQ(Open({Do([&](HWND d) { panel = Text(d, 1016); }), Press(IDCANCEL)}), IDCANCEL);
     EXPECT_EQ(panel.find(room) != std::u16string::npos, stored < 9) << vx::ToUtf8(panel);
-    EXPECT_EQ(work->customPaperCount, 0);
+    EXPECT_EQ(+work->customPaperCount, 0);
   }
 }
 

@@ -219,7 +219,7 @@ TEST_F(UserSetting, TheHintPanelSaysWhyTheDialogAsksInBothSettings) {
     EXPECT_TRUE(pick(3));
     vx::ui::AnswerDialog({look(box), vx::ui::Press(IDCANCEL)});
     EXPECT_TRUE(pick(7) || pick(8));
-    EXPECT_EQ(Sheet_GetWorkArea(&sheet_.context)->services.dwUserSettingReason, 0u);
+    EXPECT_EQ(+Sheet_GetWorkArea(&sheet_.context)->services.dwUserSettingReason, 0u);
     DestroyWindow(basics);
     DestroyWindow(frame);
     Page_SetConstraintRunner(nullptr);

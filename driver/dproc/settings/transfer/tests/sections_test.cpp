@@ -594,7 +594,9 @@ TEST(EasySetRecords, AFavouriteFromASheetTakesTheSheetsWatermarks) {
   SettingsImage* im = EasySet_BlobToImage(sheet.printer, r, &live);
   ASSERT_NE(im, nullptr);
   ASSERT_EQ(im->privateCount, 2u);
-  EXPECT_EQ(std::u16string(im->privateWmk[1].szWmkTitle), u"Not yet applied");
+  char16_t title[32] = {};  // records of 449 bytes: the second one's text lies at an odd address
+  std::memcpy(title, im->privateWmk[1].szWmkTitle, sizeof title);
+  EXPECT_EQ(std::u16string(title), u"Not yet applied");
   ASSERT_EQ(im->publicCount, 1u);
   EXPECT_STREQ(im->publicWmk[0].szKey, "WM_A");
   SetImage_Delete(im);
