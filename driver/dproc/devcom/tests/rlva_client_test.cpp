@@ -85,7 +85,10 @@ TEST_F(Client, ModelHoldBindsAtFirstUseOnly) {
   DevCom_HoldClient(b.get());
   ASSERT_TRUE(RLVA_BeginSession());  // the first use binds
   EXPECT_TRUE(RLVA_IsClientBound());
-  HMODULE bound = RLVA_ClientModule();
+  // The module is named, not compared by handle: once unloaded, a module
+  // loaded again may land elsewhere.
+  WCHAR bound[MAX_PATH] = {};
+  ASSERT_GT(GetModuleFileNameW(RLVA_ClientModule(), bound, MAX_PATH), 0u);
   DevCom_DropClient(a.get());
   DevCom_DropClient(b.get());
   RLVA_EndSession();  // the last user lets go
@@ -94,7 +97,9 @@ TEST_F(Client, ModelHoldBindsAtFirstUseOnly) {
   // A call outside a session binds too, with the same module.
   DevCom_HoldClient(a.get());
   RLVA_AccessWarmUp();
-  EXPECT_EQ(RLVA_ClientModule(), bound);
+  WCHAR again[MAX_PATH] = {};
+  ASSERT_GT(GetModuleFileNameW(RLVA_ClientModule(), again, MAX_PATH), 0u);
+  EXPECT_EQ(std::u16string(again), std::u16string(bound));
   DevCom_DropClient(a.get());
   EXPECT_FALSE(RLVA_IsClientBound());
 
