@@ -40,14 +40,6 @@ struct ConsumableRow {
 };
 static_assert(sizeof(ConsumableRow) == 80);
 
-struct ConsumableItem {
-  char name[32];
-  uint32_t kind;
-  int32_t value;
-  COLORREF colour;
-};
-static_assert(sizeof(ConsumableItem) == 44);
-
 struct OverlayEntry {
   char description[128];
   char name[128];

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -59,6 +60,8 @@ SnmpAgent::SnmpAgent(const std::string& config) {
     std::string logFile = dir_ + "/snmpd.log";
     pid_ = fork();
     if (pid_ == 0) {
+      // The agent ends with the test that runs it, also when the test dies.
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
       setenv("SNMPCONFPATH", dir_.c_str(), 1);
       setenv("SNMP_PERSISTENT_DIR", dir_.c_str(), 1);
       setenv("MIBS", "", 1);

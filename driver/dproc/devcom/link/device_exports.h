@@ -25,6 +25,10 @@ BOOL WINAPI DDProc_GetPrinterInfo_MIB2(int bits, int skipModelCheck, const char*
                                        void* encryptionOut, void* entryPapersOut, unsigned* entryPaperCount);
 // Whether the device at the address may be asked with the community.
 int WINAPI MIB_IsAccessOK(const char* address, const char* community);
+// Whether the device at the address is a model of this driver.
+int WINAPI MIB_IsModelOK(const char* address);
+// Asks the device for the levels and states of `count` consumables.
+int WINAPI MIB_MrkSupRequest(const char* address, UINT count, ConsumableItem* items, const char* community);
 int WINAPI DDProc_EntryPaperNameStatus(const char* address, int* count, EntryPaperItem* out, const char* community,
                                        HANDLE printer, int* groupStatus, const vx::bdc::EntryPaperEntry* prefetched,
                                        int prefetchedCount);

@@ -28,3 +28,14 @@ struct EntryPaperItem {
   char media[128];     // the media-type keyword it stands for
 };
 static_assert(sizeof(EntryPaperItem) == 400);
+
+// One consumable of a supplies request: the driver names it, the module
+// answers its kind (0 unknown, 1 level, 2 status, 3 not on this model),
+// value and colour.
+struct ConsumableItem {
+  char name[32];
+  uint32_t kind;
+  int32_t value;
+  uint32_t colour;  // COLORREF
+};
+static_assert(sizeof(ConsumableItem) == 44);

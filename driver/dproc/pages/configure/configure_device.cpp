@@ -312,6 +312,6 @@ void CfgDevice_StoreDriverLogin(HWND page, const PageContext *context) {
 }
 
 void CfgDevice_FreeUsbStatus(void *status) {
-  auto fn = DeviceEntry<void(WINAPI *)(void *)>("DDProc_DeletePrinterStatus_USB");
+  auto fn = DeviceEntry<void *(WINAPI *)(void *)>("DDProc_DeletePrinterStatus_USB");
   if (fn && status) fn(status);
 }

@@ -16,6 +16,7 @@
 #include "builtin_tables/control_text_ids.h"
 #include "context/model_context.h"
 #include "devcom/auth/device_values.h"
+#include "devcom/link/device_exports.h"
 #include "dialog_helpers/dialog_helpers.h"
 #include "hint_panel/hint_panel.h"
 #include "model_load/model_load.h"
@@ -45,14 +46,6 @@ const DWORD kHelpTable[] = {1784, 7150, 1785, 7150, 1786, 7150, 1787, 7150, 1788
                             1826, 7200, 1827, 7200, 1828, 7196, 1829, 7196, 1830, 7196, 1831, 7196, 1782, 7250,
                             1783, 7240, 0, 0};
 
-// One request item of the device module's supplies request.
-struct RequestItem {
-  char name[32];
-  int32_t kind;  // 0 unknown, 1 level, 2 status, 3 not on this model
-  int32_t value;
-  int32_t colour;
-};
-static_assert(sizeof(RequestItem) == 44);
 
 // One entry of the device module's consumable list.
 struct ListEntry {
@@ -65,8 +58,8 @@ struct ListEntry {
 };
 static_assert(sizeof(ListEntry) == 80);
 
-using ModelOkFn = int(WINAPI *)(const char *);
-using RequestFn = int(WINAPI *)(const char *, UINT, RequestItem *, const char *);
+using ModelOkFn = decltype(&MIB_IsModelOK);
+using RequestFn = decltype(&MIB_MrkSupRequest);
 using ListFn = const void *(WINAPI *)();
 
 const char *const kStatusKeys[] = {nullptr, "ConsumEmpty", "ConsumNearEmpty", "ConsumNearFull", "ConsumFull",
@@ -123,7 +116,7 @@ void Show(HWND d, int id, bool shown) {
   Dlg_EnableItem(d, id, shown);
 }
 
-void ShowRow(HWND d, int row, const RequestItem &item) {
+void ShowRow(HWND d, int row, const ConsumableItem &item) {
   const int label = kFirstRow + 4 * row, status = label + 1, bar = label + 2, percent = label + 3;
   switch (item.kind) {
     case 0:
@@ -178,7 +171,7 @@ void Refresh(HWND d) {
     MessageBoxW(d, text, name, MB_OK | MB_ICONEXCLAMATION);
     return;
   }
-  auto items = std::make_unique<RequestItem[]>(kRows);
+  auto items = std::make_unique<ConsumableItem[]>(kRows);
   for (int i = 0; i < kRows; ++i) std::snprintf(items[i].name, sizeof items[i].name, "Consumable%d", i + 1);
   const int answered = request(address, kRows, items.get(), community);
   std::memset(community, 0, sizeof community);

@@ -126,7 +126,9 @@ TEST_F(DeviceOverlays, ParsedListFillsItsRowsAndSwitchesTheOthersOff) {
   WO_ResetDeviceOverlayTable(nullptr, &page_);
   WO_ParseDeviceOverlayList(nullptr, &page_);
 
-  const DeviceOverlayRow& row = work_->devOvlRows[4];
+  // The rows lie at odd addresses in the packed work area: read a copy.
+  alignas(4) DeviceOverlayRow row;
+  std::memcpy(&row, &work_->devOvlRows[4], sizeof row);
   EXPECT_EQ(row.bPresent, 1u);
   EXPECT_EQ(S(row.szPaper), u"A4");
   EXPECT_EQ(S(row.szOrientation), u"Portrait");

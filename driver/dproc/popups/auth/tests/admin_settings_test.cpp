@@ -195,7 +195,7 @@ TEST_F(AdminSettings, UserAuthenticationFlagsSwitchesAndReadOnlySheets) {
   using Row = std::tuple<int, DLGPROC, std::vector<int>>;
   for (const auto& [id, proc, controls] : {Row{3309, SecurePrintSettingDlg_Proc, {2583, 2585, 3311, 1032}},
                                            Row{3315, UserAuthSettingsDlg_Proc, {2189, 2190, 1032}}}) {
-    ui::AnswerDialog({ui::Do([&](HWND dialog) {
+    ui::AnswerDialog({ui::Do([&, id = id, controls = controls](HWND dialog) {
                         for (int c : controls) EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, c))) << id << "/" << c;
                         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDOK)));
                       }),

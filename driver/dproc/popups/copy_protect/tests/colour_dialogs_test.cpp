@@ -26,7 +26,7 @@ namespace {
 using vx::ui::Do;
 using vx::ui::Press;
 
-constexpr int kColour = 3212, kDensityBar = 3215, kDensity = 3216, kDensitySpin = 3217, kContrastBar = 3223,
+constexpr int kColour = 3212, kDensityBar = 3215, kDensity = 3216, kContrastBar = 3223,
               kContrast = 3224, kContrastSpin = 3225;
 
 std::map<WORD, unsigned> g_answers;

@@ -13,6 +13,7 @@
 #include "builtin_tables/builtin_tables.h"
 #include "builtin_tables/control_text_ids.h"
 #include "context/model_context.h"
+#include "devcom/link/device_items.h"
 #include "device/consumables_dialog.h"
 #include "popup_launcher/popup_launcher.h"
 #include "device_module/device_module.h"
@@ -138,7 +139,7 @@ TEST_F(ConsumablesDialog, WithoutADeviceAddressNothingIsAsked) {
 }
 
 int WINAPI NoModelOfThisDriver(const char *) { return 0; }
-int WINAPI NothingAnswered(const char *, UINT, void *, const char *) { return 0; }
+int WINAPI NothingAnswered(const char *, UINT, ConsumableItem *, const char *) { return 0; }
 
 // A device that is no model of this driver is told in the model's words,
 // under the printer's name, and nothing is asked of it.
