@@ -41,6 +41,7 @@ class ConsumablesDialog : public ::testing::Test {
     vx::ui::ResetScript();
     ASSERT_TRUE(agent_.ready()) << agent_.log();
     ASSERT_TRUE(sample_.Select());
+    SetInstalledCommunity(u"public");  // as the installer writes it
     ASSERT_TRUE(sheet_.Init(sample_.printer, false));
     ConsumablesDialog_Install();
     const std::string address = agent_.Address();
@@ -55,6 +56,18 @@ class ConsumablesDialog : public ::testing::Test {
       SetText(key, text);
     SetShop("https://shop.example/consumables");
     Ctx_Current()->consumablesShopButton = 1;
+  }
+  // The installation's SNMP read community; empty removes it.
+  static void SetInstalledCommunity(const std::u16string &community) {
+    const std::u16string path = std::u16string(u"Software\\") + Ctx_Current()->vendorKeyName;
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr), 0);
+    if (community.empty())
+      RegDeleteValueW(key, u"SNMPReadCommunity");
+    else
+      RegSetValueExW(key, u"SNMPReadCommunity", 0, REG_SZ, reinterpret_cast<const BYTE *>(community.c_str()),
+                     DWORD((community.size() + 1) * 2));
+    RegCloseKey(key);
   }
   void RecordShell() {
     vx::SetShellExecuteHandler([this](const vx::ShellRequest &r) {
@@ -132,6 +145,18 @@ TEST_F(ConsumablesDialog, WithoutADeviceAddressNothingIsAsked) {
                     EXPECT_FALSE(Shown(d, 1790));
                     EXPECT_FALSE(Shown(d, 1806));
                     EXPECT_EQ(SendDlgItemMessageW(d, 1790, PBM_GETPOS, 0, 0), 0);
+                    EXPECT_EQ(Text(d, 1791), u"");
+                  }),
+                  Press(IDCANCEL)}),
+            IDCANCEL);
+}
+
+// No community is built in: with none stored and none installed, the
+// device is not asked.
+TEST_F(ConsumablesDialog, WithoutACommunityNothingIsAsked) {
+  SetInstalledCommunity(u"");
+  ASSERT_EQ(Open({Do([&](HWND d) {
+                    EXPECT_FALSE(Shown(d, 1790));
                     EXPECT_EQ(Text(d, 1791), u"");
                   }),
                   Press(IDCANCEL)}),
