@@ -73,7 +73,7 @@ class StampPage : public ::testing::Test {
       paths.push_back(u"C:\\form" + std::u16string(1, char16_t(u'1' + i)) + u".vfm");
       std::vector<uint8_t> data(224, 0);
       std::memcpy(data.data(), "VFM1", 4);
-      data[4] = 2;
+      data[4] = 2, data[6] = 224;
       data[92] = static_cast<uint8_t>(dpis[i] & 0xFF), data[93] = static_cast<uint8_t>(dpis[i] >> 8);
       HANDLE f = CreateFileW(paths[i].c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
       ASSERT_NE(f, INVALID_HANDLE_VALUE);
@@ -507,6 +507,24 @@ TEST_F(StampPageOnDevice, TheDevicesOverlaysAreShownFromTheStart) {
   EXPECT_EQ(frontPaper, u"A4");
   EXPECT_EQ(backPaper, u"Letter");
   EXPECT_EQ(device_->Requests("GetFileInfo").size(), 1u) << "nothing asked again";
+}
+
+// The page's setting buttons read as the model words them, each ending in
+// "..." as every button that opens a dialog does.
+TEST(StampPageTexts, CopyProtectSettingButtonReadsAsTheModelWordsIt) {
+  for (const char16_t *model : {u"VX-C4030", u"VX-C5040"}) {
+    SCOPED_TRACE(std::string(model, model + std::char_traits<char16_t>::length(model)));
+    vx::ui::ResetScript();
+    DocSheetSession session(model);
+    ASSERT_TRUE(session.ready());
+    auto out = std::make_unique<DocDMode>();
+    std::u16string text;
+    session.Run(S::kStamp, out.get(), [&](HWND sheet, HWND page) {
+      text = S::Text(page, kCopyProtectSetting);
+      vx::ui::Press(IDCANCEL)(sheet);
+    });
+    EXPECT_EQ(text, u"Copy Protect Setting...");
+  }
 }
 
 }  // namespace

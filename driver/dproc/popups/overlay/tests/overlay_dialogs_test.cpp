@@ -69,7 +69,7 @@ void Picture(HWND dialog, const char *name) {
 void WriteForm(const std::u16string &path, const std::string &name, int dpi, size_t bytes = 224) {
   std::vector<uint8_t> data(224, 0);
   std::memcpy(data.data(), "VFM1", 4);
-  data[4] = 2;
+  data[4] = 2, data[6] = 224;
   std::memcpy(data.data() + 16, name.data(), std::min<size_t>(name.size(), 64));
   const int32_t w = 2100, h = 2970;
   std::memcpy(data.data() + 80, &w, 4);
@@ -103,7 +103,7 @@ class OverlayDialogs : public ::testing::Test {
  protected:
   void SetUp() override {
     ui::ResetScript();
-    ASSERT_TRUE(sample_.Select(u"VX-C4030"));
+    ASSERT_TRUE(sample_.Select(Model()));
     ASSERT_TRUE(sheet_.Init(sample_.printer, false));
     OverlayPopups_Install();
     OverlayInfo_SetFileChooser(Choose);
@@ -146,6 +146,7 @@ class OverlayDialogs : public ::testing::Test {
     DestroyWindow(owner_);
     ui::ResetScript();
   }
+  virtual const char16_t *Model() const { return u"VX-C4030"; }
   CmnDevCap &cap() { return *Ctx_Current()->devCap; }
   OEMDEV &oem() { return *Sheet_GetPrivateDevMode(&sheet_.context); }
   HKEY Key() {
@@ -370,6 +371,10 @@ TEST_F(OverlayDialogs, TwoFormsTable) {
                     SelectObject(mem, old);
                     DeleteDC(mem);
                     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, 3169)));
+                    // The last row names each form's resolution as the model does.
+                    const int last = int(SendDlgItemMessageW(d, 3170, LVM_GETITEMCOUNT, 0, 0)) - 1;
+                    EXPECT_EQ(cell(d, last, 1), u"600 dpi");
+                    EXPECT_EQ(cell(d, last, 2), u"1200 dpi");
                     Picture(d, "overlay_info_212.png");
                   }),
                   Press(IDOK)}),
@@ -377,6 +382,41 @@ TEST_F(OverlayDialogs, TwoFormsTable) {
   EXPECT_EQ(+oem().bEnable2p, 1);
   EXPECT_EQ(+oem().nFormListPos2p, 1);
 }
+
+// Each sample model's own Overlay Information, with a 600 and a 1,200 dpi
+// form: the resolution row reads each form's resolution as the model names it.
+class OverlayInformationOfEachModel : public OverlayDialogs, public ::testing::WithParamInterface<const char16_t *> {
+ protected:
+  const char16_t *Model() const override { return GetParam(); }
+};
+
+TEST_P(OverlayInformationOfEachModel, ResolutionRowNamesBothForms) {
+  cap() = saved_;  // the model's own kind of dialog
+  oem().nFormListPos2p = 1;
+  oem().nOverlay = 2;
+  auto cell = [](HWND d, int row, int column) {
+    WCHAR text[100] = {};
+    LVITEMW it{};
+    it.iSubItem = column;
+    it.pszText = text;
+    it.cchTextMax = 100;
+    SendDlgItemMessageW(d, 3170, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&it));
+    return std::u16string(text);
+  };
+  const std::string model = Narrow(GetParam());
+  EXPECT_EQ(Open({ui::SetCheck(3168, true), Do([&](HWND d) {
+                    const int rows = int(SendDlgItemMessageW(d, 3170, LVM_GETITEMCOUNT, 0, 0));
+                    ASSERT_GT(rows, 0);
+                    EXPECT_EQ(cell(d, rows - 1, 1), u"600 dpi");
+                    EXPECT_EQ(cell(d, rows - 1, 2), u"1200 dpi");
+                    Picture(d, ("overlay_info_212_" + model + ".png").c_str());
+                  }),
+                  Press(IDCANCEL)}),
+            2);
+}
+
+INSTANTIATE_TEST_SUITE_P(SampleModels, OverlayInformationOfEachModel,
+                         ::testing::Values(u"VX-C3020", u"VX-C4030", u"VX-C5040"));
 
 TEST_F(OverlayDialogs, DeleteInPlaceAndThroughTheDeleteDialog) {
   // In place: No keeps the form, Yes takes it off the list and the choice.
