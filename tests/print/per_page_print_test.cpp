@@ -73,6 +73,21 @@ void StoreList(HKEY user, const std::vector<Entry>& entries) {
   RegCloseKey(list);
 }
 
+// `entries` as list 1 of the printing user of `printer`, whose key exists
+// once a document has started.
+void StoreUsersList(const std::u16string& printer, const std::vector<Entry>& entries) {
+  HDC dc = CreateDCW(nullptr, printer.c_str(), nullptr, nullptr);
+  ASSERT_NE(dc, nullptr);
+  DOCINFOW di{sizeof(DOCINFOW), u"list", nullptr, nullptr, 0};
+  ASSERT_GT(StartDocW(dc, &di), 0);
+  AbortDoc(dc);
+  DeleteDC(dc);
+  HKEY user = vx::test::OpenPrinterUserKey(printer, KEY_ALL_ACCESS);
+  ASSERT_NE(user, nullptr);
+  StoreList(user, entries);
+  RegCloseKey(user);
+}
+
 // A document of `pages` pages, each with a black square, printed on `dc`.
 void PrintSquares(HDC dc, const char16_t* name, int pages) {
   DOCINFOW di{sizeof(DOCINFOW), name, nullptr, nullptr, 0};
@@ -113,19 +128,9 @@ TEST(PerPagePrint, HeaderCommandsAndTabSheets) {
   oem->CoverMFP.nPerPageList = 1;
   OEMDev_SetChecksum(oem);
 
-  // The user's key of the printer exists once a document has started.
-  HDC dc = CreateDCW(nullptr, printer.c_str(), nullptr, nullptr);
-  ASSERT_NE(dc, nullptr);
-  DOCINFOW di{sizeof(DOCINFOW), u"tabs", nullptr, nullptr, 0};
-  ASSERT_GT(StartDocW(dc, &di), 0);
-  AbortDoc(dc);
-  DeleteDC(dc);
   // Page 1 is printed on tab paper with its text; a blank tab sheet follows
   // page 2; a tab sheet is inserted before page 3.
-  HKEY user = vx::test::OpenPrinterUserKey(printer, KEY_ALL_ACCESS);
-  ASSERT_NE(user, nullptr);
-  StoreList(user, {{u"1", 1, u"Intro"}, {u"2", 0, u"Part 2"}, {u"3", 4, u"Index"}});
-  RegCloseKey(user);
+  ASSERT_NO_FATAL_FAILURE(StoreUsersList(printer, {{u"1", 1, u"Intro"}, {u"2", 0, u"Part 2"}, {u"3", 4, u"Index"}}));
 
   // Written directly, then recorded (blank pages left out) and written at
   // the job's end: the same sheets.
@@ -134,7 +139,7 @@ TEST(PerPagePrint, HeaderCommandsAndTabSheets) {
   oem->bStopBlankPaper = recorded;
   OEMDev_SetChecksum(oem);
   std::filesystem::remove(out);
-  dc = CreateDCW(nullptr, printer.c_str(), nullptr, devmode);
+  HDC dc = CreateDCW(nullptr, printer.c_str(), nullptr, devmode);
   ASSERT_NE(dc, nullptr);
   PrintSquares(dc, u"tabs", 3);
   DeleteDC(dc);
@@ -207,17 +212,7 @@ TEST(PerPagePrint, TransparenciesAndCustomMediaAreNamedInTheJob) {
   const std::string out = (dir / "media.prn").string();
   const std::u16string printer = u"Media Printer";
   ASSERT_NE(env.Add(printer, vx::WindowsPath(out)), nullptr);
-  // The user's key of the printer exists once a document has started.
-  HDC dc = CreateDCW(nullptr, printer.c_str(), nullptr, nullptr);
-  ASSERT_NE(dc, nullptr);
-  DOCINFOW di{sizeof(DOCINFOW), u"media", nullptr, nullptr, 0};
-  ASSERT_GT(StartDocW(dc, &di), 0);
-  AbortDoc(dc);
-  DeleteDC(dc);
-  HKEY user = vx::test::OpenPrinterUserKey(printer, KEY_ALL_ACCESS);
-  ASSERT_NE(user, nullptr);
-  StoreList(user, {{u"1", 1, u"", 0}});
-  RegCloseKey(user);
+  ASSERT_NO_FATAL_FAILURE(StoreUsersList(printer, {{u"1", 1, u"", 0}}));
 
   struct Case {
     int16_t media;
