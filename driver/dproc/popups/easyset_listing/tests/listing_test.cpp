@@ -695,8 +695,10 @@ TEST_F(Listing, CompositionOverlayFormsWithDamagedHeaders) {
   CreateDirectoryW(u"C:\\Forms", nullptr);
   auto header = [](uint16_t version) {
     std::vector<uint8_t> data(224, 0);
+    const uint16_t size = version == 1 ? 96 : 224;
     memcpy(data.data(), "VFM1", 4);
     memcpy(data.data() + 4, &version, 2);
+    memcpy(data.data() + 6, &size, 2);
     return data;
   };
   struct Case {
