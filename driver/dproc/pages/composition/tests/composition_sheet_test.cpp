@@ -33,7 +33,7 @@ enum : int {
   kWatermark = 1208, kWatermarkList = 1280, kWatermarkEdit = 1255, kSwitch = 3104, kOverlayList = 1326,
   kOverlaySummary = 3106, kCopyProtect = 1164, kCopyProtectSetting = 1166, kDateTime = 2113, kPageNumber = 2114,
   kDateTimeSetting = 2115, kHeaderFooter = 1202, kHeaderFooterSetting = 1162, kDefault = 1032,
-  kDevOverlayInfo = 3107, kOverlayInfo = 1279,
+  kDevOverlayInfo = 3107, kOverlayInfo = 1279, kNumberingSetting = 2339,
 };
 
 class StampPage : public ::testing::Test {
@@ -518,12 +518,25 @@ TEST(StampPageTexts, CopyProtectSettingButtonReadsAsTheModelWordsIt) {
     DocSheetSession session(model);
     ASSERT_TRUE(session.ready());
     auto out = std::make_unique<DocDMode>();
-    std::u16string text;
+    const struct {
+      int id;
+      std::u16string text;
+    } buttons[] = {{kCopyProtectSetting, u"Copy Protect Setting..."},
+                   {kDateTimeSetting, u"Date/Time Setting..."},
+                   {kHeaderFooterSetting, u"Header / Footer Setting..."},
+                   {kNumberingSetting, u"Numbering Setting..."},
+                   {kOverlayInfo, u"Overlay Information..."},
+                   {kDevOverlayInfo, u"Overlay Information..."}};
+    std::vector<std::u16string> texts;
     session.Run(S::kStamp, out.get(), [&](HWND sheet, HWND page) {
-      text = S::Text(page, kCopyProtectSetting);
+      for (const auto &b : buttons) texts.push_back(S::Text(page, b.id));
       vx::ui::Press(IDCANCEL)(sheet);
     });
-    EXPECT_EQ(text, u"Copy Protect Setting...");
+    ASSERT_EQ(texts.size(), std::size(buttons));
+    for (size_t i = 0; i < texts.size(); ++i)
+      EXPECT_EQ(std::string(texts[i].begin(), texts[i].end()),
+                std::string(buttons[i].text.begin(), buttons[i].text.end()))
+          << "control " << buttons[i].id;
   }
 }
 
