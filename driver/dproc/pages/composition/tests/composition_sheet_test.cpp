@@ -521,7 +521,8 @@ TEST(StampPageTexts, CopyProtectSettingButtonReadsAsTheModelWordsIt) {
     const struct {
       int id;
       std::u16string text;
-    } buttons[] = {{kCopyProtectSetting, u"Copy Protect Setting..."},
+    } buttons[] = {{kWatermarkEdit, u"Edit / New..."},
+                   {kCopyProtectSetting, u"Copy Protect Setting..."},
                    {kDateTimeSetting, u"Date/Time Setting..."},
                    {kHeaderFooterSetting, u"Header / Footer Setting..."},
                    {kNumberingSetting, u"Numbering Setting..."},

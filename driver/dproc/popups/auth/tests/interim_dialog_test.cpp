@@ -379,6 +379,9 @@ TEST_F(InterimDialog, ZoneAndSelectionListsDropToTheirHeights) {
       d.rows = client.bottom / std::max<int>(1, static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0)));
       d.listHeight = static_cast<int>(list.bottom - box.top);
       d.scrolls = (GetWindowLongW(info.hwndList, GWL_STYLE) & WS_VSCROLL) != 0;
+      std::filesystem::create_directories("pictures");
+      HBITMAP open = ui::PaintWindow(info.hwndList);
+      EXPECT_TRUE(open && vx::gdi::WritePng(open, "pictures/interim_list_" + std::to_string(id) + ".png"));
       SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
       return d;
     };
