@@ -62,7 +62,7 @@ int32_t DD_LoadResources(ModelContext* ctx) {
   if (!file) return 0;
   // A load that failed half-way is given back before it is tried again.
   if (ctx->devCap || ctx->deviceOptionTable || ctx->mediaWork) Qmd_FreeModelData();
-  Qmd_LoadModelDataFrom(file, Module_GetInstance());
+  Qmd_LoadModelDataFrom(file, Module_GetInstance(), kDeviceModuleLoad);
   Qmd_LoadJobControlDefaults(file, ctx->devCap);
   // This module's colour dialogs take their destination lists from the model
   // whatever their type (the shared load reads them for type 3 only).

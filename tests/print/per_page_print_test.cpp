@@ -5,6 +5,8 @@
 // on the tab strip, as the PCL XL reader renders them.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +26,7 @@
 #include "sample_driver.h"
 #include "sample_printer.h"
 #include "vx/paths.h"
+#include "vx/text.h"
 #include "vx/ui_script.h"
 #include "windows.h"
 #include "winspool.h"
@@ -37,6 +40,7 @@ struct Entry {
   const char16_t* pages;
   int32_t printType;
   const char16_t* text;
+  int32_t useTab = 1;
 };
 
 // The list as the settings pages store it: entries of 578 bytes and the tab
@@ -52,10 +56,10 @@ void StoreList(HKEY user, const std::vector<Entry>& entries) {
   for (size_t i = 0; i < entries.size(); ++i) {
     std::vector<uint8_t> e(578, 0);
     std::memcpy(e.data(), entries[i].pages, std::char_traits<char16_t>::length(entries[i].pages) * 2);
-    const int32_t source = 0x7FFF, useTab = 1, orient = 1, centre = 1, size = 16;
+    const int32_t source = 0x7FFF, orient = 1, centre = 1, size = 16;
     std::memcpy(e.data() + 66, &entries[i].printType, 4);
     std::memcpy(e.data() + 70, &source, 4);
-    std::memcpy(e.data() + 82, &useTab, 4);
+    std::memcpy(e.data() + 82, &entries[i].useTab, 4);
     std::memcpy(e.data() + 86, entries[i].text, std::char_traits<char16_t>::length(entries[i].text) * 2);
     std::memcpy(e.data() + 476, &orient, 4);
     std::memcpy(e.data() + 480, &centre, 4);
@@ -67,6 +71,21 @@ void StoreList(HKEY user, const std::vector<Entry>& entries) {
     RegSetValueExW(list, name.c_str(), 0, REG_BINARY, e.data(), static_cast<DWORD>(e.size()));
   }
   RegCloseKey(list);
+}
+
+// `entries` as list 1 of the printing user of `printer`, whose key exists
+// once a document has started.
+void StoreUsersList(const std::u16string& printer, const std::vector<Entry>& entries) {
+  HDC dc = CreateDCW(nullptr, printer.c_str(), nullptr, nullptr);
+  ASSERT_NE(dc, nullptr);
+  DOCINFOW di{sizeof(DOCINFOW), u"list", nullptr, nullptr, 0};
+  ASSERT_GT(StartDocW(dc, &di), 0);
+  AbortDoc(dc);
+  DeleteDC(dc);
+  HKEY user = vx::test::OpenPrinterUserKey(printer, KEY_ALL_ACCESS);
+  ASSERT_NE(user, nullptr);
+  StoreList(user, entries);
+  RegCloseKey(user);
 }
 
 // A document of `pages` pages, each with a black square, printed on `dc`.
@@ -109,19 +128,9 @@ TEST(PerPagePrint, HeaderCommandsAndTabSheets) {
   oem->CoverMFP.nPerPageList = 1;
   OEMDev_SetChecksum(oem);
 
-  // The user's key of the printer exists once a document has started.
-  HDC dc = CreateDCW(nullptr, printer.c_str(), nullptr, nullptr);
-  ASSERT_NE(dc, nullptr);
-  DOCINFOW di{sizeof(DOCINFOW), u"tabs", nullptr, nullptr, 0};
-  ASSERT_GT(StartDocW(dc, &di), 0);
-  AbortDoc(dc);
-  DeleteDC(dc);
   // Page 1 is printed on tab paper with its text; a blank tab sheet follows
   // page 2; a tab sheet is inserted before page 3.
-  HKEY user = vx::test::OpenPrinterUserKey(printer, KEY_ALL_ACCESS);
-  ASSERT_NE(user, nullptr);
-  StoreList(user, {{u"1", 1, u"Intro"}, {u"2", 0, u"Part 2"}, {u"3", 4, u"Index"}});
-  RegCloseKey(user);
+  ASSERT_NO_FATAL_FAILURE(StoreUsersList(printer, {{u"1", 1, u"Intro"}, {u"2", 0, u"Part 2"}, {u"3", 4, u"Index"}}));
 
   // Written directly, then recorded (blank pages left out) and written at
   // the job's end: the same sheets.
@@ -130,7 +139,7 @@ TEST(PerPagePrint, HeaderCommandsAndTabSheets) {
   oem->bStopBlankPaper = recorded;
   OEMDev_SetChecksum(oem);
   std::filesystem::remove(out);
-  dc = CreateDCW(nullptr, printer.c_str(), nullptr, devmode);
+  HDC dc = CreateDCW(nullptr, printer.c_str(), nullptr, devmode);
   ASSERT_NE(dc, nullptr);
   PrintSquares(dc, u"tabs", 3);
   DeleteDC(dc);
@@ -191,6 +200,81 @@ TEST(PerPagePrint, HeaderCommandsAndTabSheets) {
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
 }
+// A job on the model's transparencies or on its custom media, with a
+// per-page entry on the job's own tray, printed with vxprint: the entry's
+// media words and each page's media type are the ones the model gives
+// that media.
+TEST(PerPagePrint, TransparenciesAndCustomMediaAreNamedInTheJob) {
+  vx::test::SamplePrinters env;
+  ASSERT_TRUE(env.installed());
+  const auto dir = std::filesystem::path(::testing::TempDir()) / ("vxprint-media-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string out = (dir / "media.prn").string();
+  const std::u16string printer = u"Media Printer";
+  ASSERT_NE(env.Add(printer, vx::WindowsPath(out)), nullptr);
+  ASSERT_NO_FATAL_FAILURE(StoreUsersList(printer, {{u"1", 1, u"", 0}}));
+
+  struct Case {
+    int16_t media;
+    const char* words;      // paper, weight and colour of the per-page entry
+    const char* pageMedia;  // the page's media type
+  } cases[] = {{260, ",TRANSPARENCY,NORMAL,NONE,", "Transparency"},
+               {1001, ",PAPER,NORMAL,NONE,", "CustomMedia1"},
+               {257, ",PAPER,NORMAL,NONE,", "Plain"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pageMedia);
+    std::vector<BYTE> dm = vx::tools::PrinterDevmode(printer);
+    ASSERT_FALSE(dm.empty());
+    OEMDEV* oem = FindOEMDevPtr_Impl(reinterpret_cast<DEVMODEW*>(dm.data()));
+    ASSERT_NE(oem, nullptr);
+    oem->CoverMFP.bUsePerPageSet = 1;
+    oem->CoverMFP.nPerPageList = 1;
+    oem->nMediaType = c.media;
+    oem->PTInfoAuto.nPaperType2 = c.media;
+    OEMDev_SetChecksum(oem);
+    HANDLE h = nullptr;
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(printer.c_str()), &h, &all));
+    PRINTER_INFO_8W defaults{reinterpret_cast<DEVMODEW*>(dm.data())};
+    ASSERT_TRUE(SetPrinterW(h, 8, reinterpret_cast<BYTE*>(&defaults), 0));
+    ClosePrinter(h);
+
+    std::filesystem::remove(out);
+    const std::string doc = std::string(VX_DOCUMENTS_DIR) + "/vector.pdf";
+    const int rc = std::system(("\"" + std::string(VXPRINT_EXE) + "\" --printer \"" + vx::ToUtf8(printer) + "\" \"" +
+                                doc + "\" > /dev/null 2>&1")
+                                   .c_str());
+    EXPECT_EQ(WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, 0);
+    ASSERT_TRUE(WaitForQueue(printer));
+    const std::vector<uint8_t> job = vx::test::ReadJobAsPrinter(out);
+    ASSERT_FALSE(job.empty());
+
+    struct Read : pxl::JobVisitor {
+      std::string perPage;
+      std::vector<std::string> media;
+      void Line(size_t, std::string_view line) override {
+        if (line.find("PERPAGESET1=") != std::string_view::npos) perPage = line;
+      }
+      bool Op(const pxl::Operator& o) override {
+        if (o.code == pxl::op::BeginPage) {
+          std::string m;
+          if (const pxl::Value* v = o.Get(pxl::attr::MediaType))
+            for (size_t i = 0; i < v->size(); ++i) m.push_back(static_cast<char>((*v)[i]));
+          media.push_back(m);
+        }
+        return true;
+      }
+    } read;
+    pxl::Error err;
+    ASSERT_TRUE(pxl::ScanJob(job, read, err)) << err.reason;
+    EXPECT_NE(read.perPage.find(c.words), std::string::npos) << read.perPage;
+    ASSERT_FALSE(read.media.empty());
+    EXPECT_EQ(read.media[0], c.pageMedia);
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+
 
 // A list edited in the Per Page Setting dialog of the document sheet and
 // applied with the sheet reaches the job: the header read back from the

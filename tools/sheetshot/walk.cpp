@@ -1783,7 +1783,7 @@ bool StoreSampleUserData(const std::u16string& printer) {
     // A form file's header: its mark, version 2 and the resolution it was made at.
     std::vector<uint8_t> data(224, 0);
     std::memcpy(data.data(), "VFM1", 4);
-    data[4] = 2;
+    data[4] = 2, data[6] = 224;
     data[92] = 600 & 0xFF;
     data[93] = 600 >> 8;
     const std::u16string file = u"C:\\walk-form" + vx::FromUtf8(std::to_string(i + 1)) + u".vfm";

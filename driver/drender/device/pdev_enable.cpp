@@ -103,7 +103,7 @@ int32_t LoadModel(ModelContext* ctx) {
   QmdFile* file = Qmd_OpenFile(path, model);
   if (!file) return 0;
   if (ctx->devCap || ctx->deviceOptionTable || ctx->mediaWork) Qmd_FreeModelData();
-  Qmd_LoadModelDataFrom(file, Module_GetInstance());
+  Qmd_LoadModelDataFrom(file, Module_GetInstance(), kRendererLoad);
   // The model's cipher, so that the settings' passwords decipher here as the
   // settings module enciphered them.
   Cipher_LoadEncryptionSetting(file);

@@ -113,7 +113,7 @@ int32_t Udc_LoadModelData(const char16_t* name) {
   QmdFile* file = Qmd_OpenFile(path, model);
   if (!file) return 0;
   if (!ctx->messageStrBlock) TextBlock_Alloc(&ctx->messageStrBlock);
-  Qmd_LoadModelDataFrom(file, Module_GetInstance());
+  Qmd_LoadModelDataFrom(file, Module_GetInstance(), kInterfaceModuleLoad);
   Qmd_LoadJobControlDefaults(file, ctx->devCap);
   Qmd_Close(file);
   return ctx->devCap ? 1 : 0;

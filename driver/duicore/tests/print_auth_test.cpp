@@ -294,6 +294,28 @@ TEST_F(AuthFlow, FailedSingleSignOnOffersThePopup) {
   }
 }
 
+// A single sign-on that fails for another reason than the two the printer
+// names says that the printer did not take the user information, and the
+// job stops; the user is not offered the popup.
+TEST_F(AuthFlow, SingleSignOnFailingOtherwiseSaysThePrinterDidNotTakeTheUser) {
+  for (int why : {0, 3, 7}) {
+    SCOPED_TRACE(why);
+    g = Script{};
+    g.signOns = {{0, why}};
+    vx::ui::ResetScript();
+    cap_->bCapUserAuthentication2 = 1;
+    cap_->bCapSingleSignOn = 1;
+    opt_.nOptionChoice[0] = 1;
+    opt_.nOptionChoice[2] = 1;  // DevSSO_Ena
+    dev_.nSingleSignOn = 1;
+    EXPECT_EQ(Udc_RunAuthFlow(job_), IDCANCEL);
+    EXPECT_EQ(g.shown, 0);
+    ASSERT_EQ(vx::ui::MessageBoxes().size(), 1u);
+    EXPECT_EQ(vx::ui::MessageBoxes()[0].text, u"The printer did not accept the user information.");
+    EXPECT_EQ(vx::ui::MessageBoxes()[0].type, static_cast<UINT>(MB_ICONINFORMATION | MB_OK));
+  }
+}
+
 // A popup the settings module cannot show (missing, or failing to open)
 // stops the job as a cancel would, but the user is told why, in the model's
 // words (marked here) with the popup's name.

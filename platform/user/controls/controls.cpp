@@ -737,6 +737,7 @@ struct ListState : CtlState {
   bool extendedUi = false;
   bool focused = false;
   int droppedHeight = 0;
+  int droppedLimit = 0;  // a dropped height given by resizing the box: the list grows no taller
   int droppedWidth = 0;
   HWND list = nullptr;  // the "ComboLBox" window
   DWORD scrollStyle = 0;
@@ -1190,10 +1191,16 @@ void ShowList(HWND h, ListState& s, bool show) {
     int width = std::max<int>(s.droppedWidth, wr.right - wr.left);
     // The list is as tall as its items, up to the most it shows at once;
     // beyond that it scrolls.
-    const size_t shown = std::min<size_t>(s.items.size(), static_cast<size_t>(std::max(1, s.minVisible)));
+    // A dropped height given by resizing the box holds the box and its list
+    // together: the list takes the whole rows that fit below the box.
+    size_t shown = std::min<size_t>(s.items.size(), static_cast<size_t>(std::max(1, s.minVisible)));
+    const int border = 2 * GetSystemMetrics(SM_CYBORDER);
+    if (s.droppedLimit > 0) {
+      const int room = s.droppedLimit - (wr.bottom - wr.top) - border;
+      while (shown > 1 && RowsHeight(s, 0, shown) > room) --shown;
+    }
     const bool scrolls = s.items.size() > shown;
     const int rows = s.items.empty() ? static_cast<int>(s.itemHeight) : RowsHeight(s, 0, shown);
-    const int border = 2 * GetSystemMetrics(SM_CYBORDER);
     if (auto lw = Get(s.list)) lw->style = scrolls ? (lw->style | WS_VSCROLL) : (lw->style & ~WS_VSCROLL);
     SetWindowPos(s.list, HWND_TOP, wr.left, wr.bottom, width, rows + border, SWP_SHOWWINDOW | SWP_NOACTIVATE);
     // The list asks its combo box for its colours when it paints.
@@ -1244,6 +1251,16 @@ LRESULT CALLBACK ComboProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       if (auto lw = Get(s.list)) lw->userdata = reinterpret_cast<LONG_PTR>(h);
     }
     return 0;
+  }
+  if (m == WM_WINDOWPOSCHANGING && s.kind != CBS_SIMPLE) {
+    // A new height for a box with a drop-down list is the height of the box
+    // and its dropped list together; the box itself keeps its own.
+    auto* pos = reinterpret_cast<WINDOWPOS*>(lp);
+    const int own = w->rect.bottom - w->rect.top;
+    if (!(pos->flags & SWP_NOSIZE) && pos->cy != own) {
+      s.droppedHeight = s.droppedLimit = pos->cy;
+      pos->cy = own;
+    }
   }
   if (ListCommon(h, s, m, wp, lp, &r)) return r;
   switch (m) {

@@ -1,6 +1,7 @@
 // Lists and the rows they hold: a list box shows its scroll bar while its
 // rows take more room than it has, a dropped list is as tall as its items
-// (up to the most it shows at once, then it scrolls), and a disabled list
+// (up to the most it shows at once, or up to the dropped height given by
+// resizing the box, then it scrolls), and a disabled list
 // marks its selected row without the selection colour.
 #include <gtest/gtest.h>
 
@@ -59,6 +60,52 @@ TEST(ListRows, ADroppedListIsAsTallAsItsItems) {
     const int row = static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0));
     EXPECT_EQ(client.bottom, std::min(c.items, 30) * row) << c.items;
     EXPECT_EQ((GetWindowLongW(info.hwndList, GWL_STYLE) & WS_VSCROLL) != 0, c.scrolls) << c.items;
+    DestroyWindow(combo);
+  }
+}
+
+// Resizing a drop-down box gives the height of the box and its dropped list
+// together: the box keeps its own height, the list takes the whole rows that
+// fit below it and scrolls the rest, and a list with fewer items is no
+// taller than they are.
+TEST(ListRows, ResizingTheBoxGivesItsDroppedHeight) {
+  struct Case {
+    int items;
+    int dropped;
+    int rows;  // 0: as many as fit
+    bool scrolls;
+  } cases[] = {{52, 240, 0, true}, {3, 300, 3, false}, {1, 100, 1, false}};
+  for (const Case& c : cases) {
+    HWND combo = Make(u"ComboBox", CBS_DROPDOWNLIST | WS_VSCROLL, 120, 200);
+    Add(combo, CB_ADDSTRING, c.items);
+    RECT box{};
+    GetWindowRect(combo, &box);
+    ASSERT_TRUE(SetWindowPos(combo, nullptr, 0, 0, 150, c.dropped, SWP_NOMOVE | SWP_NOZORDER));
+    RECT now{};
+    GetWindowRect(combo, &now);
+    EXPECT_EQ(now.bottom - now.top, box.bottom - box.top) << "the box keeps its height";
+    EXPECT_EQ(now.right - now.left, 150);
+    RECT drop{};
+    SendMessageW(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&drop));
+    EXPECT_EQ(drop.bottom - drop.top, c.dropped) << c.items;
+    SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    SendMessageW(combo, CB_GETCOMBOBOXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    ASSERT_TRUE(IsWindowVisible(info.hwndList)) << c.items;
+    RECT list{}, client{};
+    GetWindowRect(info.hwndList, &list);
+    GetClientRect(info.hwndList, &client);
+    const int row = static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0));
+    const int fit = (c.dropped - (now.bottom - now.top) - 2 * GetSystemMetrics(SM_CYBORDER)) / row;
+    EXPECT_EQ(client.bottom, (c.rows ? c.rows : fit) * row) << c.items;
+    EXPECT_LE(list.bottom, now.top + c.dropped) << c.items;
+    EXPECT_EQ((GetWindowLongW(info.hwndList, GWL_STYLE) & WS_VSCROLL) != 0, c.scrolls) << c.items;
+    // Moving the box alone keeps the dropped height.
+    SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+    MoveWindow(combo, 10, 10, 150, now.bottom - now.top, TRUE);
+    SendMessageW(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&drop));
+    EXPECT_EQ(drop.bottom - drop.top, c.dropped) << c.items;
     DestroyWindow(combo);
   }
 }

@@ -32,18 +32,6 @@ const DWORD kHelpTable[] = {
     1287, 1150, 1195, 1135, 1193, 1135, 1196, 1136, 1194, 1136, 2170, 1132, 2504, 1132, 1074, DWORD(-1),
     1015, DWORD(-1), 1016, DWORD(-1), 1201, 9520, 1032, 9510, 1130, 11000, 0, 0};
 
-bool IsOhpType(const CmnDevCap *cap, int16_t mediaType) {
-  const BYTE *p = reinterpret_cast<const BYTE *>(cap->pMediaType2);
-  while (p) {
-    const auto *e = reinterpret_cast<const DevCapHeader *>(p);
-    if (!e->szKeyword[0]) break;
-    if (e->nValue == mediaType && (strcasecmp(e->szKeyword, "OHP") == 0 || strcasecmp(e->szKeyword, "OHP2") == 0))
-      return true;
-    p += e->dwSize >= sizeof(DevCapHeader) ? e->dwSize : sizeof(DevCapHeader);
-  }
-  return false;
-}
-
 void OhpCleared(HWND page, const PageContext *context, OEMDEV *oem) {
   oem->bOHP = 0;
   Changed(page, oem);
@@ -104,7 +92,7 @@ int Basics_CheckOhpInterleave(HWND page, const PageContext *context, int /*contr
   if (!oem || !cap || !cap->bCapOHP_Interleave || !cap->bCapOHPPrint || !oem->bOHP || oem->bCollate ||
       oem->nCopies <= 1)
     return 1;
-  if (!IsOhpType(cap, Tray_GetMediaType(cap, oem->nDefaultSource, oem))) return 1;
+  if (!Media_IsTransparency(cap, Tray_GetMediaType(cap, oem->nDefaultSource, oem))) return 1;
   if (AskChange(132) != IDYES) return 0;
   OhpCleared(page, context, oem);
   return 1;

@@ -104,8 +104,11 @@ void ModelName(int n, WCHAR* out, size_t capacity) {
   }
 }
 
+// The text of a device value; a value whose text the model lacks reads as
+// one the driver does not know.
 void MappedText(const ControlTextRecord* table, const std::string& deviceKeyword, WCHAR* out) {
   WO_LookupDevOvlText(table, WO_DevOvlTextKey(deviceKeyword.c_str()), out, 48);
+  if (!out[0]) WO_LookupDevOvlText(table, kUnknown, out, 48);
 }
 
 }  // namespace

@@ -37,6 +37,17 @@ namespace {
 constexpr int kMsgCaption = 1, kMsgWarnCaption = 7, kMsgInvalidEntry = 432, kMsgPublicOnly = 439, kMsgNoForm = 444;
 constexpr int kMsgTooManyItems = 622, kMsgNoAnswers = 623;
 constexpr int kTextLimit = 64;
+constexpr int kZoneDroppedHeight = 240;       // pixels
+constexpr int kSelectionRowDropped = 100;     // pixels for each listed choice
+constexpr int kSelectionMostDroppedRows = 5;
+
+// The height of a drop-down list's box and its dropped list together; the
+// box keeps its place, width and own height.
+void SetDroppedHeight(HWND list, int height) {
+  RECT r{};
+  GetWindowRect(list, &r);
+  SetWindowPos(list, nullptr, 0, 0, r.right - r.left, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
 
 int DeviceListReader(HANDLE printer, MidSrvItemList* list) {
   return CtrlInfo_Read(printer, reinterpret_cast<uint8_t*>(list));
@@ -261,6 +272,7 @@ void FillValues(HWND dialog, MidSrvAuthParam* p) {
           SendMessageW(zone, CB_SETITEMDATA, at, static_cast<LPARAM>(static_cast<int32_t>(z->head.value)));
           if (z->head.value == packed) SendMessageW(zone, CB_SETCURSEL, at, 0);
         }
+        SetDroppedHeight(zone, kZoneDroppedHeight);
         break;
       }
       case kMidSrvFixedText:
@@ -286,6 +298,8 @@ void FillValues(HWND dialog, MidSrvAuthParam* p) {
         }
         if (chosen < 0) chosen = noneAt;
         if (chosen >= 0) SendMessageW(list, CB_SETCURSEL, chosen, 0);
+        const int added = static_cast<int>(SendMessageW(list, CB_GETCOUNT, 0, 0));
+        SetDroppedHeight(list, std::min(added, kSelectionMostDroppedRows) * kSelectionRowDropped);
         break;
       }
       default: break;

@@ -203,12 +203,12 @@ void ShowInfoText(Dialog d, FormEntry *form) {
   SetDlgItemTextW(d.dialog, kInfoText, text.c_str());
 }
 
-// The resolution text of the table: the class's display texts, those of
-// the shape "X (a)" and "X (b)" joined as "X (a/b)".
+// The resolution text of the table: the model's display texts of the
+// class, those of the shape "X (a)" and "X (b)" joined as "X (a/b)".
 std::u16string ClassResolutionText(FormEntry *form, const ovl::Header &h) {
   ResolutionClassList classes{};
   if (!Cap() || !Cst_InitResolutionClassesFor(&classes, Cap()->pResolution)) return ovl::DpiText(h);
-  const ResKeywords keywords = ResClass_KeywordsOfClass(&classes, Form_GetResolutionClass(form));
+  const ResKeywords keywords = ResClass_ModelKeywordsOfClass(&classes, Form_GetResolutionClass(form));
   std::u16string text;
   if (keywords.empty()) {
     text = ovl::DpiText(h);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "context/model_context.h"
+#include "features/vocabulary.h"
 #include "paper/custom_size.h"
 #include "units/units.h"
 
@@ -151,6 +152,17 @@ int16_t Tray_GetMediaType(const CmnDevCap* cap, int tray, const OEMDEV* priv) {
   for (const PaperTypeInfo& slot : priv->PTInfoEach)
     if (slot.nValue == tray) return slot.nPaperType2;
   return 0;
+}
+
+bool Media_IsTransparency(const CmnDevCap* cap, int16_t media) {
+  for (const DevCapMediaType* m = cap ? cap->pMediaType2 : nullptr; m && m->h.dwSize && m->h.szKeyword[0];
+       m = reinterpret_cast<const DevCapMediaType*>(reinterpret_cast<const uint8_t*>(m) + m->h.dwSize)) {
+    char keyword[33] = {};
+    std::memcpy(keyword, m->h.szKeyword, 32);
+    if (m->h.nValue == media && (Keyword_EqualsNoCase(keyword, "OHP") || Keyword_EqualsNoCase(keyword, "OHP2")))
+      return true;
+  }
+  return false;
 }
 
 uint8_t Tray_GetSlotIndex(const CmnDevCap* /*cap*/, int tray, const OEMDEV* priv) {

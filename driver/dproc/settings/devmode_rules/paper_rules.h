@@ -91,6 +91,9 @@ int Paper_IsBookletLongEdge(const CmnDevCap* cap, int orientation, const OEMDEV*
 // The media type of a tray (0x7FFF: the settings' own tray); 0 when no slot
 // holds the tray.
 int16_t Tray_GetMediaType(const CmnDevCap* cap, int tray, const OEMDEV* priv);
+// 1 when the model names media type `media` a transparency: its media-type
+// keyword is "OHP" or "OHP2" (ASCII case ignored).
+bool Media_IsTransparency(const CmnDevCap* cap, int16_t media);
 // The slot (0 to 9) of a tray; 10 for the automatic tray and for a tray in
 // no slot.
 uint8_t Tray_GetSlotIndex(const CmnDevCap* cap, int tray, const OEMDEV* priv);

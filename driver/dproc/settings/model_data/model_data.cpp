@@ -427,13 +427,15 @@ void Qmd_LoadModelData(HMODULE module) {
   Qmd_Close(file);
 }
 
-void Qmd_LoadModelDataFrom(QmdFile* file, HMODULE module) {
+void Qmd_LoadModelDataFrom(QmdFile* file, HMODULE module, const ModelLoadRole& role) {
   ModelContext* ctx = Ctx_Current();
   if (!file || !ctx || Ctx_IsStatic(ctx)) return;
   const ModelDataServices& s = g_services;
 
   // The capability record first; without it nothing else is built.
-  ctx->devCap = Load_CmnDevCap(file);
+  DevCapEnv env = DevCap_ContextEnv();
+  env.jaLocaleSmoothing = role.jaLocaleSmoothing;
+  ctx->devCap = Load_CmnDevCapEx(file, env);
   CmnDevCap* cap = ctx->devCap;
   if (!cap) return;
   Qmd_LoadVersionInfo(file);
@@ -443,7 +445,7 @@ void Qmd_LoadModelDataFrom(QmdFile* file, HMODULE module) {
   // modules agree on it.
   char paper[32] = {};
   Ctx_CopyCountryPaperName(cap, file, paper, sizeof paper);
-  Qmd_BuildDefaultDevMode(file, cap, 1, paper, module, u"VORDEX_F.DLL");
+  Qmd_BuildDefaultDevMode(file, cap, 1, paper, module, role.fontModule);
   Qmd_LoadPrinterDefaults(file, paper);
   Cst_SelectBindingEdgeList(cap, &ctx->defaultOEMDEV);
   CmnDevCap_ApplyStaplePunchPositions(cap);

@@ -39,12 +39,27 @@ const ModelDataServices& Qmd_ModelDataServices();
 // is no context or the file cannot be opened.
 QmdFile* Qmd_OpenModelFileFor(HMODULE module, const ModelContext* ctx);
 
+// Where a module's own load of a model parts from the settings module's.
+struct ModelLoadRole {
+  // The font module whose faces the model's font substitutions must name;
+  // null: the default keeps its built-in substitutions.
+  const WCHAR* fontModule = u"VORDEX_F.DLL";
+  // The value "Enable_JALocale" of "Smoothing" is known.
+  bool jaLocaleSmoothing = true;
+};
+// The roles of the device-dependent module, of the renderer and of the
+// interface module.
+inline constexpr ModelLoadRole kDeviceModuleLoad{u"VORDEX_F.DLL", false};
+inline constexpr ModelLoadRole kRendererLoad{nullptr, false};
+inline constexpr ModelLoadRole kInterfaceModuleLoad{nullptr, false};
+
 // Loads the current context's model from VORDEX_D.QMD beside `module`.  The
 // caller judges success by the context's devCap, deviceOptionTable and
 // mediaWork.
 void Qmd_LoadModelData(HMODULE module);
-// The same from an open database (not closed by the call); for tests.
-void Qmd_LoadModelDataFrom(QmdFile* file, HMODULE module);
+// The same from an open database (not closed by the call), in the module's
+// role.
+void Qmd_LoadModelDataFrom(QmdFile* file, HMODULE module, const ModelLoadRole& role = {});
 // Releases what the loader made for the current context; harmless for a
 // context loaded in part or not at all.
 void Qmd_FreeModelData();

@@ -39,8 +39,10 @@ constexpr RlvaErrorMessageRow kRlvaRows[kRlvaMessageRows] = {
     {0, 0, "", 350, nullptr},
 };
 
+// Single sign-on results: 1 asks whether to type the user information
+// instead, 2 tells of its own, any other says the printer did not take it.
 constexpr PrintStartMessageRow kPrintStartRows[kPrintStartMessageRows] = {
-    {3, 1, 448, nullptr}, {1, 2, 287, nullptr}, {0, 0, 0, nullptr}};
+    {3, 1, 448, nullptr}, {1, 2, 287, nullptr}, {0, 0, 424, nullptr}};
 
 struct MessageTables {
   RlvaErrorMessageRow rlva[kRlvaMessageRows];

@@ -114,6 +114,10 @@ LONG Form_OpenKey(const WCHAR* vendor, const WCHAR* printer, const WCHAR* driver
   return static_cast<LONG>(Reg_OpenUserKey(nullptr, create ? TRUE : FALSE, path.c_str(), out));
 }
 
+bool Form_HeaderSizeFits(unsigned version, unsigned size) {
+  return (version == 1 && size == kFormHeaderV1Bytes) || (version == 2 && size == kFormHeaderBytes);
+}
+
 int Form_ReadFileHeader(const WCHAR* path, uint8_t* header) {
   if (!path || !header || !*path) return 0;
   HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
@@ -124,8 +128,10 @@ int Form_ReadFileHeader(const WCHAR* path, uint8_t* header) {
   if (ReadFile(file, header, kFormHeaderV1Bytes, &got, nullptr) && got == kFormHeaderV1Bytes &&
       std::memcmp(header, "VFM1", 4) == 0) {
     std::memset(header + kFormHeaderV1Bytes, 0, kFormHeaderBytes - kFormHeaderV1Bytes);
-    const unsigned version = header[4] | (header[5] << 8);
-    if (version == 1) {
+    const unsigned version = header[4] | (header[5] << 8), size = header[6] | (header[7] << 8);
+    if (!Form_HeaderSizeFits(version, size)) {
+      ok = 0;
+    } else if (version == 1) {
       ok = 1;
     } else if (version == 2) {
       const DWORD rest = kFormHeaderBytes - kFormHeaderV1Bytes;

@@ -67,8 +67,11 @@ struct DevOvlList {
 LONG Form_OpenKey(const WCHAR* vendor, const WCHAR* printer, const WCHAR* driver, bool create, HKEY* out);
 
 // ---- Host forms.
-// 1 when `path` is a form file ("VFM1", version 1 or 2, whole header
-// present); its header then in `header` (224 bytes).
+// A form file's version and header size agree: 96 bytes for version 1, 224
+// for version 2.
+bool Form_HeaderSizeFits(unsigned version, unsigned size);
+// 1 when `path` is a form file ("VFM1", version 1 or 2 with its header
+// size, whole header present); its header then in `header` (224 bytes).
 int Form_ReadFileHeader(const WCHAR* path, uint8_t* header);
 // The header of a new form file (version 2, 224 bytes): the name in the
 // 8-bit field when it converts to the system code page without loss, else

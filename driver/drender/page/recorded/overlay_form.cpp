@@ -13,6 +13,7 @@
 #include "output/xl_encoder.h"
 #include "context/model_context.h"
 #include "jobinfo/geometry.h"
+#include "overlay_forms/overlay_forms.h"
 #include "page/layout.h"
 #include "stringapiset.h"
 #include "user_helpers/user_helpers.h"
@@ -22,10 +23,6 @@ namespace vx::render {
 namespace {
 
 constexpr DWORD kPiece = 64 * 1024;
-
-bool ValidSizes(uint16_t version, uint16_t size) {
-  return (version == 1 && size == kFormHeaderV1) || (version == 2 && size == kFormHeaderV2);
-}
 
 HANDLE OpenForReading(const char16_t* path) {
   return CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -119,7 +116,7 @@ int32_t Stamp_ReadFormHeader(const char16_t* path, OverlayFormHeader* out) {
   OverlayFormHeader h{};
   DWORD got = 0;
   bool ok = Stamp_ReadExact(file, &h, 8, &got) && got == 8 && std::memcmp(h.magic, "VFM1", 4) == 0 &&
-            ValidSizes(h.version, h.headerSize);
+            Form_HeaderSizeFits(h.version, h.headerSize);
   if (ok) {
     const DWORD rest = h.headerSize - 8u;
     ok = Stamp_ReadExact(file, reinterpret_cast<uint8_t*>(&h) + 8, rest, &got) && got == rest;

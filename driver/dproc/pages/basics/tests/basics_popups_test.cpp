@@ -66,11 +66,7 @@ class BasicsPopups : public ::testing::Test {
   void InterleaveOnTransparencies() {
     CmnDevCap *cap = Ctx_Current()->devCap;
     cap->bCapOHP_Interleave = 1;
-    cap->bCapOHPPrint = 1;
-    BYTE *p = reinterpret_cast<BYTE *>(cap->pMediaType2);
-    for (auto *e = reinterpret_cast<DevCapHeader *>(p); e->szKeyword[0];
-         e = reinterpret_cast<DevCapHeader *>(p += e->dwSize))
-      if (e->nValue == 260) std::strcpy(e->szKeyword, "ohp");
+    cap->bCapOHPPrint = 1;  // the sample's transparencies (260) are its "OHP" media
   }
   // A model that keeps jobs on the device, with the boxes on the device.
   void KeepJobsOnTheDevice() { Ctx_Current()->devCap->nCapBoxSave = 1; }

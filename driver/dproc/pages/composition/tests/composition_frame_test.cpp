@@ -204,7 +204,7 @@ class StampFrame : public ::testing::Test {
     for (const auto &[path, dpi] : forms) {
       std::vector<uint8_t> data(224, 0);
       std::memcpy(data.data(), "VFM1", 4);
-      data[4] = 2;
+      data[4] = 2, data[6] = 224;
       data[92] = uint8_t(dpi & 0xFF), data[93] = uint8_t(dpi >> 8);
       HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
       ASSERT_NE(f, INVALID_HANDLE_VALUE);
@@ -268,7 +268,7 @@ class StampFrame : public ::testing::Test {
       const std::u16string path = u"C:\\" + std::u16string(names[i].begin(), names[i].end()) + u".vfm";
       std::vector<uint8_t> data(224, 0);
       std::memcpy(data.data(), "VFM1", 4);
-      data[4] = 2;
+      data[4] = 2, data[6] = 224;
       data[92] = 600 & 0xFF, data[93] = 600 >> 8;  // made for the sample's jobs, at 600 dpi
       std::memcpy(data.data() + 16, names[i].c_str(), names[i].size());
       HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -518,7 +518,7 @@ TEST_F(StampFrame, TheChosenFormIsFoundAgainAfterTheSharedFolderChanged) {
   auto form = [](const std::u16string &path) {
     std::vector<uint8_t> data(224, 0);
     std::memcpy(data.data(), "VFM1", 4);
-    data[4] = 2;
+    data[4] = 2, data[6] = 224;
     data[92] = 600 & 0xFF, data[93] = 600 >> 8;  // the sample's jobs print at 600 dpi
     HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(f, INVALID_HANDLE_VALUE);

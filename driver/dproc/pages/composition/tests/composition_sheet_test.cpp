@@ -33,7 +33,7 @@ enum : int {
   kWatermark = 1208, kWatermarkList = 1280, kWatermarkEdit = 1255, kSwitch = 3104, kOverlayList = 1326,
   kOverlaySummary = 3106, kCopyProtect = 1164, kCopyProtectSetting = 1166, kDateTime = 2113, kPageNumber = 2114,
   kDateTimeSetting = 2115, kHeaderFooter = 1202, kHeaderFooterSetting = 1162, kDefault = 1032,
-  kDevOverlayInfo = 3107, kOverlayInfo = 1279,
+  kDevOverlayInfo = 3107, kOverlayInfo = 1279, kNumberingSetting = 2339,
 };
 
 class StampPage : public ::testing::Test {
@@ -73,7 +73,7 @@ class StampPage : public ::testing::Test {
       paths.push_back(u"C:\\form" + std::u16string(1, char16_t(u'1' + i)) + u".vfm");
       std::vector<uint8_t> data(224, 0);
       std::memcpy(data.data(), "VFM1", 4);
-      data[4] = 2;
+      data[4] = 2, data[6] = 224;
       data[92] = static_cast<uint8_t>(dpis[i] & 0xFF), data[93] = static_cast<uint8_t>(dpis[i] >> 8);
       HANDLE f = CreateFileW(paths[i].c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
       ASSERT_NE(f, INVALID_HANDLE_VALUE);
@@ -507,6 +507,38 @@ TEST_F(StampPageOnDevice, TheDevicesOverlaysAreShownFromTheStart) {
   EXPECT_EQ(frontPaper, u"A4");
   EXPECT_EQ(backPaper, u"Letter");
   EXPECT_EQ(device_->Requests("GetFileInfo").size(), 1u) << "nothing asked again";
+}
+
+// The page's setting buttons read as the model words them, each ending in
+// "..." as every button that opens a dialog does.
+TEST(StampPageTexts, CopyProtectSettingButtonReadsAsTheModelWordsIt) {
+  for (const char16_t *model : {u"VX-C4030", u"VX-C5040"}) {
+    SCOPED_TRACE(std::string(model, model + std::char_traits<char16_t>::length(model)));
+    vx::ui::ResetScript();
+    DocSheetSession session(model);
+    ASSERT_TRUE(session.ready());
+    auto out = std::make_unique<DocDMode>();
+    const struct {
+      int id;
+      std::u16string text;
+    } buttons[] = {{kWatermarkEdit, u"Edit / New..."},
+                   {kCopyProtectSetting, u"Copy Protect Setting..."},
+                   {kDateTimeSetting, u"Date/Time Setting..."},
+                   {kHeaderFooterSetting, u"Header / Footer Setting..."},
+                   {kNumberingSetting, u"Numbering Setting..."},
+                   {kOverlayInfo, u"Overlay Information..."},
+                   {kDevOverlayInfo, u"Overlay Information..."}};
+    std::vector<std::u16string> texts;
+    session.Run(S::kStamp, out.get(), [&](HWND sheet, HWND page) {
+      for (const auto &b : buttons) texts.push_back(S::Text(page, b.id));
+      vx::ui::Press(IDCANCEL)(sheet);
+    });
+    ASSERT_EQ(texts.size(), std::size(buttons));
+    for (size_t i = 0; i < texts.size(); ++i)
+      EXPECT_EQ(std::string(texts[i].begin(), texts[i].end()),
+                std::string(buttons[i].text.begin(), buttons[i].text.end()))
+          << "control " << buttons[i].id;
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "composition/device_overlays.h"
 #include "context/model_context.h"
+#include "sample_model.h"
 #include "temp_sysroot.h"
 
 namespace {
@@ -122,6 +123,7 @@ TEST_F(DeviceOverlays, ParsedListFillsItsRowsAndSwitchesTheOthersOff) {
   seven.nYear = 2025;
   std::strcpy(seven.szMonth, "1");
   std::strcpy(seven.szPaper, "Letter");
+  std::strcpy(seven.szOrientation, "Sef");       // known, but the model gives it no text
   Entry(4, 9);                                   // beyond the count
   WO_ResetDeviceOverlayTable(nullptr, &page_);
   WO_ParseDeviceOverlayList(nullptr, &page_);
@@ -138,6 +140,7 @@ TEST_F(DeviceOverlays, ParsedListFillsItsRowsAndSwitchesTheOthersOff) {
   EXPECT_EQ(NameOf(5), u"*Logo \u00e9");
   EXPECT_EQ(S(work_->devOvlRows[6].szDate), u"Unknown");
   EXPECT_EQ(S(work_->devOvlRows[6].szPaper), u"Unknown");
+  EXPECT_EQ(S(work_->devOvlRows[6].szOrientation), u"Unknown");
   int present = 0;
   for (const DeviceOverlayRow& r : work_->devOvlRows) present += r.bPresent;
   EXPECT_EQ(present, 2);
@@ -205,6 +208,48 @@ TEST_F(DeviceOverlays, AcquisitionsAnswerAsAPrinterWithoutThemUntilInstalled) {
   EXPECT_EQ(DevOvl_LoadDeviceList(nullptr, &page_, 0), 0);
   EXPECT_EQ(WO_AcquireHeaderFooter(nullptr, &page_, 0), 0);
   EXPECT_EQ(g_calls, 3);
+}
+
+// Every paper the device may name for a stored overlay has its text on
+// every sample model.
+TEST(DeviceOverlayTexts, EveryPaperOfTheDeviceIsNamedOnEverySampleModel) {
+  const char* papers[] = {"A3",      "B4",         "A4",           "B5",          "A5",
+                          "B6",      "A6",         "Fls1",         "Fls2",        "Fls3",
+                          "Fls4",    "Fls5",       "Fls6",         "In11x17",     "In8_1_2x14",
+                          "In8_1_2x11", "In7_1_4x10_1_2", "In5_1_2x8_1_2", "JapanesePostCard", "PostCard4x6",
+                          "8K_3",    "16K_3",      "PhotoE",       "PhotoL",      "9x13",
+                          "10x15",   "13x18",      "In4x6",        "In3x5",       "In225x325",
+                          "Custom"};
+  static_assert(std::size(papers) == 31);
+  for (const char16_t* model : {u"VX-C3020", u"VX-C4030", u"VX-C5040"}) {
+    SCOPED_TRACE(std::string(model, model + std::char_traits<char16_t>::length(model)));
+    vx::test::SampleModel sample;
+    ASSERT_TRUE(sample.Select(model));
+    auto state = std::make_unique<SheetState>();
+    state->wMarker = kSheetMarkerDocument;
+    PageContext page{};
+    page.lParam = reinterpret_cast<LPARAM>(state.get());
+    PageWorkArea* work = &state->sheetArea.workArea;
+    auto list = std::make_unique<RlvaOverlayList>();
+    list->nCount = static_cast<int16_t>(std::size(papers));
+    for (size_t i = 0; i < std::size(papers); ++i) {
+      list->entries[i].nNumber = static_cast<uint32_t>(i + 1);
+      list->entries[i].bPresent = 1;
+      std::strcpy(list->entries[i].szPaper, papers[i]);
+    }
+    work->pOverlayListBuffer = list.get();
+    work->cbOverlayListBuffer = sizeof(RlvaOverlayList);
+    WO_ResetDeviceOverlayTable(nullptr, &page);
+    WO_ParseDeviceOverlayList(nullptr, &page);
+    for (size_t i = 0; i < std::size(papers); ++i) {
+      alignas(4) DeviceOverlayRow row;
+      std::memcpy(&row, &work->devOvlRows[i], sizeof row);
+      const std::u16string paper = S(row.szPaper);
+      EXPECT_FALSE(paper.empty()) << papers[i];
+      EXPECT_NE(paper, u"Unknown") << papers[i];
+    }
+    WO_ReleaseDeviceOverlayNames(work);
+  }
 }
 
 }  // namespace

@@ -162,7 +162,7 @@ const PerPageEntry *SelectedEntry(HWND dialog) {
 // staple at the right edge of a page range is refused with the model's
 // warning.
 TEST_F(CoverSheet, PerPageRulesJudgeTheChangedColumn) {
-  enum : int { kStaple = 3, kPrintType = 1, kBlank = 3, kLeftTop = 261, kRightTop = 262 };
+  enum : int { kStaple = 3, kPrintType = 1, kBlank = 0, kLeftTop = 261, kRightTop = 262 };
   struct Case {
     const char *what;
     SHORT binding;

@@ -24,7 +24,7 @@ namespace {
 using S = vx::test::DocSheetSession;
 
 enum : int {
-  kEmf = 2266, kConstMsg = 1106, kServerForm = 1238, kPreserve = 3360, kShared = 3287, kSharedFolder = 3288,
+  kEmf = 2266, kConstMsg = 1106, kServerForm = 1238, kPreserve = 3360, kPreserveFrame = 3359, kShared = 3287, kSharedFolder = 3288,
   kWakeOnLan = 3500, kSecurePrint = 3308,
 };
 
@@ -151,6 +151,9 @@ TEST_F(SettingsPage, OutputMethodPreservationRoundTrip) {
   };
   // Start with preservation off.
   Run([&](HWND sheet, HWND page, PageContext *) {
+    // The switch shows in its frame.
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(page, kPreserve)));
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(page, kPreserveFrame)));
     if (S::Checked(page, kPreserve)) {
       ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kPreserve)));
     }
@@ -374,6 +377,38 @@ TEST_F(SettingsPage, ReadOnlySheetDisablesTheSwitches) {
     ran = true;
   });
   EXPECT_TRUE(ran);
+}
+
+// On every sample model the page shows Keep My Output Method in its frame
+// whenever it shows the switch (the VX-C4030 offers it).
+TEST(SettingsPageModels, TheOutputMethodSwitchShowsInItsFrame) {
+  for (const char16_t *model : {u"VX-C3020", u"VX-C4030", u"VX-C5040"}) {
+    const std::string name = vx::ToUtf8(model);
+    SCOPED_TRACE(name);
+    vx::ui::ResetScript();
+    vx::test::SamplePrinters env(model);
+    ASSERT_TRUE(env.installed());
+    HANDLE printer = env.Add(u"Office");
+    ASSERT_NE(printer, nullptr);
+    bool seen = false;
+    vx::ui::AnswerDialog({vx::ui::Do([&](HWND sheet) {
+      HWND tabs = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+      if (!vx::ui::ClickTab(tabs, 1)) return;
+      HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+      seen = page != nullptr;
+      const bool offered = IsWindowVisible(GetDlgItem(page, kPreserve)) != 0;
+      EXPECT_EQ(IsWindowVisible(GetDlgItem(page, kPreserveFrame)) != 0, offered);
+      if (name == "VX-C4030") {
+        EXPECT_TRUE(offered);
+      }
+      std::filesystem::create_directories("pictures");
+      EXPECT_TRUE(vx::gdi::WritePng(vx::ui::PaintWindow(sheet), "pictures/settings_157_" + name + ".png"));
+      vx::ui::Press(IDCANCEL)(sheet);
+    })});
+    PrinterProperties(nullptr, printer);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(vx::ui::PendingDialogAnswers(), 0u);
+  }
 }
 
 }  // namespace

@@ -339,6 +339,69 @@ TEST_F(InterimDialog, PopupCollectsEachKindIntoTheWorkingCopy) {
   EXPECT_EQ(Tmp(), tmp) << "Cancel stores nothing";
 }
 
+// As the popup opens, the zone list drops 240 pixels (box and list) and a
+// selection 100 pixels for each choice it lists, at most five; a list whose
+// choices need less drops no taller than they are.
+TEST_F(InterimDialog, ZoneAndSelectionListsDropToTheirHeights) {
+  struct Case {
+    int choices;
+    const char* wanted;
+    int listed;  // the choices, and "none" when the wanted one is not there
+  } cases[] = {{3, "SALES", 3}, {6, "GONE", 7}};
+  for (const Case& c : cases) {
+    Form f = Form::EveryKind();
+    MidSrvItem& dept = f.list->items[5];
+    dept.selection.byCount = static_cast<uint8_t>(c.choices);
+    Put(dept.selection.szDefault, c.wanted);
+    for (int i = 3; i < c.choices; ++i) {
+      Put(dept.selection.entries[i].szKey, "K" + std::to_string(i));
+      Put(dept.selection.entries[i].szLabel, "Choice " + std::to_string(i));
+    }
+    Store(f);
+    struct Dropped {
+      int height = 0, rows = 0, listHeight = 0;
+      bool scrolls = false;
+    };
+    auto drop = [](HWND dialog, int id) {
+      HWND combo = GetDlgItem(dialog, id);
+      Dropped d;
+      RECT r{};
+      SendMessageW(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&r));
+      d.height = r.bottom - r.top;
+      SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+      COMBOBOXINFO info{};
+      info.cbSize = sizeof info;
+      SendMessageW(combo, CB_GETCOMBOBOXINFO, 0, reinterpret_cast<LPARAM>(&info));
+      RECT box{}, list{}, client{};
+      GetWindowRect(combo, &box);
+      GetWindowRect(info.hwndList, &list);
+      GetClientRect(info.hwndList, &client);
+      d.rows = client.bottom / std::max<int>(1, static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0)));
+      d.listHeight = static_cast<int>(list.bottom - box.top);
+      d.scrolls = (GetWindowLongW(info.hwndList, GWL_STYLE) & WS_VSCROLL) != 0;
+      std::filesystem::create_directories("pictures");
+      HBITMAP open = ui::PaintWindow(info.hwndList);
+      EXPECT_TRUE(open && vx::gdi::WritePng(open, "pictures/interim_list_" + std::to_string(id) + ".png"));
+      SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+      return d;
+    };
+    Dropped zone, selection;
+    ui::AnswerDialog({ui::Do([&](HWND dialog) {
+                        zone = drop(dialog, 7005);
+                        selection = drop(dialog, 7500);
+                      }),
+                      ui::Press(IDCANCEL)});
+    EXPECT_EQ(Popup(), 2);
+    EXPECT_EQ(zone.height, 240);
+    EXPECT_LE(zone.listHeight, 240);
+    EXPECT_GT(zone.rows, 5);
+    EXPECT_TRUE(zone.scrolls) << "52 zones do not fit";
+    EXPECT_EQ(selection.height, std::min(c.listed, 5) * 100) << c.choices;
+    EXPECT_EQ(selection.rows, c.listed) << c.choices;
+    EXPECT_FALSE(selection.scrolls) << c.choices;
+  }
+}
+
 // The plain text kinds 9 and 10 (always a plain input, whatever the input
 // style says), the kinds without controls, and a masked entry, which the
 // popup never shows filled: each answer goes back to its own slot.

@@ -151,6 +151,10 @@ TEST_F(EditEasySet, OkStoresTheRowsInTheirNewOrder) {
   MsgText_Load(4, duplicate, 290);
   EXPECT_EQ(ui::MessageBoxes()[0].text.rfind(duplicate, 0), 0u);
   EXPECT_NE(ui::MessageBoxes()[0].text.find(u"named Alpha already"), std::u16string::npos) << "the name shown";
+  // Deleting asks about the set by its name, in words for any entry.
+  EXPECT_EQ(ui::MessageBoxes()[1].caption, u"Delete");
+  EXPECT_EQ(ui::MessageBoxes()[1].text, u"Do you want to delete the following?\nGamma");
+  EXPECT_EQ(ui::MessageBoxes()[1].type, UINT{MB_YESNO | MB_ICONQUESTION});
   EXPECT_EQ(Names(list_), (std::vector<std::u16string>{u"s:Default", u"p:Beta 2", u"p:Alpha"}));
   ASSERT_TRUE(EasySet_GetFirst(list_));
   EXPECT_EQ(Name(EasySet_GetFirst(list_)), u"Beta 2");  // the was-current row stays selected

@@ -634,7 +634,7 @@ TEST_F(Listing, CompositionOverlayFormsReadOnlyAllowedFolders) {
     const std::u16string path = std::u16string(folder) + u"\\letter.vfm";
     std::vector<uint8_t> data(224, 0);
     memcpy(data.data(), "VFM1", 4);
-    data[4] = 2;
+    data[4] = 2, data[6] = 224;
     memcpy(data.data() + 16, "Letterhead", 10);
     HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(f, INVALID_HANDLE_VALUE);
@@ -695,8 +695,10 @@ TEST_F(Listing, CompositionOverlayFormsWithDamagedHeaders) {
   CreateDirectoryW(u"C:\\Forms", nullptr);
   auto header = [](uint16_t version) {
     std::vector<uint8_t> data(224, 0);
+    const uint16_t size = version == 1 ? 96 : 224;
     memcpy(data.data(), "VFM1", 4);
     memcpy(data.data() + 4, &version, 2);
+    memcpy(data.data() + 6, &size, 2);
     return data;
   };
   struct Case {

@@ -60,6 +60,17 @@ std::vector<std::u16string> Rows(HWND dialog, int id) {
   return rows;
 }
 
+// A cell of the form information table (3170).
+std::u16string TableCell(HWND dialog, int row, int column) {
+  WCHAR text[100] = {};
+  LVITEMW it{};
+  it.iSubItem = column;
+  it.pszText = text;
+  it.cchTextMax = 100;
+  SendDlgItemMessageW(dialog, 3170, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&it));
+  return std::u16string(text);
+}
+
 void Picture(HWND dialog, const char *name) {
   fs::create_directories("pictures");
   EXPECT_TRUE(vx::gdi::WritePng(ui::PaintWindow(dialog), std::string("pictures/") + name));
@@ -69,7 +80,7 @@ void Picture(HWND dialog, const char *name) {
 void WriteForm(const std::u16string &path, const std::string &name, int dpi, size_t bytes = 224) {
   std::vector<uint8_t> data(224, 0);
   std::memcpy(data.data(), "VFM1", 4);
-  data[4] = 2;
+  data[4] = 2, data[6] = 224;
   std::memcpy(data.data() + 16, name.data(), std::min<size_t>(name.size(), 64));
   const int32_t w = 2100, h = 2970;
   std::memcpy(data.data() + 80, &w, 4);
@@ -103,7 +114,7 @@ class OverlayDialogs : public ::testing::Test {
  protected:
   void SetUp() override {
     ui::ResetScript();
-    ASSERT_TRUE(sample_.Select(u"VX-C4030"));
+    ASSERT_TRUE(sample_.Select(Model()));
     ASSERT_TRUE(sheet_.Init(sample_.printer, false));
     OverlayPopups_Install();
     OverlayInfo_SetFileChooser(Choose);
@@ -146,6 +157,7 @@ class OverlayDialogs : public ::testing::Test {
     DestroyWindow(owner_);
     ui::ResetScript();
   }
+  virtual const char16_t *Model() const { return u"VX-C4030"; }
   CmnDevCap &cap() { return *Ctx_Current()->devCap; }
   OEMDEV &oem() { return *Sheet_GetPrivateDevMode(&sheet_.context); }
   HKEY Key() {
@@ -307,15 +319,6 @@ TEST_F(OverlayDialogs, TwoFormsTable) {
   auto width = [](HWND d, int column) {
     return static_cast<int>(SendDlgItemMessageW(d, 3170, LVM_GETCOLUMNWIDTH, column, 0));
   };
-  auto cell = [](HWND d, int row, int column) {
-    WCHAR text[100] = {};
-    LVITEMW it{};
-    it.iSubItem = column;
-    it.pszText = text;
-    it.cchTextMax = 100;
-    SendDlgItemMessageW(d, 3170, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&it));
-    return std::u16string(text);
-  };
   EXPECT_EQ(Open({Do([&](HWND d) {
                     EXPECT_EQ(Rows(d, 3169), Rows(d, 1326));
                     // The 600 dpi form fits the sample's job, the 1,200 dpi one does not.
@@ -331,15 +334,15 @@ TEST_F(OverlayDialogs, TwoFormsTable) {
                     HDC dc = GetDC(table);
                     HGDIOBJ font = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(table, WM_GETFONT, 0, 0)));
                     for (int row = 0, rows = int(SendMessageW(table, LVM_GETITEMCOUNT, 0, 0)); row < rows; ++row) {
-                      const std::u16string label = cell(d, row, 0);
+                      const std::u16string label = TableCell(d, row, 0);
                       SIZE size{};
                       GetTextExtentPoint32W(dc, label.c_str(), int(label.size()), &size);
                       EXPECT_GE(width(d, 0), size.cx + 8) << Narrow(label);
                     }
                     SelectObject(dc, font);
                     ReleaseDC(table, dc);
-                    EXPECT_EQ(cell(d, 0, 1), u"Alpha");
-                    EXPECT_EQ(cell(d, 0, 2), u"");
+                    EXPECT_EQ(TableCell(d, 0, 1), u"Alpha");
+                    EXPECT_EQ(TableCell(d, 0, 2), u"");
                     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, 3169)));
                   }),
                   ui::SetCheck(3168, true),
@@ -370,6 +373,10 @@ TEST_F(OverlayDialogs, TwoFormsTable) {
                     SelectObject(mem, old);
                     DeleteDC(mem);
                     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, 3169)));
+                    // The last row names each form's resolution as the model does.
+                    const int last = int(SendDlgItemMessageW(d, 3170, LVM_GETITEMCOUNT, 0, 0)) - 1;
+                    EXPECT_EQ(TableCell(d, last, 1), u"600 dpi");
+                    EXPECT_EQ(TableCell(d, last, 2), u"1200 dpi");
                     Picture(d, "overlay_info_212.png");
                   }),
                   Press(IDOK)}),
@@ -377,6 +384,32 @@ TEST_F(OverlayDialogs, TwoFormsTable) {
   EXPECT_EQ(+oem().bEnable2p, 1);
   EXPECT_EQ(+oem().nFormListPos2p, 1);
 }
+
+// Each sample model's own Overlay Information, with a 600 and a 1,200 dpi
+// form: the resolution row reads each form's resolution as the model names it.
+class OverlayInformationOfEachModel : public OverlayDialogs, public ::testing::WithParamInterface<const char16_t *> {
+ protected:
+  const char16_t *Model() const override { return GetParam(); }
+};
+
+TEST_P(OverlayInformationOfEachModel, ResolutionRowNamesBothForms) {
+  cap() = saved_;  // the model's own kind of dialog
+  oem().nFormListPos2p = 1;
+  oem().nOverlay = 2;
+  const std::string model = Narrow(GetParam());
+  EXPECT_EQ(Open({ui::SetCheck(3168, true), Do([&](HWND d) {
+                    const int rows = int(SendDlgItemMessageW(d, 3170, LVM_GETITEMCOUNT, 0, 0));
+                    ASSERT_GT(rows, 0);
+                    EXPECT_EQ(TableCell(d, rows - 1, 1), u"600 dpi");
+                    EXPECT_EQ(TableCell(d, rows - 1, 2), u"1200 dpi");
+                    Picture(d, ("overlay_info_212_" + model + ".png").c_str());
+                  }),
+                  Press(IDCANCEL)}),
+            2);
+}
+
+INSTANTIATE_TEST_SUITE_P(SampleModels, OverlayInformationOfEachModel,
+                         ::testing::Values(u"VX-C3020", u"VX-C4030", u"VX-C5040"));
 
 TEST_F(OverlayDialogs, DeleteInPlaceAndThroughTheDeleteDialog) {
   // In place: No keeps the form, Yes takes it off the list and the choice.

@@ -33,6 +33,7 @@
 #include "vx/gdi_surface.h"
 #include "vx/module.h"
 #include "clip_test_run.h"
+#include "vx/text.h"
 #include "vx/ui_script.h"
 
 namespace {
@@ -652,6 +653,105 @@ TEST_F(PerPageDialog, HelpOrTheTextFitReport) {
 
 // Tab positions: entries with their own position keep it, the others follow
 // the previous tab sheet by first page.
+// On every sample model, everything the dialog offers has its words: the
+// column titles and every cell of an entry row, every line of Setting
+// Change and every value its combo offers for that line.
+TEST(PerPageTexts, NoCellOrChoiceIsBlankOnAnySampleModel) {
+  for (const char16_t *model : {u"VX-C3020", u"VX-C4030", u"VX-C5040"}) {
+    const std::string name(model, model + std::char_traits<char16_t>::length(model));
+    SCOPED_TRACE(name);
+    vx::ui::ResetScript();
+    vx::test::SampleModel sample;
+    ASSERT_TRUE(sample.Select(model));
+    vx::test::SampleSheet sheet;
+    ASSERT_TRUE(sheet.Init(sample.printer, false));
+    PerPagePopups_Install();
+    PageHooks_Install();
+    Page_SetConstraintRunner(Engine);
+    g_answers.clear();
+    OEMDEV *oem = Sheet_GetPrivateDevMode(&sheet.context);
+    oem->CoverMFP.bUsePerPageSet = 1;
+    oem->CoverMFP.nPerPageList = 1;
+    PageWorkArea *work = Sheet_GetWorkArea(&sheet.context);
+    for (int k = 0; k < kPerPageListCount; ++k) {
+      PerPageList empty{};
+      work->apPerPageList[k] = PerPageList_Clone(&empty);
+    }
+    // A new entry as the dialog makes it from the model's defaults, on tab
+    // paper with a caption, so that every column has something to say.
+    auto *list = static_cast<PerPageList *>(work->apPerPageList[0]);
+    list->tab.nNumberOfTab = 5;
+    const ModelContext *ctx = Ctx_Current();
+    PerPageEntry e{};
+    std::memcpy(&e, ctx->defaultPerPageEntry, sizeof e);
+    e.nPrintType = DWORD(ctx->perPageDefaultPrintType);
+    e.nStaple = ctx->perPageDefaultStaple;
+    if (ctx->perPageDefaultPaperSource) e.nPaperSource = DWORD(ctx->perPageDefaultPaperSource);
+    e.szPageNumber[0] = u'2';
+    e.fgUseTabPaper = 1;
+    e.tabText.szText[0] = u'A';
+    e.nIndex = 1;
+    ASSERT_TRUE(PerPageList_Append(list, reinterpret_cast<const BYTE *>(&e)));
+
+    std::vector<std::string> blank;
+    auto text = [](HWND combo, int i) {
+      WCHAR t[260] = {};
+      SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(t));
+      return std::u16string(t);
+    };
+    vx::ui::AnswerDialog({Do([&](HWND d) {
+                            HWND view = GetDlgItem(d, kListView);
+                            HWND header = reinterpret_cast<HWND>(SendMessageW(view, LVM_GETHEADER, 0, 0));
+                            const int columns = int(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+                            EXPECT_GT(columns, 1);
+                            for (int c = 0; c < columns; ++c) {
+                              WCHAR title[128] = {};
+                              LVCOLUMNW col{};
+                              col.mask = LVCF_TEXT;
+                              col.pszText = title;
+                              col.cchTextMax = 128;
+                              SendMessageW(view, LVM_GETCOLUMNW, c, reinterpret_cast<LPARAM>(&col));
+                              if (!title[0]) blank.push_back("title of column " + std::to_string(c));
+                              WCHAR cell[128] = {};
+                              LVITEMW item{};
+                              item.iSubItem = c;
+                              item.pszText = cell;
+                              item.cchTextMax = 128;
+                              SendMessageW(view, LVM_GETITEMTEXTW, 1, reinterpret_cast<LPARAM>(&item));
+                              if (!cell[0]) blank.push_back("cell of column " + vx::ToUtf8(title));
+                            }
+                            vx::ui::ClickRow(view, 1);
+                            HWND kinds = GetDlgItem(d, kKinds), values = GetDlgItem(d, kValue);
+                            const int lines = int(SendMessageW(kinds, LB_GETCOUNT, 0, 0));
+                            EXPECT_GT(lines, 0);
+                            for (int line = 0; line < lines; ++line) {
+                              WCHAR row[300] = {};
+                              SendMessageW(kinds, LB_GETTEXT, line, reinterpret_cast<LPARAM>(row));
+                              const std::u16string r(row);
+                              const size_t tab = r.find(u'\t');
+                              const std::string what = vx::ToUtf8(r.substr(0, tab));
+                              if (tab == 0 || tab == std::u16string::npos || tab + 1 == r.size())
+                                blank.push_back("Setting Change line \"" + vx::ToUtf8(r) + "\"");
+                              vx::ui::Pick(kinds, line);
+                              for (int i = 0, n = int(SendMessageW(values, CB_GETCOUNT, 0, 0)); i < n; ++i)
+                                if (text(values, i).empty())
+                                  blank.push_back("choice " + std::to_string(i) + " of " + what);
+                            }
+                            std::filesystem::create_directories("pictures");
+                            EXPECT_TRUE(vx::gdi::WritePng(vx::ui::PaintWindow(d), "pictures/per_page_137_" + name + ".png"));
+                          }),
+                          Press(IDCANCEL)});
+    EXPECT_EQ(PerPageSettingDlg_Open(nullptr, reinterpret_cast<LPARAM>(&sheet.context)), IDCANCEL);
+    for (const std::string &b : blank) ADD_FAILURE() << name << ": " << b << " is blank";
+    Page_SetConstraintRunner(nullptr);
+    Popup_SetSlot(kSlotPerPageSetting, nullptr);
+    for (int k = 0; k < kPerPageListCount; ++k) {
+      PerPageList_Free(static_cast<PerPageList *>(work->apPerPageList[k]));
+      work->apPerPageList[k] = nullptr;
+    }
+  }
+}
+
 TEST(PerPageTabs, PositionsFollowFirstPages) {
   struct Case {
     std::vector<std::pair<const char16_t *, DWORD>> entries;  // pages, own position

@@ -200,8 +200,8 @@ TEST_F(Management, OkWritesEveryListWithEachProfilesOwnRecord) {
         EXPECT_EQ(Rows(page, kDriver), 3);
         ASSERT_EQ(ui::MessageBoxes().size(), 1u);
         const std::u16string question = ui::MessageBoxes()[0].text;
-        EXPECT_EQ(ui::MessageBoxes()[0].caption, u"Color Profile Management");
-        EXPECT_EQ(question.find(u"Do you want to remove this profile"), 0u) << std::string(question.begin(), question.end());
+        EXPECT_EQ(ui::MessageBoxes()[0].caption, u"Delete");
+        EXPECT_EQ(question.find(u"Do you want to delete the following?"), 0u) << std::string(question.begin(), question.end());
         EXPECT_NE(question.find(u"File Name: FIRST.ICC"), std::u16string::npos);
         EXPECT_NE(question.find(u"Profile Name: First"), std::u16string::npos);
         ui::AnswerMessageBox(IDYES);

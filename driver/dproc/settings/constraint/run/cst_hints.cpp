@@ -16,6 +16,7 @@
 #include "context/ui_type.h"
 #include "features/vocabulary.h"
 #include "devcap/devcap.h"
+#include "devmode_rules/paper_rules.h"
 #include "dialog_helpers/dialog_helpers.h"
 #include "host/host.h"
 #include "item_tips/item_tips.h"
@@ -94,30 +95,6 @@ bool IsBooklet(const OEMDEV* dm) { return dm->nDuplex == 3 || dm->nDuplex == 4; 
 bool BookletAllowed(ModelContext* ctx) {
   const OptionRecord* e = Option_FindByKeyword(Ctx_OptionList(ctx, BL_Nup_op), "Booklet");
   return !e || !e->mark;
-}
-
-// The media type of the job's paper source: for the automatic tray the
-// job's own (the automatic tray's detail when the model offers it), for
-// another tray that of its slot; 0 for a tray without a slot.
-int16_t TrayMediaType(const ModelContext* ctx, const CmnDevCap* cap, const OEMDEV* dm) {
-  const int16_t tray = dm->nDefaultSource;
-  if (ctx->trayRecords && tray == ctx->trayRecords[0].value)
-    return cap->bCapMediaTypeDetail ? dm->PTInfoAuto.nPaperType2 : dm->nMediaType;
-  for (const PaperTypeInfo& slot : dm->PTInfoEach)
-    if (slot.nValue == tray) return slot.nPaperType2;
-  return 0;
-}
-
-// A media type the model calls a transparency.
-bool IsTransparency(const CmnDevCap* cap, int16_t media) {
-  for (const DevCapMediaType* m = cap->pMediaType2; m && m->h.dwSize && m->h.szKeyword[0];
-       m = reinterpret_cast<const DevCapMediaType*>(reinterpret_cast<const uint8_t*>(m) + m->h.dwSize)) {
-    char keyword[33] = {};
-    memcpy(keyword, m->h.szKeyword, 32);
-    if (m->h.nValue == media && (Keyword_EqualsNoCase(keyword, "OHP") || Keyword_EqualsNoCase(keyword, "OHP2")))
-      return true;
-  }
-  return false;
 }
 
 // The user's own forms and the shared folder's forms are both empty (or the
@@ -227,7 +204,7 @@ int Cst_HintRules(const CstPage* page, HintRecord* hints) {
         if (item <= 0 && items) item = std::max(Cst_FindItemByControlId(items, 1214), 0);
         ctx->ohpInterleaveAllowed = items && static_cast<size_t>(item) < Cst_ItemCount(items) && !items[item].bDisabled;
         if (run.uiCoreSheet && !cap->bCapOHPPrint) break;
-        if (IsTransparency(cap, TrayMediaType(ctx, cap, dm)) && !dm->bCollate && dm->nCopies >= 2) {
+        if (Media_IsTransparency(cap, Tray_GetMediaType(cap, dm->nDefaultSource, dm)) && !dm->bCollate && dm->nCopies >= 2) {
           ctx->ohpInterleaveAllowed = 0;
           t.Append(132);
           page->dm->bOHP = 0;
@@ -740,7 +717,10 @@ void Cst_RefreshHints(const CstPage* page, HWND tooltip, uint16_t controlId, int
   Cst_BuildHints(page, controlId, printerSide, hints);
   for (HintRecord* h = hints; h && h->controlId; ++h) {
     HWND icon = page && page->window ? GetDlgItem(page->window, h->controlId) : nullptr;
-    if (!icon) continue;
+    // The icons are owner-drawn buttons; a control of another kind that
+    // carries a record's id on this page (the frame around Keep My Output
+    // Method) is not the record's icon.
+    if (!icon || (GetWindowLongW(icon, GWL_STYLE) & BS_TYPEMASK) != BS_OWNERDRAW) continue;
     // The icon shows while its record is shown and is hidden otherwise; an
     // icon its page hid (the setting beside it is not offered, or the page's
     // own rule) stays hidden.

@@ -596,12 +596,12 @@ namespace {
 
 TEST_F(Changes, PaperSettingRulesJudgeTheJobsOwnMediaType) {
   // Transparencies are collated (a rule of the test's own).
-  csttest::RuleSet rules({{1022, u"Collate", u"", u"Collate", u"Collate_On", {{u"MediaType", u"Transparency"}},
+  csttest::RuleSet rules({{1022, u"Collate", u"", u"Collate", u"Collate_On", {{u"MediaType", u"OHP"}},
                            {0, 1017}}});
   ctx->cstRun.records = rules.data();
   ctx->cstRun.recordCount = rules.size();
   ASSERT_EQ(Cst_ResolveRecords(rules.data(), rules.size(), ctx->constraintItemTable, ctx->devCap), 1);
-  const OptionRecord* transparency = Cst_FindItemOption(u"MediaType", "Transparency");
+  const OptionRecord* transparency = Cst_FindItemOption(u"MediaType", "OHP");
   const OptionRecord* plain = Cst_FindItemOption(u"MediaType", "Plain");
   ASSERT_TRUE(transparency && plain);
   const int32_t collate = Find("Collate");

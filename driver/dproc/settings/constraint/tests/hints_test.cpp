@@ -56,8 +56,9 @@ class Hints : public CstTest {
     Ctx_FreeToolTipText(&ctx->toolTipStrBlock);
     CstTest::TearDown();
   }
-  void Child(int id) {
-    CreateWindowExW(0, u"Button", u"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, page,
+  // An information icon (an owner-drawn button), or a control of `style`.
+  void Child(int id, DWORD style = BS_OWNERDRAW) {
+    CreateWindowExW(0, u"Button", u"", WS_CHILD | WS_VISIBLE | style, 0, 0, 10, 10, page,
                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
   }
   OEMDEV dm{};
@@ -131,15 +132,18 @@ TEST_F(Hints, RefreshShowsTheIconsOfShownRecordsWithTheirTips) {
   HWND tooltip = CreateWindowExW(0, TOOLTIPS_CLASSW, u"", WS_POPUP, 0, 0, 0, 0, page, nullptr, nullptr, nullptr);
   Child(2600);
   Child(2601);
-  HintRecord records[3] = {};
+  Child(2602, BS_GROUPBOX);  // a frame of the page that shares a record's id
+  HintRecord records[4] = {};
   records[0].controlId = 2600;
   records[0].shown = 1;
   static const char16_t kTip[] = u"Why:\\nBecause.";
   std::memcpy(records[0].text, kTip, sizeof kTip);
   records[1].controlId = 2601;
+  records[2].controlId = 2602;
   Cst_RefreshHints(&sheet, tooltip, 0, 0, records);
   EXPECT_TRUE(IsWindowVisible(GetDlgItem(page, 2600)));
   EXPECT_FALSE(IsWindowVisible(GetDlgItem(page, 2601)));
+  EXPECT_TRUE(IsWindowVisible(GetDlgItem(page, 2602))) << "not an icon: left as the page shows it";
   ASSERT_EQ(SendMessageW(tooltip, TTM_GETTOOLCOUNT, 0, 0), 1);
   TOOLINFOW ti{};
   ti.cbSize = sizeof ti;

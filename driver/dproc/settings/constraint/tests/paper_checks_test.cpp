@@ -155,7 +155,9 @@ TEST_F(Checks, CustomMediaMapsToItsBaseMedia) {
   struct Case {
     int32_t in, out;
   };
-  for (const Case& c : {Case{1001, 258}, Case{1021, 258}, Case{1023, 1023}, Case{1024, 1024}, Case{257, 257},
+  // The second side of custom 3 is the media its base's media name names:
+  // "OHP", the transparency itself.
+  for (const Case& c : {Case{1001, 258}, Case{1021, 258}, Case{1023, 260}, Case{1024, 1024}, Case{257, 257},
                         Case{1041, 1041}})
     EXPECT_EQ(Cst_MapCustomMediaValue(c.in, media, &options), c.out) << c.in;
   // "Plain" is the base media of custom 1 on the second side too.

@@ -165,7 +165,7 @@ class OwnRules {
 // the length the user typed with the job's custom paper.
 TEST_F(Run, RefusalReadsEveryRuleThatHolds) {
   const std::u16string transparencies = u"Transparencies and envelopes cannot be stapled.";
-  const csttest::Rule byMedia{1023, u"Staple", u"", u"Staple", u"StapleON", {{u"MediaType", u"Transparency"}},
+  const csttest::Rule byMedia{1023, u"Staple", u"", u"Staple", u"StapleON", {{u"MediaType", u"OHP"}},
                               {0, 1017}, {{1030, 31}}};
   auto refusalText = [&](const csttest::Rule& second) {
     OwnRules own(ctx, {byMedia, second});
@@ -179,7 +179,7 @@ TEST_F(Run, RefusalReadsEveryRuleThatHolds) {
   dm.PTInfoAuto.nPaperType2 = 260;  // transparency
   const std::u16string unknown =
       refusalText({1023, u"Staple", u"", u"Staple", u"StapleON",
-                   {{u"NoSuchSetting", u"On"}, {u"MediaType", u"Transparency"}}, {0, 1, 1004, 1017}, {{1030, 30}}});
+                   {{u"NoSuchSetting", u"On"}, {u"MediaType", u"OHP"}}, {0, 1, 1004, 1017}, {{1030, 30}}});
   EXPECT_NE(unknown.find(transparencies), std::u16string::npos) << std::string(unknown.begin(), unknown.end());
 
   // A custom slot 210 x 900 mm is the job's paper; the user's own length is 297 mm.
@@ -483,7 +483,7 @@ TEST_F(PerPageLists, DocumentListsGetCorrectedCopiesNoticesAndMarks) {
   cap->bCapPPS_Staple = 0;
   // List 2: a stapled blank sheet, a stapled printed range, an unstapled
   // blank sheet.
-  std::vector<uint8_t> entries = Entries({{3, 257}, {1, 257}, {3, 0}});
+  std::vector<uint8_t> entries = Entries({{0, 257}, {1, 257}, {0, 0}});
   entries[1 * kPerPageEntryBytes + 574] = 1;  // flags of an earlier check are cleared
   PerPageList list{};
   list.count = 3;
@@ -554,7 +554,7 @@ TEST_F(PerPageLists, StaplePositionsTheBindingEdgeForbidsBecomeConflicting) {
   EXPECT_EQ(CopyStaple(0, 2), 255);
   // Once a per-page rule corrected a staple, the binding check is skipped for
   // the rest of the call.
-  const int32_t blank = 3;
+  const int32_t blank = 0;
   std::memcpy(&entries[66], &blank, 4);
   EXPECT_EQ(PerPage_ValidateLists(&sheet, 1159, 1), 0);
   EXPECT_EQ(CopyStaple(0, 0), 0);
@@ -569,8 +569,8 @@ TEST_F(PerPageLists, ListsLongerThanTheCheckStateAreCheckedWithoutIt) {
   // and past the rows that have copies.
   ASSERT_LT(rows, 299);
   std::vector<std::pair<int32_t, int16_t>> rowsOfList(300, {1, 0});
-  rowsOfList[299] = {3, 257};
-  rowsOfList[rows] = {3, 257};
+  rowsOfList[299] = {0, 257};
+  rowsOfList[rows] = {0, 257};
   std::vector<uint8_t> entries = Entries(rowsOfList);
   PerPageList list{};
   list.count = 300;
@@ -594,7 +594,7 @@ TEST_F(PerPageLists, DialogFlagsOnlyTheEditedEntry) {
                                 reinterpret_cast<HMENU>(137), nullptr, nullptr);
   CreateWindowExW(0, u"ListBox", u"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, dialog, reinterpret_cast<HMENU>(1539),
                   nullptr, nullptr);
-  std::vector<uint8_t> entries = Entries({{3, 257}, {1, 0}, {3, 257}});
+  std::vector<uint8_t> entries = Entries({{0, 257}, {1, 0}, {0, 257}});
   PerPageEditState& edit = ctx->perPageEdit;
   edit.lists[4] = {entries.data(), 3};
   edit.listIndex = 4;
@@ -671,7 +671,7 @@ TEST_F(PerPageLists, ChangedEntryOfTheDialogIsCorrectedByTheRules) {
   edit.listIndex = 0;
   edit.entryNo = 1;
   std::memcpy(edit.entry, entries.data(), kPerPageEntryBytes);
-  const int32_t blank = 3;
+  const int32_t blank = 0;
   std::memcpy(edit.entry + 66, &blank, 4);
   ctx->cstPerPageColumn = 1;  // the print type column was edited
   options.DisplayConstMsg = 0;
@@ -680,7 +680,7 @@ TEST_F(PerPageLists, ChangedEntryOfTheDialogIsCorrectedByTheRules) {
   std::memcpy(&staple, edit.entry + 74, 2);
   EXPECT_EQ(staple, 0);  // blank sheets are not stapled
   EXPECT_EQ(Word(entries, 0, 74), 0);  // and the list entry takes the edited one
-  EXPECT_EQ(Word(entries, 0, 66), 3);
+  EXPECT_EQ(Word(entries, 0, 66), 0);
 }
 
 TEST_F(PerPageLists, PerPageDisableRulesHoldForAnEntryOfTheJobsList) {
@@ -693,7 +693,7 @@ TEST_F(PerPageLists, PerPageDisableRulesHoldForAnEntryOfTheJobsList) {
   ASSERT_EQ(Cst_ResolveRecords(rules.data(), rules.size(), ctx->constraintItemTable, ctx->devCap), 1);
   const int32_t collate = Find("Collate");
   ASSERT_GE(collate, 0);
-  std::vector<uint8_t> entries = Entries({{1, 0}, {3, 0}});
+  std::vector<uint8_t> entries = Entries({{1, 0}, {0, 0}});
   PerPageList list{};
   list.count = 2;
   list.entries = entries.data();
@@ -707,7 +707,7 @@ TEST_F(PerPageLists, PerPageDisableRulesHoldForAnEntryOfTheJobsList) {
   Cst_UpdateDisabledAndHints(&sheet, 0, 0, nullptr);
   EXPECT_EQ(ctx->constraintItemTable[collate].bDisabled, 0);
   dm.CoverMFP.nPerPageList = 11;  // no such list
-  entries[kPerPageEntryBytes + 66] = 3;
+  entries[kPerPageEntryBytes + 66] = 0;
   Cst_UpdateDisabledAndHints(&sheet, 0, 0, nullptr);
   EXPECT_EQ(ctx->constraintItemTable[collate].bDisabled, 0);
   // On the Per Page Setting dialog the entry being edited decides.
@@ -718,7 +718,7 @@ TEST_F(PerPageLists, PerPageDisableRulesHoldForAnEntryOfTheJobsList) {
   CreateWindowExW(0, u"Button", u"", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 0, 0, 10, 10, dialog,
                   reinterpret_cast<HMENU>(1014), nullptr, nullptr);
   sheet.window = dialog;
-  const int32_t blank = 3;
+  const int32_t blank = 0;
   std::memcpy(ctx->perPageEdit.entry + 66, &blank, 4);
   Cst_UpdateDisabledAndHints(&sheet, 0, 0, nullptr);
   EXPECT_EQ(ctx->constraintItemTable[collate].bDisabled, 1);

@@ -72,7 +72,7 @@ TEST(ResultMessages, RowsTakeTheirNumbersTexts) {
   const PrintStartMessageRow* ps = PrintStart_MessageRows(ctx.get());
   EXPECT_EQ(TextOf(ps, 0), u"Print now?");
   EXPECT_EQ(TextOf(ps, 1), u"(none)");
-  EXPECT_EQ(TextOf(ps, 2), u"Unnumbered");
+  EXPECT_EQ(TextOf(ps, 2), u"Could not connect. \nTry again.") << "any other result: message 424";
 }
 
 TEST(ResultMessages, EachModelKeepsItsOwnTexts) {

@@ -26,11 +26,14 @@ const char16_t* kVendor = u"Vordex";
 const char16_t* kDriver = u"VX Test";
 const char16_t* kPrinter = u"Office";
 
-// A form file: "VFM1", a version, and `bytes` bytes in all.
-void WriteForm(const std::string& path, uint16_t version, size_t bytes, uint8_t mark = 0) {
+// A form file: "VFM1", a version, the header size it states (by default
+// its version's: 96 for 1, else 224), and `bytes` bytes in all.
+void WriteForm(const std::string& path, uint16_t version, size_t bytes, uint8_t mark = 0, uint16_t headerSize = 0) {
   std::vector<uint8_t> data(bytes, mark);
+  if (!headerSize) headerSize = version == 1 ? 96 : 224;
   if (bytes >= 4) std::memcpy(data.data(), "VFM1", 4);
   if (bytes >= 6) data[4] = static_cast<uint8_t>(version), data[5] = static_cast<uint8_t>(version >> 8);
+  if (bytes >= 8) data[6] = static_cast<uint8_t>(headerSize), data[7] = static_cast<uint8_t>(headerSize >> 8);
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), data.size());
 }
 
@@ -100,18 +103,22 @@ class FormLists : public ::testing::Test {
   HANDLE printer_ = nullptr;
 };
 
+// A header whose size is not its version's would not print: the reader
+// takes it no more than the renderer does.
 TEST_F(FormLists, HeaderReaderTakesVersionsOneAndTwoOnly) {
   struct Case {
     const char* file;
     uint16_t version;
     size_t bytes;
     int ok;
+    uint16_t headerSize = 0;
   } cases[] = {
-      {"v1.vfm", 1, 96, 1}, {"v2.vfm", 2, 224, 1},  {"v2short.vfm", 2, 200, 0},
-      {"v3.vfm", 3, 224, 0}, {"short.vfm", 1, 95, 0}, {"empty.vfm", 1, 0, 0},
+      {"v1.vfm", 1, 96, 1},          {"v2.vfm", 2, 224, 1},         {"v2short.vfm", 2, 200, 0},
+      {"v3.vfm", 3, 224, 0},         {"short.vfm", 1, 95, 0},       {"empty.vfm", 1, 0, 0},
+      {"v2of96.vfm", 2, 224, 0, 96}, {"v1of224.vfm", 1, 224, 0, 224}, {"v2of0.vfm", 2, 224, 0, 0x5A5A},
   };
   for (const Case& c : cases) {
-    WriteForm(dir_ + "/" + c.file, c.version, c.bytes, 0x5A);
+    WriteForm(dir_ + "/" + c.file, c.version, c.bytes, 0x5A, c.headerSize);
     uint8_t header[kFormHeaderBytes];
     std::memset(header, 0xEE, sizeof header);
     EXPECT_EQ(Form_ReadFileHeader(Win(c.file).c_str(), header), c.ok) << c.file;
@@ -129,7 +136,8 @@ TEST_F(FormLists, HeaderReaderTakesVersionsOneAndTwoOnly) {
 TEST_F(FormLists, OpenLoadsTheOwnFormsThatAreStillFormFiles) {
   const std::u16string a = Form("a.vfm"), b = Form("b.vfm", 2);
   WriteForm(dir_ + "/v3.vfm", 3, 224);
-  Store({u"\\\\srv\\share\\s.vfm", a, Win("gone.vfm"), Win("v3.vfm"), b}, 1);
+  WriteForm(dir_ + "/v2of96.vfm", 2, 224, 0, 96);  // a header the renderer would refuse
+  Store({u"\\\\srv\\share\\s.vfm", a, Win("gone.vfm"), Win("v3.vfm"), Win("v2of96.vfm"), b}, 1);
   FormList* list = Form_OpenList(kVendor, kPrinter, kDriver, &opt_);
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(Paths(Form_FirstEntry(list)), (std::vector<std::u16string>{a, b}));

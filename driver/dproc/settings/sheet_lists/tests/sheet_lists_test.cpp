@@ -280,7 +280,7 @@ TEST_F(SheetLists, ImportedOverlayFormsOutsideTheFormFolderAreNotAdded) {
   for (const std::string& path : {forms + "/logo.vfm", other + "/away.vfm"}) {
     std::vector<uint8_t> form(96, 0);
     std::memcpy(form.data(), "VFM1", 4);
-    form[4] = 1;
+    form[4] = 1, form[6] = 96;
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(form.data()), form.size());
   }
   Form_SetInitialDir(vendor(), u"Office", driver_.c_str(), vx::WindowsPath(forms).c_str());
