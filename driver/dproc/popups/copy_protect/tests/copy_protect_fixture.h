@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "composition/copy_protect.h"
+#include "context/model_context.h"
 #include "copy_protect/copy_protect_popups.h"
 #include "page_framework/page_framework.h"
 #include "qmdc/qmdc.h"
@@ -94,4 +96,52 @@ class CopyProtectPopupTest : public ::testing::Test {
   }
   vx::test::SampleModel sample_;
   vx::test::SampleSheet sheet_;
+};
+
+// A device that has its first tint-block pattern registered: the
+// conversation notes who owns it and in which form it was asked.
+struct TintBlockProbe {
+  static inline HWND owner = nullptr;
+  static inline int ex = -1, calls = 0;
+  static int Acquire(HWND who, const PageContext *, int form, RegisteredPattern *out, size_t capacity, size_t *count) {
+    owner = who;
+    ex = form;
+    ++calls;
+    *count = 0;
+    if (capacity) out[(*count)++] = RegisteredPattern{1, u"Device pattern"};
+    return 1;
+  }
+  TintBlockProbe() {
+    owner = nullptr;
+    ex = -1;
+    calls = 0;
+    WO_SetTintBlockAcquisition(Acquire);
+  }
+  ~TintBlockProbe() { WO_SetTintBlockAcquisition(nullptr); }
+};
+
+// The first registration slot of one of the model's string lists (null
+// without one); the record as it was is put back at the end.
+struct FirstSlot {
+  RegTextOptionRecord *record = nullptr;
+  RegTextOptionRecord kept{};
+  explicit FirstSlot(BuiltinList list) {
+    auto *p = reinterpret_cast<BYTE *>(Ctx_OptionList(Ctx_Current(), list));
+    for (auto *r = reinterpret_cast<RegTextOptionRecord *>(p); r && r->head.keyword[0] && r->head.size >= sizeof *r;
+         r = reinterpret_cast<RegTextOptionRecord *>(p += r->head.size))
+      if (r->slot == 1) {
+        record = r;
+        std::memcpy(&kept, r, sizeof kept);
+        break;
+      }
+  }
+  ~FirstSlot() {
+    if (record) std::memcpy(record, &kept, sizeof kept);
+  }
+  bool Registered() const { return record && record->registered == 1; }
+  std::u16string Name() const {
+    char16_t text[49] = {};
+    if (record) std::memcpy(text, record->text, sizeof record->text);
+    return text;
+  }
 };
