@@ -310,6 +310,9 @@ DWORD Qmd_WalkOldItems(QmdFile* file, DWORD nodeOffset,
 DWORD Qmd_WalkEntries(QmdFile* file, DWORD nodeOffset,
                       const std::function<bool(DWORD index, DWORD entryOffset)>& visit);
 
+// Item keys match when equal without regard to ASCII case over their whole
+// length (a prefix never matches).
+bool Qmd_KeyEquals(const char* a, const char* b);
 // Walks the 288-byte key/value records (char key[32], char value[256]) of a
 // service node ("ConsumSetting", "DLManagerSetting", "RegistryKeySetting"),
 // in order, with both texts terminated; nothing without the node.

@@ -8,16 +8,6 @@ namespace {
 
 constexpr DWORD kRecordSize = 288;  // char key[32], char value[256]
 
-bool SameKey(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    unsigned char x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
-    if (x != y) return false;
-    if (!x) return true;
-  }
-}
-
 // Code page 1252 to UTF-16: bytes below 0x80 and from 0xA0 map to
 // themselves, the rest to the code page's characters.
 void WidenAnsi(const char* in, char16_t* out, size_t capacity) {
@@ -33,6 +23,17 @@ void WidenAnsi(const char* in, char16_t* out, size_t capacity) {
 }
 
 }  // namespace
+
+bool Qmd_KeyEquals(const char* a, const char* b) {
+  if (!a || !b) return false;
+  for (;; ++a, ++b) {
+    unsigned char x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
+    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
+    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
+    if (x != y) return false;
+    if (!x) return true;
+  }
+}
 
 void Qmd_ForEachKeyedRecord(QmdFile* file, LPCSTR node,
                             const std::function<void(const char* key, const char* value)>& visit) {
@@ -62,7 +63,7 @@ BOOL Qmd_ReadVendorKeyName(QmdFile* file, char16_t* out, size_t capacity) {
   if (!out || !capacity) return FALSE;
   BOOL found = FALSE;
   Qmd_ForEachKeyedRecord(file, "RegistryKeySetting", [&](const char* key, const char* value) {
-    if (!SameKey(key, "VendorName")) return;
+    if (!Qmd_KeyEquals(key, "VendorName")) return;
     WidenAnsi(value, out, capacity);
     found = TRUE;
   });

@@ -108,23 +108,10 @@ TEST_F(CopyProtectFrame, ReflectTellsItsFailureOnThePage) {
   EXPECT_EQ(g_reflectEx, 1);
 }
 
-// With automatic acquisition the editor asks the device for its registered
-// patterns as it opens, its window owning the wait and any message; the
-// answer marks both string lists, its own and the copy-security one.
+// Opening with automatic acquisition marks the device's patterns in both
+// string lists, the editor's window owning the conversation.
 TEST_F(CopyProtectFrame, OpeningMarksTheDevicesPatternsInBothListsForItsWindow) {
-  Sheet_GetDeviceOptions(&sheet_.context)->nAutoAcquisition = 1;
-  FirstSlot protect(BL_CopyProtectStringList), security(BL_CSE_String_op);
-  ASSERT_TRUE(protect.record && security.record);
-  TintBlockProbe probe;
-  HWND opened = nullptr;
-  EXPECT_EQ(Open({Do([&](HWND d) { opened = d; }), Press(IDCANCEL)}), IDCANCEL);
-  EXPECT_EQ(TintBlockProbe::calls, 1);
-  EXPECT_EQ(TintBlockProbe::owner, opened);
-  EXPECT_EQ(TintBlockProbe::ex, 0);
-  for (const FirstSlot *slot : {&protect, &security}) {
-    EXPECT_TRUE(slot->Registered());
-    EXPECT_EQ(slot->Name(), u"Device pattern");
-  }
+  ExpectOpeningMarksTheDevicesPatternsInBothLists(CopyProtectDlg_Open);
 }
 
 TEST_F(CopyProtectFrame, LeavingWithoutPrintItemsReticksTheBoxClearedLast) {

@@ -112,23 +112,10 @@ TEST_F(CopySecurityEditor, ABrokenStoredPasswordOpensEmptyAndChangesNothing) {
   }
 }
 
-// With automatic acquisition the editor asks the device for its registered
-// patterns as it opens, its window owning the wait and any message; the
-// answer marks both string lists, the copy-protect one and its own.
+// Opening with automatic acquisition marks the device's patterns in both
+// string lists, the editor's window owning the conversation.
 TEST_F(CopySecurityEditor, OpeningMarksTheDevicesPatternsInBothListsForItsWindow) {
-  Sheet_GetDeviceOptions(&sheet_.context)->nAutoAcquisition = 1;
-  FirstSlot protect(BL_CopyProtectStringList), security(BL_CSE_String_op);
-  ASSERT_TRUE(protect.record && security.record);
-  TintBlockProbe probe;
-  HWND opened = nullptr;
-  EXPECT_EQ(Open({Do([&](HWND d) { opened = d; }), Press(IDCANCEL)}), IDCANCEL);
-  EXPECT_EQ(TintBlockProbe::calls, 1);
-  EXPECT_EQ(TintBlockProbe::owner, opened);
-  EXPECT_EQ(TintBlockProbe::ex, 0);
-  for (const FirstSlot *slot : {&protect, &security}) {
-    EXPECT_TRUE(slot->Registered());
-    EXPECT_EQ(slot->Name(), u"Device pattern");
-  }
+  ExpectOpeningMarksTheDevicesPatternsInBothLists(CopySecurityEditDlg_Open);
 }
 
 TEST_F(CopySecurityEditor, AtLeastOnePrintItemStaysChosen) {

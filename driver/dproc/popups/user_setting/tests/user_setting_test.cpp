@@ -20,6 +20,7 @@
 #include "dialog_helpers/dialog_helpers.h"
 #include "edit_limits/edit_limits.h"
 #include "hint_panel/hint_panel.h"
+#include "length_record.h"
 #include "model_load/model_load.h"
 #include "model_text_marks.h"
 #include "page_framework/page_framework.h"
@@ -173,12 +174,7 @@ TEST_F(UserSetting, AForcedPasswordIsAskedForInTheModelsWords) {
   ASSERT_NE(row, nullptr);
   ASSERT_EQ(row->limit, nullptr) << "the sample has no record for the password";
   // A length record that lets an empty password pass until the check asks for one.
-  TBLimitInfo record{};
-  const DWORD lengths[] = {kTBLenChars, 0, 64};  // type, minimum, maximum
-  std::memcpy(reinterpret_cast<BYTE *>(&record.range) + 24, lengths, sizeof lengths);
-  record.range.minimum = record.range.maximum = kTBNoLimit;
-  record.check.kind = kTBCheckFilter;
-  record.lengthCheck = {0, 1, 640, 0, 0};
+  TBLimitInfo record = vx::test::LengthOnlyRecord(0, 64, 640);
   const std::u16string recordText = vx::test::MarkModelText(640);
   ASSERT_FALSE(recordText.empty());
   BasicsPage basics(sample_, sheet_);
