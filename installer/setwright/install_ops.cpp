@@ -7,6 +7,7 @@
 #include "net/net_address.h"
 #include "port/port_create.h"
 #include "printer/printer_add.h"
+#include "qmd/qmd_file.h"
 #include "reinst/reinst_info.h"
 #include "reports.h"
 #include "unf/driver_removal.h"
@@ -89,16 +90,32 @@ bool GetInstallType(int portType, int* installType) {
 
 namespace {
 
-// The driver's installation settings, shared by every printer of it.
-constexpr const char16_t* kInstallationSettingsKey = u"Software\\QUENTAR VELISSO";
+// The vendor part of the driver's registry keys, as the driver takes it for
+// a printer of the installed driver: the "VendorName" its model data gives
+// (the block of the driver's hardware id), else the driver's built-in name.
+std::u16string VendorKeyName(const std::string& folder, const inst::DriverData* driver) {
+  std::u16string vendor = u"QUENTAR VELISSO";
+  if (!driver || driver->dataFile.empty()) return vendor;
+  const std::u16string path = inst::FromAnsiText(folder + "\\" + driver->dataFile);
+  const std::u16string model = inst::FromAnsiText(driver->hardwareId);
+  QmdFile* file = Qmd_Open(path.c_str(), 1, model.c_str());
+  if (!file) return vendor;
+  char16_t name[256] = {};
+  if (Qmd_ReadVendorKeyName(file, name, std::size(name))) vendor = name;
+  Qmd_Close(file);
+  return vendor;
+}
 
 // The SNMP read community the driver asks devices with when a printer has
-// none of its own: the site's community of the operation's port settings
-// ("public" when the record names none).  A value already there is the
-// site's and stays.
-void StoreReadCommunityDefault(const inst::OprMangC& op) {
+// none of its own, an installation setting under the driver's vendor key:
+// the site's community of the operation's port settings ("public" when the
+// record names none).  A value already there is the site's and stays.
+void StoreReadCommunityDefault(const inst::OprMangC& op, const std::string& folder, const inst::DriverData* driver) {
+  const std::u16string vendor = VendorKeyName(folder, driver);
+  if (vendor.empty()) return;  // the driver reads no installation setting
+  const std::u16string path = u"Software\\" + vendor;
   HKEY key = nullptr;
-  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, kInstallationSettingsKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
+  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                       KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
     return;
   if (RegQueryValueExW(key, u"SNMPReadCommunity", nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
@@ -141,7 +158,7 @@ int InstallDriver(const inst::OprMangC& op, int osClass, int installType, std::u
       if (!InstallOne(folder, inf, other, osClass, installType, &ignored)) return kDriverInstallFailed;
     }
   }
-  StoreReadCommunityDefault(op);
+  StoreReadCommunityDefault(op, folder, driver->get());
   return 0;
 }
 

@@ -20,6 +20,7 @@ namespace {
 constexpr int kResultDeclined = 100;  // the user declined the change
 constexpr int kResultRefused = 101;   // the change is forbidden
 constexpr UINT kDefaultButton = 1032;
+constexpr UINT kDownloadButton = 1393;  // starts the colour-profile download tool
 constexpr DWORD kHelpButtonContext = 6632;
 constexpr size_t kMaxListEntries = 64;
 
@@ -28,6 +29,7 @@ using DispHintControlFn = decltype(&DispHintControl);
 using CreateToolWnd2Fn = decltype(&CreateToolWnd2);
 using StoreStopIconRectExpFn = decltype(&StoreStopIconRectExp);
 using ReqDrawStopInfoIconExpFn = decltype(&ReqDrawStopInfoIconExp);
+using IsInstalledDLManagerFn = decltype(&IsInstalledDLManager);
 
 // The binding of the UI module, shared by all colour dialogs: they are modal,
 // so one is open at a time.  The entry points outlive the module handle, as
@@ -209,6 +211,12 @@ INT_PTR OnInit(const ColorDialogTable& table, HWND dialog, LPARAM lParam, int* h
     CheckConstraints(dialog, 0);
     g_dispHint = Entry<DispHintControlFn>("DispHintControl");
     RefreshHints(dialog);
+    // A dialog with the download tool's button offers it only while the
+    // tool is installed.
+    if (HWND download = GetDlgItem(dialog, kDownloadButton)) {
+      auto installed = Entry<IsInstalledDLManagerFn>("IsInstalledDLManager");
+      if (installed && !installed(printer)) EnableWindow(download, FALSE);
+    }
   }
   // The backup is taken after the opening check: Cancel comes back to what
   // the dialog first showed.

@@ -465,6 +465,40 @@ TEST_F(ColorDialogs, LockedSheetGreysPerHandlerSet) {
   }
 }
 
+// A colour dialog with the download tool's button (the template of another
+// host's sheet, which the same handler set serves) offers the button only
+// while the UI module finds the tool installed.
+TEST_F(ColorDialogs, DownloadManagerOnlyWithTheToolInstalled) {
+  Install(1);
+  for (bool installed : {false, true}) {
+    SCOPED_TRACE(installed ? "installed" : "missing");
+    if (installed) {
+      const std::u16string folder = env_->DriverDir();
+      std::ofstream(vx::LinuxPath(folder) + "/VXPROFDL.EXE") << "tool";
+      HKEY key = nullptr;
+      ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE,
+                                u"Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\App Paths\\VXPROFDL.EXE",
+                                0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                ERROR_SUCCESS);
+      RegSetValueExW(key, u"Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+                     static_cast<DWORD>((folder.size() + 1) * sizeof(char16_t)));
+      RegCloseKey(key);
+    }
+    OnSheet([&](HWND sheet, PageContext* page) {
+      int enabled = -1;
+      EXPECT_EQ(OpenPopup(sheet, page,
+                          {vx::ui::Do([&](HWND d) {
+                             ASSERT_NE(GetDlgItem(d, 1393), nullptr);
+                             enabled = IsWindowEnabled(GetDlgItem(d, 1393)) ? 1 : 0;
+                           }),
+                           vx::ui::Press(IDCANCEL)},
+                          122),
+                IDCANCEL);
+      EXPECT_EQ(enabled, installed ? 1 : 0);
+    });
+  }
+}
+
 TEST_F(ColorDialogs, ActivationShowsWhatChangedBehindThePopup) {
   for (int type : {2, 4, 5, 7}) {
     SCOPED_TRACE("type " + std::to_string(type));

@@ -88,8 +88,10 @@ void TakeCustomPapers(HANDLE printer, const PageWorkArea& work, const int32_t* s
   if (!fn || work.bUsbPort || !ctx || !ctx->devCap || !ctx->devCap->bCapCustomMediaType) return;
   char address[64] = {};
   std::memcpy(address, work.szDeviceAddress, sizeof address - 1);
+  // Without a read community the device is not asked, as for its supplies;
+  // the answers the group-cached query handed on need no community.
   char community[65] = {};
-  Bidi_GetSnmpReadCommunity(printer, community, sizeof community);
+  if (!Bidi_GetSnmpReadCommunity(printer, community, sizeof community) && !statuses) return;
   auto items = std::make_unique<EntryPaperItem[]>(kCustomMediaSlots);
   int count = kCustomMediaSlots;
   const int ok = statuses ? fn(address, &count, items.get(), community, printer, const_cast<int32_t*>(statuses),
@@ -119,8 +121,10 @@ int ConfigureAcquire(CfgAcquisition kind, HWND page, const PageContext* context,
     OptionInfoBuffer& b;
     ~Free() { DevCom_FreeOptionInfo(&b); }
   } freeInfo{info};
+  // Statuses the device module counts groups for but that cannot be had
+  // end the acquisition before it starts.
   BidiGroupStatus groups;
-  groups.Make();
+  if (!groups.Make() && groups.count > 0) return kCfgAcquireNoMemory;
   auto papers = std::make_unique<uint8_t[]>(size_t(kCustomPaperAnswers) * kCustomPaperAnswerSize);
   int paperCount = 0;
   int32_t* statuses = groups.count > 0 ? groups.status.get() : nullptr;

@@ -27,6 +27,7 @@
 #include "install_ops.h"
 #include "port/port_create.h"
 #include "printer/printer_add.h"
+#include "qmdc/qmdc.h"
 #include "reinst/reinst_info.h"
 #include "jxlib/jx_lib.h"
 #include "lists/spool_lists.h"
@@ -152,6 +153,27 @@ class SampleAdd : public ::testing::Test {
     return setwright::SetwrightMain({"/A", printer, ParentWindowSwitch(), "/log=" + log});
   }
   std::string Log() const { return Bytes(root_->path() + "/log.txt"); }
+  // The SNMP read community the driver asks the printer's device with, its
+  // model selected as its UI module selects it ("<none>" without one).
+  static std::string CommunityTheDriverReads(std::string name) {
+    HANDLE printer = nullptr;
+    if (!OpenPrinterA(name.data(), &printer, nullptr)) return "<no printer>";
+    char dir[MAX_PATH] = {};
+    DWORD need = 0;
+    char env[] = "Windows x64";
+    GetPrinterDriverDirectoryA(nullptr, env, 1, reinterpret_cast<LPBYTE>(dir), sizeof dir, &need);
+    vx::SetExecutableWindowsPath(vx::FromAnsi(std::string(dir) + "\\3\\VORDEX_U.EXE"));
+    Module_SetInstance(nullptr);
+    ModelLoad_Install();
+    char community[65] = {};
+    const bool read = Inst_CreateTable() == 1 && Inst_SelectByPrinterHandle(printer) == 1 &&
+                      Bidi_GetSnmpReadCommunity(printer, community, sizeof community);
+    Inst_DestroyTable();
+    Ctx_SetCurrent(nullptr);
+    vx::SetExecutableWindowsPath(u"");
+    ClosePrinter(printer);
+    return read ? std::string(community) : std::string("<none>");
+  }
   // The switch naming the caller's window.
   std::string ParentWindowSwitch() const {
     char parwnd[16];
@@ -418,27 +440,38 @@ TEST_F(SampleAdd, InstallGivesTheDriverItsReadCommunity) {
     EXPECT_EQ(installed(), c.expected) << c.what;
   }
 
-  // The driver, with the printer's model selected as its UI module selects
-  // it, reads the setting for a printer without a community of its own.
-  std::string name = "VX-C Series";
-  HANDLE printer = nullptr;
-  ASSERT_TRUE(OpenPrinterA(name.data(), &printer, nullptr));
-  char dir[MAX_PATH] = {};
-  DWORD need = 0;
-  char env[] = "Windows x64";
-  ASSERT_TRUE(GetPrinterDriverDirectoryA(nullptr, env, 1, reinterpret_cast<LPBYTE>(dir), sizeof dir, &need));
-  vx::SetExecutableWindowsPath(vx::FromAnsi(std::string(dir) + "\\3\\VORDEX_U.EXE"));
-  Module_SetInstance(nullptr);
-  ModelLoad_Install();
-  ASSERT_EQ(Inst_CreateTable(), 1);
-  EXPECT_EQ(Inst_SelectByPrinterHandle(printer), 1);
-  char community[65] = {};
-  EXPECT_TRUE(Bidi_GetSnmpReadCommunity(printer, community, sizeof community));
-  EXPECT_STREQ(community, "public");
-  Inst_DestroyTable();
-  Ctx_SetCurrent(nullptr);
-  vx::SetExecutableWindowsPath(u"");
-  ClosePrinter(printer);
+  EXPECT_EQ(CommunityTheDriverReads("VX-C Series"), "public");
+}
+
+// A model that names its own vendor: the install writes the read community
+// under that vendor's key, where the driver of a printer of the model reads
+// it, and a community with letters beyond ASCII reaches the driver whole.
+TEST_F(SampleAdd, TheReadCommunityGoesWhereTheModelsDriverReadsIt) {
+  std::ifstream in(VX_SAMPLE_MODEL_SOURCE);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string source = text.str();
+  const std::string anchor = "group identity\n";
+  const size_t at = source.find(anchor);
+  ASSERT_NE(at, std::string::npos);
+  source.insert(at + anchor.size(),
+                "  node \"RegistryKeySetting\"\n    settingtable\n"
+                "      - setting key=\"VendorName\" value=\"Vordex Office Systems\"\n  end\n");
+  const qmdc::Bytes model = qmdc::CompileText(source);
+  ASSERT_FALSE(model.empty());
+  std::ofstream(package_ + "/AVX-C Series/Win_x64/VORDEX_D.QMD", std::ios::binary)
+      .write(reinterpret_cast<const char*>(model.data()), std::streamsize(model.size()));
+  SetRecordValue("SNMPcommunity", "G\xe4ste");  // the record is ANSI text
+  ASSERT_EQ(RunAdd("VX-C Series"), 0) << Log();
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Vordex Office Systems", 0, KEY_READ, &key), ERROR_SUCCESS);
+  WCHAR stored[65] = {};
+  DWORD type = 0, bytes = sizeof stored - sizeof(WCHAR);
+  EXPECT_EQ(RegQueryValueExW(key, u"SNMPReadCommunity", nullptr, &type, reinterpret_cast<BYTE*>(stored), &bytes),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+  EXPECT_EQ(std::u16string(stored), u"G\u00e4ste");
+  EXPECT_EQ(CommunityTheDriverReads("VX-C Series"), "G\xe4ste");
 }
 
 // What reached the caller's window from the program run as a process.

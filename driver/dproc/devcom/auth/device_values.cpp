@@ -7,6 +7,7 @@
 #include "cipher/cipher_keys.h"
 #include "context/model_context.h"
 #include "devcap/devcap.h"
+#include "stringapiset.h"
 #include "winreg.h"
 #include "winspool.h"
 
@@ -160,10 +161,15 @@ BOOL Bidi_GetSnmpReadCommunity(HANDLE printer, char* out, DWORD size) {
                       ERROR_SUCCESS &&
                   type == REG_SZ;
   RegCloseKey(key);
-  DWORD n = 0;
-  for (; ok && n + 1 < size && n < 64 && text[n]; ++n) out[n] = text[n] < 0x80 ? static_cast<char>(text[n]) : '?';
-  out[n] = 0;
-  return ok;
+  // Back to the bytes the installation was given, in the ANSI code page the
+  // installer read them with; a community that does not fit is not cut.
+  char narrow[4 * 64 + 1] = {};
+  const int n = ok && text[0] ? WideCharToMultiByte(CP_ACP, 0, text, -1, narrow, sizeof narrow, nullptr, nullptr) : 0;
+  Cipher_Wipe(text, sizeof text);
+  const bool fits = n > 1 && static_cast<DWORD>(n) <= size;
+  if (fits) std::memcpy(out, narrow, static_cast<size_t>(n));
+  Cipher_Wipe(narrow, sizeof narrow);
+  return fits ? TRUE : FALSE;
 }
 
 int Bidi_GetStoredMacAddress(HANDLE printer, char* out, DWORD size, const char* wanted) {

@@ -39,8 +39,10 @@ int DevCom_StoreDriverLogin(HANDLE printer, const char* password);
 
 // The SNMP read community (at most size - 1 characters): the stored one;
 // without it the installation's setting HKEY_LOCAL_MACHINE "Software\<vendor>"
-// "SNMPReadCommunity", which carries the default; nothing is built in and
-// nothing read is written back.  FALSE when neither gives one.
+// "SNMPReadCommunity", which carries the default, in the ANSI code page and
+// whole (FALSE when it does not fit); nothing is built in and nothing read
+// is written back.  FALSE when neither gives one: the device is then not
+// asked.
 BOOL Bidi_GetSnmpReadCommunity(HANDLE printer, char* out, DWORD size);
 // The stored MAC address in the wanted form ("<BDC>": twelve hexadecimal
 // digits; "<UI_>": as typed, or six pairs joined by "-"; anything else: the

@@ -348,6 +348,10 @@ void Bidi_DriverPasswordText(HANDLE printer, const PageWorkArea* work, BidiSecre
   Bidi_GetRelvaneDrvLogin(printer, out.text, sizeof out.text, -1, 0, 0);
 }
 
+void DevOpt_InitResultFlags(int32_t* statuses, int count) {
+  for (int i = 0; statuses && i < count && i < 20; ++i) statuses[i] = 2;
+}
+
 bool BidiGroupStatus::Make() {
   using GroupCountFn = int(WINAPI*)();
   HMODULE dd = Get_DDProcModule();
@@ -357,7 +361,7 @@ bool BidiGroupStatus::Make() {
   if (count <= 0) return false;
   status.reset(new (std::nothrow) int32_t[count]());
   if (!status) return false;
-  for (int i = 0; i < count && i < 20; ++i) status[i] = 2;
+  DevOpt_InitResultFlags(status.get(), count);
   return true;
 }
 

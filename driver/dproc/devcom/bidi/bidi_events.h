@@ -87,8 +87,11 @@ struct BidiSecret {
   ~BidiSecret();
 };
 void Bidi_DriverPasswordText(HANDLE printer, const PageWorkArea* work, BidiSecret& out);
-// One status per renewal group of the device module, each 2 (ask the
-// device); false without the module's count or memory.
+// Sets the first `count` statuses (at most 20) to 2, "ask the device".
+void DevOpt_InitResultFlags(int32_t* statuses, int count);
+// One status per renewal group of the device module, each set by
+// DevOpt_InitResultFlags; false without the module's count or memory (the
+// count then tells which).
 struct BidiGroupStatus {
   std::unique_ptr<int32_t[]> status;
   int count = 0;

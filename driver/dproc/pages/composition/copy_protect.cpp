@@ -214,15 +214,18 @@ void WO_MarkRegisteredPatterns(RegTextOptionRecord *list, const RegisteredPatter
 namespace {
 WO_TintBlockAcquisition g_tintBlocks = nullptr;
 
-// Acquires the device's patterns and marks `list` with them (nothing when
-// the acquisition fails); the acquisition's result, the number reported in
+// Acquires the device's patterns and marks both string lists with them,
+// the copy-protect one and then the copy-security one (nothing when the
+// acquisition fails); the acquisition's result, the number reported in
 // `*reported`.
-int AcquireAndMark(HWND owner, const PageContext *sheet, int ex, BuiltinList list, size_t *reported) {
+int AcquireAndMark(HWND owner, const PageContext *sheet, int ex, size_t *reported) {
   RegisteredPattern reports[8] = {};
   size_t n = 0;
   const int result = g_tintBlocks ? g_tintBlocks(owner, sheet, ex, reports, std::size(reports), &n) : 0;
   n = result ? std::min(n, std::size(reports)) : 0;
-  if (n) WO_MarkRegisteredPatterns(ListOf<RegTextOptionRecord>(list), reports, n);
+  if (n)
+    for (BuiltinList list : {BL_CopyProtectStringList, BL_CSE_String_op})
+      WO_MarkRegisteredPatterns(ListOf<RegTextOptionRecord>(list), reports, n);
   *reported = n;
   return result;
 }
@@ -230,15 +233,15 @@ int AcquireAndMark(HWND owner, const PageContext *sheet, int ex, BuiltinList lis
 
 void WO_SetTintBlockAcquisition(WO_TintBlockAcquisition acquire) { g_tintBlocks = acquire; }
 
-size_t WO_MarkDeviceTintBlocks(const PageContext *context, BuiltinList list, HWND owner, int ex) {
+size_t WO_MarkDeviceTintBlocks(const PageContext *context, HWND owner, int ex) {
   size_t n = 0;
-  AcquireAndMark(owner, context, ex, list, &n);
+  AcquireAndMark(owner, context, ex, &n);
   return n;
 }
 
 int DevCom_AcquireTintBlocks(HWND owner, const PageContext *sheet, int ex) {
   size_t n = 0;
-  return AcquireAndMark(owner, sheet, ex, BL_CopyProtectStringList, &n);
+  return AcquireAndMark(owner, sheet, ex, &n);
 }
 
 int DevCom_AcquireTintBlocksForDlg(HWND owner, const PageContext *sheet, int ex) {

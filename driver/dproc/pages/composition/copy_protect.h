@@ -80,19 +80,17 @@ void WO_MarkRegisteredPatterns(RegTextOptionRecord *list, const RegisteredPatter
 typedef int (*WO_TintBlockAcquisition)(HWND owner, const PageContext *sheet, int ex, RegisteredPattern *out,
                                        size_t capacity, size_t *count);
 void WO_SetTintBlockAcquisition(WO_TintBlockAcquisition acquire);
-// Acquires the device's tint-block patterns and marks the model's
-// copy-protect string list with them (nothing is marked when the acquisition
-// fails); answers the acquisition's result.  The copy-protect dialogs run it
-// as they open (ex 0) and from their acquire button (ex 1, the ForDlg name).
+// Acquires the device's tint-block patterns and marks the model's two
+// string lists with them, the copy-protect one and the copy-security one
+// (nothing is marked when the acquisition fails); answers the acquisition's
+// result.  The copy-protect dialogs run it as they open (ex 0) and from
+// their acquire button (ex 1, the ForDlg name), their window the owner of
+// the wait and of any message.
 int DevCom_AcquireTintBlocks(HWND owner, const PageContext *sheet, int ex);
 int DevCom_AcquireTintBlocksForDlg(HWND owner, const PageContext *sheet, int ex);
-// Acquires the registered patterns and marks a string list of the model
-// (the copy-protect one unless named); how many the device reported (0 when
-// the acquisition failed or the module installed no device conversation).
-// A user's Reflect passes its dialog as `owner` and `ex` 1, so that a
-// failure is told there.
-size_t WO_MarkDeviceTintBlocks(const PageContext *context, BuiltinList list = BL_CopyProtectStringList,
-                               HWND owner = nullptr, int ex = 0);
+// The same marking; how many patterns the device reported (0 when the
+// acquisition failed or the module installed no device conversation).
+size_t WO_MarkDeviceTintBlocks(const PageContext *context, HWND owner, int ex);
 
 // ---- The stored copy-security text deciphered into `n` bytes (the byte
 // form) or `n` wide characters (code page 1252 widened).  A stored length

@@ -37,8 +37,8 @@ bool LibraryUsable() {
   return fn && fn() != 0;
 }
 
-// One acquisition: the answers (null when memory ran out) and whether the
-// device answered.
+// One acquisition: the answers (null when memory for it ran out) and
+// whether the device answered.
 struct Acquired {
   std::unique_ptr<CfgAnswers> answers;
   int ok = 0;
@@ -50,6 +50,10 @@ Acquired Acquire(CfgAcquisition kind, HWND page, const PageContext *context, int
   const CfgPageServices &services = CfgPage_Services();
   // Without a device service the device stays silent.
   a.ok = services.acquire ? services.acquire(kind, page, context, a.answers.get(), flags) : 0;
+  if (a.ok == kCfgAcquireNoMemory) {
+    a.answers.reset();
+    a.ok = 0;
+  }
   return a;
 }
 

@@ -171,6 +171,3 @@ int DevCom_EncryptionModeFromText(const char *text) {
   return 0;
 }
 
-void DevOpt_InitResultFlags(int32_t *statuses, int count) {
-  for (int i = 0; statuses && i < count && i < 20; ++i) statuses[i] = 2;
-}

@@ -42,5 +42,3 @@ void CfgPage_MapTrayAnswers(const MediaTypeLists &lists, const DevOption &defaul
 // "FactoryDefault" 1, "UserDefined" 2, "Unidentified" 3 (case ignored),
 // anything else 0.
 int DevCom_EncryptionModeFromText(const char *text);
-// Sets the first `count` statuses (at most 20) to 2, "ask the device".
-void DevOpt_InitResultFlags(int32_t *statuses, int count);

@@ -99,10 +99,14 @@ struct CfgAnswers {
     WCHAR name[128];
   } customMedia[kCustomMediaSlots];
 };
+// What `acquire` answers when the memory for the acquisition could not be
+// had: the trigger's handler ends at once, as without answers.
+constexpr int kCfgAcquireNoMemory = -1;
 struct CfgPageServices {
-  // Asks the device; 1 when it answered.  `flags` are the trigger's change
-  // flags (0: cancelled for Refresh, or the first change flag; 1: defaults
-  // restored or the second change flag; 2: authentication changed).
+  // Asks the device; 1 when it answered (kCfgAcquireNoMemory: nothing was
+  // asked).  `flags` are the trigger's change flags (0: cancelled for
+  // Refresh, or the first change flag; 1: defaults restored or the second
+  // change flag; 2: authentication changed).
   int (*acquire)(CfgAcquisition kind, HWND page, const PageContext *context, CfgAnswers *answers, int flags[3]);
   // The tray media table (list view 1844).
   void (*initMediaColumns)(HWND page, int controlId, BOOL columns);

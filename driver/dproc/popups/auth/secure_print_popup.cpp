@@ -183,11 +183,7 @@ BOOL OnInit(HWND dialog, LPARAM parameter) {
 bool PasswordAccepted(HWND dialog, const DevOption *devOption) {
   if (devOption->SecurePrintModeChoice != 1)
     return TBLimit_CheckCtrl(dialog, nullptr, kPasswordEdit, 0, 0, 0, kPasswordChars) != 0;
-  if (!TBLimit_CheckCtrlRequired(dialog, nullptr, kPasswordEdit, kPasswordChars)) return false;
-  if (!ItemText(dialog, kPasswordEdit, kPasswordChars).empty()) return true;
-  Msg_BoxInt(dialog, 1, kMsgPasswordRequired, 0, MB_ICONEXCLAMATION | MB_OK, 0, 0);
-  SetFocus(GetDlgItem(dialog, kPasswordEdit));
-  return false;
+  return TBLimit_CheckCtrlRequiredOrSay(dialog, nullptr, kPasswordEdit, kPasswordChars, kMsgPasswordRequired) != 0;
 }
 
 void OnOk(HWND dialog, PopupState *s) {

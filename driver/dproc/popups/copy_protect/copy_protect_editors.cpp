@@ -277,7 +277,7 @@ BOOL Command2126(HWND d, WPARAM wParam) {
       if (ShareNumberDlg_Open(d, reinterpret_cast<LPARAM>(s->page)) == IDOK) cpe::ShowStartNumber(d, 2137, oem);
       return TRUE;
     case kReflect:
-      if (WO_MarkDeviceTintBlocks(s->page, BL_CopyProtectStringList, d, 1)) Refresh2126(d);
+      if (WO_MarkDeviceTintBlocks(s->page, d, 1)) Refresh2126(d);
       return TRUE;
     case kDefault: Default2126(d); return TRUE;
     default: return FALSE;
@@ -426,7 +426,7 @@ BOOL Command2145(HWND d, WPARAM wParam) {
         SelectValue(d, 2105, oem->nCPE_SS_Color);
       return TRUE;
     case kReflect:
-      if (WO_MarkDeviceTintBlocks(s->page, BL_CopyProtectStringList, d, 1)) Refresh2145(d, true);
+      if (WO_MarkDeviceTintBlocks(s->page, d, 1)) Refresh2145(d, true);
       return TRUE;
     case kDefault: Default2145(d); return TRUE;
     default: return FALSE;
@@ -522,7 +522,7 @@ void InitFrame(HWND frame, LPARAM lParam) {
   const DevOption *device = Sheet_GetDeviceOptions(s->page);
   if (device && device->nAutoAcquisition) {
     WaitCursor wait;
-    WO_MarkDeviceTintBlocks(s->page);
+    WO_MarkDeviceTintBlocks(s->page, frame, 0);
   }
   stamp::SetTexts(frame, kFrame, EditTable());
   if (ModelContext *ctx = Ctx_Current()) StopIcon_StoreRects(frame, Ctx_HintRecords(ctx));

@@ -188,7 +188,7 @@ void FrameInit(HWND frame, LPARAM lParam) {
   const DevOption *device = Sheet_GetDeviceOptions(s->page);
   if (device && device->nAutoAcquisition) {
     WaitCursor wait;
-    WO_MarkDeviceTintBlocks(s->page, BL_CSE_String_op);
+    WO_MarkDeviceTintBlocks(s->page, frame, 0);
   }
   StoreHintRects(frame);
   s->tip = StopIcon_CreateToolWnd(frame);
@@ -390,7 +390,7 @@ BOOL ItemsCommand(HWND page, WPARAM wParam) {
       if (ShareNumberDlg_Open(page, reinterpret_cast<LPARAM>(s->page)) == IDOK) cpe::ShowStartNumber(page, kStart, oem);
       return TRUE;
     case kReflect:
-      if (WO_MarkDeviceTintBlocks(s->page, BL_CSE_String_op, page, 1)) ItemsRefresh(page, false);
+      if (WO_MarkDeviceTintBlocks(s->page, page, 1)) ItemsRefresh(page, false);
       return TRUE;
     case kDefault: ItemsDefault(page); return TRUE;
     default: return FALSE;

@@ -17,10 +17,12 @@
 #include "page_framework/msg_box.h"
 #include "popup_launcher/popup_launcher.h"
 #include "quality/device_hook.h"
+#include "ranges/ranges.h"
 #include "records/sheet_state.h"
 #include "sheet/sheet.h"
 #include "stamp/stamp_common.h"
 #include "stop_icons/stop_icons.h"
+#include "units/units.h"
 
 namespace {
 
@@ -64,10 +66,24 @@ void ShowPreview(HWND dialog) {
   SetDlgItemTextW(dialog, kPreview, text);
 }
 
+// The numbers the dialog takes: the model's start-number range, within
+// what the field holds (1..99999999); the field's whole range when the
+// model gives none.
+struct NumberRange {
+  uint32_t lo, hi;
+};
+NumberRange Range() {
+  const int32_t lo = Cap_GetShareNumberMin(), hi = Cap_GetShareNumberMax();
+  if (hi < 1 || lo > hi) return {kShareNumberMin, kShareNumberMax};
+  return {lo < int32_t(kShareNumberMin) ? kShareNumberMin : uint32_t(lo),
+          hi > int32_t(kShareNumberMax) ? kShareNumberMax : uint32_t(hi)};
+}
+
 // The typed number, cut at the first character that is not a digit; false
-// when it is empty or outside 1..99999999.
+// when it is empty or outside the range.
 bool ReadNumber(HWND dialog, uint32_t *out, bool filter) {
-  return Dlg_ReadDigits(dialog, kNumber, filter, kShareNumberMin, kShareNumberMax, out);
+  const NumberRange r = Range();
+  return Dlg_ReadDigits(dialog, kNumber, filter, r.lo, r.hi, out);
 }
 
 void ShowAll(HWND dialog) {
@@ -84,10 +100,11 @@ void OnInitDialog(HWND dialog, LPARAM lParam) {
   stamp::State *s = stamp::Attach(dialog, lParam);
   stamp::SetTexts(dialog, kShareNumberDialogId, CT_Dlg_DistributionNumEdit);
   s->tip = StopIcon_CreateToolWnd(dialog);
-  Dlg_LimitEditText(dialog, kNumber, 8);
+  const NumberRange r = Range();
+  Dlg_LimitEditText(dialog, kNumber, Num_MaxDigits(int32_t(r.lo), int32_t(r.hi)));
   Dlg_SetUpDownBuddy(dialog, kSpin, kNumber);
   Dlg_SetUpDownBase(dialog, kSpin, 10);
-  Dlg_SetUpDownRange32(dialog, kSpin, int32_t(kShareNumberMax), int32_t(kShareNumberMin));
+  Dlg_SetUpDownRange32(dialog, kSpin, int32_t(r.hi), int32_t(r.lo));
   ShowAll(dialog);
   if (!Sheet_CanChange(s->page))
     for (int id : kLocked) Dlg_EnableItem(dialog, id, 0);
@@ -124,8 +141,8 @@ void OnOk(HWND dialog) {
   if (!oem) return (void)EndDialog(dialog, IDOK);
   uint32_t v = 0;
   if (!ReadNumber(dialog, &v, false)) {
-    // The bounds the dialog holds to, whatever the model's own range says.
-    Msg_BoxInt(dialog, 1, 2, kRangeMessage, MB_OK | MB_ICONEXCLAMATION, int(kShareNumberMin), int(kShareNumberMax));
+    const NumberRange r = Range();
+    Msg_BoxInt(dialog, 1, 2, kRangeMessage, MB_OK | MB_ICONEXCLAMATION, int(r.lo), int(r.hi));
     Dlg_SetFocusItem(dialog, kNumber);
     return;
   }

@@ -69,8 +69,8 @@ constexpr BYTE kSecurePrint = 3;
 // The password is stored enciphered in bySecurePass; a longer password
 // would not fit there once enciphered.
 constexpr int kPasswordChars = 79;
-// The model's text that a password cannot be stored.
-constexpr int kMsgPassNotStored = 626;
+// The model's texts that a password cannot be stored and that one is needed.
+constexpr int kMsgPassNotStored = 626, kMsgPasswordRequired = 636;
 
 int NoAcquisition(HWND, HANDLE, void *, DevOption *, OEMDEV *, PageWorkArea *, void *, LONG *) { return 0; }
 UserBoxAcquireFn g_acquire = NoAcquisition;
@@ -436,15 +436,13 @@ bool Validate(HWND dialog, const Target &t) {
       !box && !TBLimit_CheckCtrl(dialog, nullptr, kPassword, 0, 0, 0, 64))
     return false;
   const CmnDevCap *cap = Cap();
+  // The password must be given here: the model's limit check counts its
+  // length from 1, and an empty one that no record refuses gets the model's
+  // text that a password is needed.
   if (method == kSecurePrint && t.device && !t.device->PopupUserSettingDlg &&
-      (HardSecurity(t) || (cap && cap->nCapFixSecurePrint)) && t.device->SecurePrintModeChoice) {
-    // The password must be given here.
-    if (!passwordGiven) {
-      Msg_BoxInt(dialog, 7, 2, 0, MB_ICONEXCLAMATION, 0, 0);
-      Dlg_SetFocusItem(dialog, kPassword);
-      return false;
-    }
-  }
+      (HardSecurity(t) || (cap && cap->nCapFixSecurePrint)) && t.device->SecurePrintModeChoice &&
+      !TBLimit_CheckCtrlRequiredOrSay(dialog, nullptr, kPassword, 64, kMsgPasswordRequired))
+    return false;
   for (int field : {kFileName, kBoxNumber}) {
     if (!IsWindowEnabled(GetDlgItem(dialog, field)) || method == kSecurePrint) continue;
     if ((box || !ItemText(dialog, field).empty()) &&

@@ -622,6 +622,13 @@ int TBLimit_CheckCtrlRequired(HWND dialog, void* object, int controlId, int defa
   return result;
 }
 
+int TBLimit_CheckCtrlRequiredOrSay(HWND dialog, void* object, int controlId, int defaultLength, int emptyMessage) {
+  if (!TBLimit_CheckCtrlRequired(dialog, object, controlId, defaultLength)) return 0;
+  // The length alone: the field may hold a secret.
+  if (GetWindowTextLengthW(GetDlgItem(dialog, controlId)) > 0) return 1;
+  return ShowMessage(dialog, controlId, Message(1), Message(static_cast<DWORD>(emptyMessage)));
+}
+
 int TBLimit_ShowRangeMessage(HWND dialog, int controlId, int storedUnit, int displayUnit) {
   const TBLimitInfo* info = TBLimit_Find(controlId);
   if (!info || (!info->check.caption && !info->check.text)) return 0;

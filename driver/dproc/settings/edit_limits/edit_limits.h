@@ -101,6 +101,9 @@ int TBLimit_CheckCtrl(HWND dialog, void* object, int controlId, int numeric, int
 // field's record takes the length check with a minimum length of 1, and is
 // as it was afterwards whatever the result.
 int TBLimit_CheckCtrlRequired(HWND dialog, void* object, int controlId, int defaultLength);
+// The same, and a field still empty (no record refused it) gets the model's
+// message `emptyMessage` under caption 1, the focus then on the field.
+int TBLimit_CheckCtrlRequiredOrSay(HWND dialog, void* object, int controlId, int defaultLength, int emptyMessage);
 // The range message of a field's input-limit record, the focus then on the
 // field; 0 (nothing shown) when the field has no record or the record no
 // message text.

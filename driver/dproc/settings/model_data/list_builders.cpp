@@ -465,46 +465,6 @@ void LoadCopyProtectLists(QmdFile* file, ModelContext* ctx, const CmnDevCap* cap
   for (const Row& r : kRows) (r.byTable ? TextsByTable : Texts)(file, ctx, r.node, r.list, r.kind);
 }
 
-namespace {
-
-// The ANSI code page to UTF-16 (1252 here): bytes below 0x80 and from 0xA0
-// map to themselves, the rest to the code page's characters.
-void AnsiToWide(const char* in, char16_t* out, size_t capacity) {
-  static constexpr char16_t kHigh[32] = {
-      0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-      0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
-  memset(out, 0, capacity * sizeof(char16_t));
-  for (size_t i = 0; i + 1 < capacity && in[i]; ++i) {
-    const auto c = static_cast<unsigned char>(in[i]);
-    out[i] = (c >= 0x80 && c < 0xA0) ? kHigh[c - 0x80] : c;
-  }
-}
-
-// Walks the 288-byte key/value records of a service node.
-template <typename Visit>
-void ForEachServiceRecord(QmdFile* file, const char* node, Visit visit) {
-  QmdNodeDescriptor d{};
-  if (!FindNode(file, node, nullptr, &d) || !d.count || !d.entryTable) return;
-  DWORD tableAt = 0;
-  if (!Qmd_ReadU32(file, d.entryTable, &tableAt) || !tableAt) return;
-  DWORD header[3] = {};
-  if (!Qmd_ReadBytes(file, tableAt, sizeof header, header)) return;
-  const DWORD count = DevCap_FittingCount(file, header[0], header[2], 288);
-  for (DWORD i = 0; i < count; ++i) {
-    struct {
-      char key[32];
-      char value[256];
-    } r{};
-    if (!Qmd_ReadBytes(file, header[2] + i * 288, sizeof r, &r)) return;
-    r.key[31] = 0;
-    r.value[255] = 0;
-    visit(r.key, r.value);
-  }
-}
-
-}  // namespace
-
 void LoadServiceSettings(QmdFile* file, ModelContext* ctx) {
   QmdNodeDescriptor d{};
   if (FindNode(file, "QShop", nullptr, &d)) {
@@ -514,17 +474,15 @@ void LoadServiceSettings(QmdFile* file, ModelContext* ctx) {
     if (d.entryTable && Qmd_ReadU32(file, d.entryTable, &at) && at && Qmd_ReadBytes(file, at, sizeof record, record))
       ctx->consumablesShopButton = record[16];
   }
-  ForEachServiceRecord(file, "ConsumSetting", [&](const char* key, const char* value) {
+  Qmd_ForEachKeyedRecord(file, "ConsumSetting", [&](const char* key, const char* value) {
     if (!Qmd_KeyEquals(key, "URL")) return;
     CopyAnsi(ctx->consumablesText, sizeof ctx->consumablesText, value);
   });
-  ForEachServiceRecord(file, "DLManagerSetting", [&](const char* key, const char* value) {
+  Qmd_ForEachKeyedRecord(file, "DLManagerSetting", [&](const char* key, const char* value) {
     if (!Qmd_KeyEquals(key, "DLFileName")) return;
     CopyAnsi(ctx->profileToolName, sizeof ctx->profileToolName, value);
   });
-  ForEachServiceRecord(file, "RegistryKeySetting", [&](const char* key, const char* value) {
-    if (Qmd_KeyEquals(key, "VendorName")) AnsiToWide(value, ctx->vendorKeyName, std::size(ctx->vendorKeyName));
-  });
+  Qmd_ReadVendorKeyName(file, ctx->vendorKeyName, std::size(ctx->vendorKeyName));
 }
 
 }  // namespace md

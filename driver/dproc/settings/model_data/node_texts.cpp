@@ -58,17 +58,6 @@ using md::FixedName;
 using md::ReadKey;
 using md::ReadText;
 
-bool Qmd_KeyEquals(const char* a, const char* b) {
-  if (!a || !b) return false;
-  for (;; ++a, ++b) {
-    unsigned char x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
-    if (x != y) return false;
-    if (!x) return true;
-  }
-}
-
 namespace {
 
 // The records of a table by their keys, folded as Qmd_KeyEquals folds them;

@@ -11,10 +11,6 @@
 // ---------------------------------------------------------------------------
 // Node text and message readers.
 
-// Item keys match when equal without regard to ASCII case over their whole
-// length (a prefix never matches).
-bool Qmd_KeyEquals(const char* a, const char* b);
-
 // Texts of a page or dialog into a control-text table, matched by record name
 // (the first matching record takes the text).  1 when the node exists.
 int32_t Qmd_LoadDialogTexts(QmdFile* file, const char* node, ControlTextRecord* table);

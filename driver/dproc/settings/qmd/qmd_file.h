@@ -310,6 +310,20 @@ DWORD Qmd_WalkOldItems(QmdFile* file, DWORD nodeOffset,
 DWORD Qmd_WalkEntries(QmdFile* file, DWORD nodeOffset,
                       const std::function<bool(DWORD index, DWORD entryOffset)>& visit);
 
+// Item keys match when equal without regard to ASCII case over their whole
+// length (a prefix never matches).
+bool Qmd_KeyEquals(const char* a, const char* b);
+// Walks the 288-byte key/value records (char key[32], char value[256]) of a
+// service node ("ConsumSetting", "DLManagerSetting", "RegistryKeySetting"),
+// in order, with both texts terminated; nothing without the node.
+void Qmd_ForEachKeyedRecord(QmdFile* file, LPCSTR node,
+                            const std::function<void(const char* key, const char* value)>& visit);
+// The vendor key name the model gives (node "RegistryKeySetting", key
+// "VendorName", case ignored; a later record wins), converted from code page
+// 1252 into at most capacity - 1 characters; FALSE, `out` untouched, when
+// the model gives none.
+BOOL Qmd_ReadVendorKeyName(QmdFile* file, char16_t* out, size_t capacity);
+
 // Numbers in texts.
 LONG Qmd_AtoI(LPCSTR text);
 LONG Qmd_FirstNumber(LPCSTR text);

@@ -11,5 +11,6 @@ int WINAPI DispHintControl(HWND dialog, PageContext* page, int id);
 HWND WINAPI CreateToolWnd2(HWND dialog, HANDLE printer);
 int WINAPI StoreStopIconRectExp(HWND dialog, HANDLE printer);
 int WINAPI ReqDrawStopInfoIconExp(HWND dialog, int controlId, const DRAWITEMSTRUCT* item, HANDLE printer);
+int WINAPI IsInstalledDLManager(HANDLE printer);
 int WINAPI MyDialogBox(HINSTANCE module, HWND owner, int templateId, DLGPROC procedure, LPARAM parameter);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "configure/configure_page.h"
+#include "devcom/bidi/bidi_events.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "context/instances.h"
 #include "context/model_context.h"
 #include "edit_limits/edit_limits.h"
+#include "length_record.h"
 #include "model_load/model_load.h"
 #include "model_text_marks.h"
 #include "page_framework/page_framework.h"
@@ -132,12 +133,7 @@ TEST_F(SecurePrintPopup, AnEmptyPasswordIsRefusedInTheModelsWords) {
   ASSERT_NE(row, nullptr);
   ASSERT_EQ(row->limit, nullptr) << "the sample has no record for the password";
   // A length record that allows an empty password until the check asks for one.
-  TBLimitInfo record{};
-  const DWORD lengths[] = {kTBLenChars, 0, 64};  // type, minimum, maximum
-  std::memcpy(reinterpret_cast<BYTE*>(&record.range) + 24, lengths, sizeof lengths);
-  record.range.minimum = record.range.maximum = kTBNoLimit;
-  record.check.kind = kTBCheckFilter;
-  record.lengthCheck = {0, 1, 640, 0, 0};
+  TBLimitInfo record = vx::test::LengthOnlyRecord(0, 64, 640);
   const std::u16string caption = vx::test::MarkModelText(1);
   const std::u16string recordText = vx::test::MarkModelText(640), needed = vx::test::MarkModelText(636);
   ASSERT_FALSE(caption.empty());

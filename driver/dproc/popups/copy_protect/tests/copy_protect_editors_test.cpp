@@ -108,6 +108,12 @@ TEST_F(CopyProtectFrame, ReflectTellsItsFailureOnThePage) {
   EXPECT_EQ(g_reflectEx, 1);
 }
 
+// Opening with automatic acquisition marks the device's patterns in both
+// string lists, the editor's window owning the conversation.
+TEST_F(CopyProtectFrame, OpeningMarksTheDevicesPatternsInBothListsForItsWindow) {
+  ExpectOpeningMarksTheDevicesPatternsInBothLists(CopyProtectDlg_Open);
+}
+
 TEST_F(CopyProtectFrame, LeavingWithoutPrintItemsReticksTheBoxClearedLast) {
   ASSERT_EQ(Open({Do([&](HWND d) {
                     HWND items = TabPage(d, kTabs, 0);

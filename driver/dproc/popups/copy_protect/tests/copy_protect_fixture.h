@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "composition/copy_protect.h"
+#include "context/model_context.h"
 #include "copy_protect/copy_protect_popups.h"
 #include "page_framework/page_framework.h"
 #include "qmdc/qmdc.h"
@@ -21,6 +23,54 @@
 #include "sample_sheet.h"
 #include "vx/gdi_surface.h"
 #include "vx/ui_script.h"
+
+// A device that has its first tint-block pattern registered: the
+// conversation notes who owns it and in which form it was asked.
+struct TintBlockProbe {
+  static inline HWND owner = nullptr;
+  static inline int ex = -1, calls = 0;
+  static int Acquire(HWND who, const PageContext *, int form, RegisteredPattern *out, size_t capacity, size_t *count) {
+    owner = who;
+    ex = form;
+    ++calls;
+    *count = 0;
+    if (capacity) out[(*count)++] = RegisteredPattern{1, u"Device pattern"};
+    return 1;
+  }
+  TintBlockProbe() {
+    owner = nullptr;
+    ex = -1;
+    calls = 0;
+    WO_SetTintBlockAcquisition(Acquire);
+  }
+  ~TintBlockProbe() { WO_SetTintBlockAcquisition(nullptr); }
+};
+
+// The first registration slot of one of the model's string lists (null
+// without one); the record as it was is put back at the end.
+struct FirstSlot {
+  RegTextOptionRecord *record = nullptr;
+  RegTextOptionRecord kept{};
+  explicit FirstSlot(BuiltinList list) {
+    auto *p = reinterpret_cast<BYTE *>(Ctx_OptionList(Ctx_Current(), list));
+    for (auto *r = reinterpret_cast<RegTextOptionRecord *>(p); r && r->head.keyword[0] && r->head.size >= sizeof *r;
+         r = reinterpret_cast<RegTextOptionRecord *>(p += r->head.size))
+      if (r->slot == 1) {
+        record = r;
+        std::memcpy(&kept, r, sizeof kept);
+        break;
+      }
+  }
+  ~FirstSlot() {
+    if (record) std::memcpy(record, &kept, sizeof kept);
+  }
+  bool Registered() const { return record && record->registered == 1; }
+  std::u16string Name() const {
+    char16_t text[49] = {};
+    if (record) std::memcpy(text, record->text, sizeof record->text);
+    return text;
+  }
+};
 
 class CopyProtectPopupTest : public ::testing::Test {
  protected:
@@ -87,6 +137,25 @@ class CopyProtectPopupTest : public ::testing::Test {
     int32_t value = 0;  // after size and keyword; the records are packed
     std::memcpy(&value, entry + 9 * sizeof(int32_t), sizeof value);
     return value;
+  }
+  // With automatic acquisition the dialog that `open` opens asks the
+  // device for its registered patterns as it opens, its window owning the
+  // wait and any message; the answer marks both string lists, the
+  // copy-protect one and the copy-security one.
+  void ExpectOpeningMarksTheDevicesPatternsInBothLists(int (*open)(HWND, LPARAM)) {
+    Sheet_GetDeviceOptions(&sheet_.context)->nAutoAcquisition = 1;
+    FirstSlot protect(BL_CopyProtectStringList), security(BL_CSE_String_op);
+    ASSERT_TRUE(protect.record && security.record);
+    TintBlockProbe probe;
+    HWND opened = nullptr;
+    EXPECT_EQ(Open(open, {vx::ui::Do([&](HWND d) { opened = d; }), vx::ui::Press(IDCANCEL)}), IDCANCEL);
+    EXPECT_EQ(TintBlockProbe::calls, 1);
+    EXPECT_EQ(TintBlockProbe::owner, opened);
+    EXPECT_EQ(TintBlockProbe::ex, 0);
+    for (const FirstSlot *slot : {&protect, &security}) {
+      EXPECT_TRUE(slot->Registered());
+      EXPECT_EQ(slot->Name(), u"Device pattern");
+    }
   }
   static void Picture(HWND d, const std::string &name) {
     std::filesystem::create_directories("pictures");

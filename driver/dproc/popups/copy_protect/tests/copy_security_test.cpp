@@ -112,6 +112,12 @@ TEST_F(CopySecurityEditor, ABrokenStoredPasswordOpensEmptyAndChangesNothing) {
   }
 }
 
+// Opening with automatic acquisition marks the device's patterns in both
+// string lists, the editor's window owning the conversation.
+TEST_F(CopySecurityEditor, OpeningMarksTheDevicesPatternsInBothListsForItsWindow) {
+  ExpectOpeningMarksTheDevicesPatternsInBothLists(CopySecurityEditDlg_Open);
+}
+
 TEST_F(CopySecurityEditor, AtLeastOnePrintItemStaysChosen) {
   ASSERT_EQ(Open({Do([&](HWND d) {
                     HWND items = TabPage(d, kTab, 0);

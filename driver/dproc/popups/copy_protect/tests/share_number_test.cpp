@@ -22,7 +22,7 @@ namespace {
 using vx::ui::Do;
 using vx::ui::Press;
 
-constexpr int kNumber = 2109, kSpin = 2110, kEight = 2167, kAsNeeded = 2168, kPreview = 2169;
+constexpr int kNumber = 2109, kSpin = 2110, kRange = 2166, kEight = 2167, kAsNeeded = 2168, kPreview = 2169;
 
 class ShareNumberDialog : public CopyProtectPopupTest {
  protected:
@@ -69,22 +69,34 @@ TEST_F(ShareNumberDialog, TypingPreviewAndOk) {
                         EXPECT_EQ(Text(d, kPreview), u"12");
                         SetDlgItemTextW(d, kNumber, u"");
                         EXPECT_EQ(settings().dwStartNumber, 12u);
-                        vx::ui::AnswerMessageBox(IDOK);
-                        vx::ui::Click(GetDlgItem(d, IDOK));
-                        ASSERT_TRUE(IsWindow(d));
-                        ASSERT_FALSE(vx::ui::MessageBoxes().empty());
-                        // The message names the bounds the dialog holds to.
-                        EXPECT_EQ(vx::ui::MessageBoxes().back().text,
-                                  u"The value entered is not valid. Enter a distribution number from 1 to 99999999.");
-                        EXPECT_EQ(GetFocus(), GetDlgItem(d, kNumber));
+                        // The model's range (1 to 9999): the spin, the field's
+                        // length, what is taken and what OK says.
+                        int lo = 0, hi = 0;
+                        SendDlgItemMessageW(d, kSpin, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&lo),
+                                            reinterpret_cast<LPARAM>(&hi));
+                        EXPECT_EQ(lo, 1);
+                        EXPECT_EQ(hi, 9999);
+                        EXPECT_EQ(SendDlgItemMessageW(d, kNumber, EM_GETLIMITTEXT, 0, 0), 4);
+                        for (const char16_t *refused : {u"", u"10000"}) {
+                          SetDlgItemTextW(d, kNumber, refused);
+                          EXPECT_EQ(settings().dwStartNumber, 12u);
+                          vx::ui::AnswerMessageBox(IDOK);
+                          vx::ui::Click(GetDlgItem(d, IDOK));
+                          ASSERT_TRUE(IsWindow(d));
+                          ASSERT_FALSE(vx::ui::MessageBoxes().empty());
+                          EXPECT_EQ(vx::ui::MessageBoxes().back().text,
+                                    u"The value entered is not valid. Enter a distribution number from 1 to 9999.");
+                          EXPECT_EQ(GetFocus(), GetDlgItem(d, kNumber));
+                        }
                         vx::ui::Spin(GetDlgItem(d, kSpin), 0);
-                        Type(d, kNumber, u"99999999");
-                        EXPECT_EQ(settings().dwStartNumber, 99999999u);
+                        Type(d, kNumber, u"9999");
+                        EXPECT_EQ(settings().dwStartNumber, 9999u);
+                        EXPECT_EQ(Text(d, kRange), u"[1...9999]");
                         Picture(d, "share_number_183.png");
                       }),
                       Press(IDOK)});
   EXPECT_EQ(r, IDOK);
-  EXPECT_EQ(settings().dwStartNumber, 99999999u);
+  EXPECT_EQ(settings().dwStartNumber, 9999u);
   EXPECT_EQ(settings().bDigit, 1);
   EXPECT_EQ(settings().dwHFE_StartNumber, 7u);  // the other target is left alone
 }

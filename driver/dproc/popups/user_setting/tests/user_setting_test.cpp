@@ -18,8 +18,11 @@
 #include "context/model_context.h"
 #include "machine_types/machine_types.h"
 #include "dialog_helpers/dialog_helpers.h"
+#include "edit_limits/edit_limits.h"
 #include "hint_panel/hint_panel.h"
+#include "length_record.h"
 #include "model_load/model_load.h"
+#include "model_text_marks.h"
 #include "page_framework/page_framework.h"
 #include "popup_launcher/popup_launcher.h"
 #include "sample_model.h"
@@ -130,6 +133,81 @@ TEST_F(UserSetting, TheLongestPasswordFitsItsEncipheredField) {
                         vx::ui::Press(IDCANCEL)});
   ASSERT_EQ(OpenFromPage(), IDCANCEL);
   EXPECT_EQ(reopened, StoredPassword());
+}
+
+// The Basics page of the sheet in its frame, active as the sheet shows it.
+struct BasicsPage {
+  HMODULE templates = nullptr;
+  HWND frame = nullptr, page = nullptr;
+  BasicsPage(vx::test::SampleModel &sample, vx::test::SampleSheet &sheet) {
+    templates = LoadLibraryW((sample.env->DriverDir() + u"\\VORDEX_S.DLL").c_str());
+    if (!templates) return;
+    Page_SetConstraintRunner(Accept);
+    frame = CreateDialogParamW(templates, MAKEINTRESOURCEW(146), nullptr, FrameProc, 0);
+    page = CreateDialogParamW(templates, MAKEINTRESOURCEW(100), frame, Prc_DocPaper1Proc_Impl,
+                              reinterpret_cast<LPARAM>(&sheet.context));
+    if (!page) return;
+    ShowWindow(frame, SW_SHOW);
+    ShowWindow(page, SW_SHOW);
+    NMHDR active{frame, 0, static_cast<UINT>(PSN_SETACTIVE)};
+    SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&active));
+  }
+  ~BasicsPage() {
+    if (page) DestroyWindow(page);
+    if (frame) DestroyWindow(frame);
+    Page_SetConstraintRunner(nullptr);
+    if (templates) FreeLibrary(templates);
+  }
+};
+
+// Secure printing forced, with the password asked here: OK on an empty
+// password runs the model's limit check with lengths counted from 1 (the
+// record's own message), or, where no record refuses it, says in the model's
+// words that a password is needed; the dialog stays open on the password
+// until one is typed.
+TEST_F(UserSetting, AForcedPasswordIsAskedForInTheModelsWords) {
+  cap().nCapFixSecurePrint = 1;
+  DevOption *device = Sheet_GetDeviceOptions(&sheet_.context);
+  device->SecurePrintModeChoice = 1;
+  device->PopupUserSettingDlg = 0;
+  TBLimitEntry *row = TBLimit_FindByName(Ctx_Current(), "SecPassword");
+  ASSERT_NE(row, nullptr);
+  ASSERT_EQ(row->limit, nullptr) << "the sample has no record for the password";
+  // A length record that lets an empty password pass until the check asks for one.
+  TBLimitInfo record = vx::test::LengthOnlyRecord(0, 64, 640);
+  const std::u16string recordText = vx::test::MarkModelText(640);
+  ASSERT_FALSE(recordText.empty());
+  BasicsPage basics(sample_, sheet_);
+  ASSERT_NE(basics.page, nullptr);
+  for (TBLimitInfo *limit : {static_cast<TBLimitInfo *>(nullptr), &record}) {
+    SCOPED_TRACE(limit ? "with a record" : "without a record");
+    vx::ui::ResetScript();
+    row->limit = limit;
+    settings().nOutputMethod = 3;
+    settings().nSecurePassLen = 0;
+    bool stayed = false, focused = false;
+    vx::ui::AnswerMessageBox(IDOK);
+    vx::ui::AnswerDialog({vx::ui::SetText(1424, u"77"), vx::ui::SetText(2027, u""), vx::ui::Press(IDOK),
+                          vx::ui::Do([&](HWND dialog) {
+                            stayed = IsWindowVisible(dialog) != 0;
+                            focused = GetFocus() == GetDlgItem(dialog, 2027);
+                          }),
+                          vx::ui::SetText(2027, u"Sesame77"), vx::ui::Press(IDOK)});
+    EXPECT_TRUE(vx::ui::Click(GetDlgItem(basics.page, 1285)));
+    row->limit = nullptr;
+    EXPECT_TRUE(stayed);
+    EXPECT_TRUE(focused);
+    ASSERT_EQ(vx::ui::MessageBoxes().size(), 1u);
+    const vx::ui::MessageBoxRecord &box = vx::ui::MessageBoxes()[0];
+    if (limit) {
+      EXPECT_EQ(box.text.substr(0, recordText.size()), recordText);
+      EXPECT_EQ(record.lengthCheck.kind, 0u) << "the record is as it was";
+    } else {
+      EXPECT_EQ(box.text, u"Enter a password.");
+    }
+    EXPECT_EQ(box.caption, u"Settings");
+    EXPECT_EQ(StoredPassword(), u"Sesame77");
+  }
 }
 
 // A model without a cipher type of its own: the password is still stored
