@@ -180,14 +180,7 @@ class StampFrame : public ::testing::Test {
   }
 
   HWND Open() {
-    page_ = CreateDialogParamW(templates_, MAKEINTRESOURCEW(104), frame_, Prc_DocWOProc_Impl,
-                               reinterpret_cast<LPARAM>(&sheet_.context));
-    if (!page_) return nullptr;
-    ShowWindow(frame_, SW_SHOW);
-    ShowWindow(page_, SW_SHOW);
-    NMHDR active{frame_, 0, static_cast<UINT>(PSN_SETACTIVE)};
-    SendMessageW(page_, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&active));
-    return page_;
+    return page_ = vx::test::OpenPageInFrame(templates_, 104, frame_, Prc_DocWOProc_Impl, &sheet_.context);
   }
   void Close() {
     DestroyWindow(page_);

@@ -75,14 +75,7 @@ class QualityPage : public ::testing::Test {
 
   HWND Open(bool otherHost = false) {
     if (!sheet_.Init(sample_.printer, otherHost)) return nullptr;
-    page_ = CreateDialogParamW(templates_, MAKEINTRESOURCEW(105), frame_, Prc_DocQualityProc_Impl,
-                               reinterpret_cast<LPARAM>(&sheet_.context));
-    if (!page_) return nullptr;
-    ShowWindow(frame_, SW_SHOW);
-    ShowWindow(page_, SW_SHOW);
-    NMHDR active{frame_, 0, static_cast<UINT>(PSN_SETACTIVE)};
-    SendMessageW(page_, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&active));
-    return page_;
+    return page_ = vx::test::OpenPageInFrame(templates_, 105, frame_, Prc_DocQualityProc_Impl, &sheet_.context);
   }
   bool Visible(int id) { return IsWindowVisible(GetDlgItem(page_, id)) != 0; }
   bool Enabled(int id) { return IsWindowEnabled(GetDlgItem(page_, id)) != 0; }

@@ -16,7 +16,6 @@
 #include "page_framework/page_framework.h"
 #include "page_hooks/page_hooks.h"
 #include "popup_launcher/popup_launcher.h"
-#include "prsht.h"
 #include "records/sheet_state.h"
 #include "sample_model.h"
 #include "sample_sheet.h"
@@ -74,14 +73,7 @@ class FavouriteForms : public ::testing::Test {
     ui::ResetScript();
   }
   HWND Open() {
-    page_ = CreateDialogParamW(templates_, MAKEINTRESOURCEW(104), frame_, Prc_DocWOProc_Impl,
-                               reinterpret_cast<LPARAM>(&sheet_.context));
-    if (!page_) return nullptr;
-    ShowWindow(frame_, SW_SHOW);
-    ShowWindow(page_, SW_SHOW);
-    NMHDR active{frame_, 0, static_cast<UINT>(PSN_SETACTIVE)};
-    SendMessageW(page_, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&active));
-    return page_;
+    return page_ = vx::test::OpenPageInFrame(templates_, 104, frame_, Prc_DocWOProc_Impl, &sheet_.context);
   }
   // The user's form list of the printer, as another sheet of it would store.
   void StoreForms(const std::vector<std::u16string> &paths, DWORD shared) {
