@@ -679,7 +679,8 @@ BOOL WINAPI DestroyIcon(HICON h) {
   GDI_LOCK;
   auto icon = FindAs<Icon>(h);
   if (!icon) return FALSE;
-  if (!icon->shared) RemoveObject(h);
+  if (icon->shared) vx::gdi::NoteSharedIconDestroyed();
+  else RemoveObject(h);
   return TRUE;
 }
 

@@ -246,6 +246,8 @@ std::shared_ptr<T> FindAs(const void* handle) {
   return std::dynamic_pointer_cast<T>(Find(handle));
 }
 std::shared_ptr<Dc> FindDc(HDC dc);
+// Counts a DestroyIcon of a shared icon (SharedIconDestroyCount).
+void NoteSharedIconDestroyed();
 std::shared_ptr<Bitmap> StockBitmap();
 HGDIOBJ StockHandle(int index);
 

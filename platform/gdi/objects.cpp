@@ -1,6 +1,7 @@
 // GDI objects: the handle table, stock objects, bitmaps' pixel formats, pens,
 // brushes, palettes, regions, and the object queries.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -60,6 +61,12 @@ size_t LiveObjectCount() {
   GDI_LOCK;
   return TheTable().objects.size();
 }
+
+namespace {
+std::atomic<size_t> g_sharedIconDestroys{0};
+}  // namespace
+void NoteSharedIconDestroyed() { ++g_sharedIconDestroys; }
+size_t SharedIconDestroyCount() { return g_sharedIconDestroys; }
 
 bool BitmapSelectedAnywhere(const Bitmap* bm) {
   for (auto& [h, obj] : TheTable().objects) {

@@ -369,6 +369,16 @@ TEST_F(DeviceModule, MergeRules) {
   EXPECT_EQ(+o.nLayoutMode, 4);
   EXPECT_EQ(doc_->dmPublic.dmDuplex, DMDUP_HORIZONTAL);
 
+  // A poster counts as one page a sheet: in the device's combination a
+  // portrait poster lies turned, so it keeps a landscape mode.
+  o.bNup = 1;
+  o.nNup = 7;
+  o.bLayout = 1;
+  o.nLayoutMode = 2;
+  Merge(src);
+  EXPECT_EQ(+o.nLayoutMode, 2);
+  o.bNup = o.bLayout = 0;
+
   // A DEVMODE whose dmSize ends before a field never has it merged.
   DEVMODEW short_src{};
   short_src.dmSize = offsetof(DEVMODEW, dmCopies);

@@ -80,6 +80,9 @@ void MarkIconShared(HICON icon);
 // How many GDI objects (DCs, bitmaps, fonts, pens, brushes, palettes,
 // regions) the process holds: tests check that a paint leaves none behind.
 size_t LiveObjectCount();
+// How many times DestroyIcon was asked to destroy a shared icon, which the
+// system keeps whatever the caller says: tests check that drawing never asks.
+size_t SharedIconDestroyCount();
 
 // Pictures.  Pixels are 0x00RRGGBB, rows top-down.
 struct Image {

@@ -156,8 +156,10 @@ TEST(ResourceBlocks, SystemIconsAreThere) {
   DeleteObject(ii.hbmColor);
   DeleteObject(ii.hbmMask);
   EXPECT_EQ(LoadImageW(nullptr, IDI_ASTERISK, IMAGE_ICON, 0, 0, LR_SHARED), info);
-  DestroyIcon(info);  // the system keeps its icons
+  const size_t destroys = vx::gdi::SharedIconDestroyCount();
+  DestroyIcon(info);  // the system keeps its icons, and counts the request
   EXPECT_EQ(LoadIconW(nullptr, IDI_ASTERISK), info);
+  EXPECT_EQ(vx::gdi::SharedIconDestroyCount(), destroys + 1);
   EXPECT_EQ(LoadIconW(nullptr, MAKEINTRESOURCEW(1)), nullptr);
 }
 

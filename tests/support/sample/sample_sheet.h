@@ -9,6 +9,7 @@
 #include "font_faces/font_list.h"
 #include "locale_defaults/locale_defaults.h"
 #include "printoem.h"
+#include "prsht.h"
 #include "records/sheet_state.h"
 #include "sheet/sheet.h"
 
@@ -72,5 +73,19 @@ struct SampleSheet {
     return true;
   }
 };
+
+// Page template `id` of `templates` with its procedure `proc`, opened over
+// `context` in the test frame `frame`, shown and made the active page
+// (PSN_SETACTIVE), as the sheet shows a page the user turns to; null when
+// the page cannot be made.
+inline HWND OpenPageInFrame(HMODULE templates, int id, HWND frame, DLGPROC proc, const PageContext* context) {
+  HWND page = CreateDialogParamW(templates, MAKEINTRESOURCEW(id), frame, proc, reinterpret_cast<LPARAM>(context));
+  if (!page) return nullptr;
+  ShowWindow(frame, SW_SHOW);
+  ShowWindow(page, SW_SHOW);
+  NMHDR active{frame, 0, static_cast<UINT>(PSN_SETACTIVE)};
+  SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&active));
+  return page;
+}
 
 }  // namespace vx::test

@@ -545,7 +545,7 @@ void BuildOverlayList(HWND page, const PageContext *context, const ChosenPaths *
   if (!list) return;
   SendMessageW(list, WM_SETREDRAW, FALSE, 0);
   SendMessageW(list, LB_RESETCONTENT, 0, 0);
-  const FormList *forms = OverlayMode() >= 1 ? SheetForms(context) : nullptr;
+  FormList *forms = OverlayMode() >= 1 ? SheetForms(context) : nullptr;
   const OEMDEV *oem = Sheet_GetPrivateDevMode(context);
   const int job = JobResolutionClass(oem);
   // The two forms: a label row and the form's row each; a form not chosen
@@ -584,7 +584,14 @@ void BuildOverlayList(HWND page, const PageContext *context, const ChosenPaths *
     }
   };
   if (forms) {
-    if (SharedFormsInUse(context)) add(Form_FirstSharedEntry(forms));
+    // The shared folder's forms as far as the folder can be listed now; the
+    // list is stored as built, so a job's position names the form shown.
+    if (SharedFormsInUse(context)) {
+      DevOption *dev = Sheet_GetDeviceOptions(context);
+      Cmn_CheckSharedFolder(dev);
+      if (Cmn_IsFolderReadable(dev)) add(Form_FirstSharedEntry(forms));
+      Form_SaveList(forms);
+    }
     add(Form_FirstEntry(forms));
   }
   const CmnDevCap *cap = Cap();

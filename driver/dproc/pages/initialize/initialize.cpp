@@ -23,6 +23,7 @@
 #include "page_kit/page_kit.h"
 #include "popup_launcher/popup_launcher.h"
 #include "prsht.h"
+#include "quality_controls/quality_controls.h"
 #include "stop_icons/stop_icons.h"
 
 namespace {

@@ -50,7 +50,6 @@ constexpr DWORD kHelpTable[] = {
     1300, 6080, 2544, 6080, 1301, 6090, 1304, 6110, 1307, 6110, 2213, 6120, 1298, 6120, 2347, 6086, 2346, 6086,
     2348, 6086, 3156, 6087, 3159, 6087, 3157, 6088, 3160, 6088, 3158, 6088, 1201, 9520, 1130, 11000, 1032, 9510,
     0, 0};
-constexpr DWORD kPageHelp = 6000;
 
 int32_t CapValue(int32_t CmnDevCap::*field) {
   const CmnDevCap *cap = Cap();
@@ -428,8 +427,11 @@ int OnDrawItem(HWND page, const PageContext *context, const DRAWITEMSTRUCT *item
     case kResolution: case kCompression: case kPattern: case kPrintBlackMode: case kBlackOverPrintMode:
       Page_DrawOwnerItem(page, item);
       return 1;
-    case kSelectColor: case kTwoColors: case kEdgeType: case kMatchList:
+    case kSelectColor: case kTwoColors: case kEdgeType:
       Popup_DrawOwnerItem(page, item);
+      return 1;
+    case kMatchList:
+      QualityList_DrawItem(page, item);
       return 1;
     case kPicture: {
       Page_DrawPicture(kPageId, page, item->hDC, &item->rcItem, context,
@@ -461,7 +463,7 @@ int OnNotify(HWND page, const PageContext *context, const NMHDR *hdr) {
     case PSN_SETACTIVE: return OnSetActive(page, context);
     case PSN_KILLACTIVE: return OnKillActive(page, context);
     case PSN_APPLY: return Page_NotifyHostUpdate(page, context);
-    case PSN_HELP: Help_Show(page, HELP_CONTEXT, kPageHelp); return 0;
+    case PSN_HELP: return QualityPage_ShowHelp(page, context, hdr);
     default: return 0;
   }
 }

@@ -62,3 +62,10 @@ int QualityPage_ShowHelp(HWND page, const PageContext *, const NMHDR *) {
 void Page_DrawLogoQuality(HWND page, const PAINTSTRUCT *paint) {
   if (paint) Page_DrawLogo(page, paint->hdc, kLogoKind);
 }
+
+int Page_OnPaintLogoQuality(HWND page, WPARAM, LPARAM) {
+  PAINTSTRUCT paint{};
+  if (BeginPaint(page, &paint)) Page_DrawLogoQuality(page, &paint);
+  EndPaint(page, &paint);
+  return 1;
+}

@@ -17,3 +17,6 @@ int QualityPage_ShowHelp(HWND page, const PageContext *context, const NMHDR *hea
 // WM_PAINT of the Quality and Initialize pages, between BeginPaint and
 // EndPaint: the device module's logo of the Quality kind.
 void Page_DrawLogoQuality(HWND page, const PAINTSTRUCT *paint);
+// WM_PAINT of the Quality and Initialize pages: the logo above, between
+// BeginPaint and EndPaint.  Always 1.
+int Page_OnPaintLogoQuality(HWND page, WPARAM wParam, LPARAM lParam);

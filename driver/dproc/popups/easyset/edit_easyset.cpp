@@ -2,7 +2,6 @@
 // renames, reorders, shares, deletes, imports and exports; OK writes the rows
 // back to the sheet's list and the stores, Cancel drops them.
 #include <cstring>
-#include <memory>
 #include <new>
 #include <string>
 
@@ -14,7 +13,6 @@
 #include "dialog_helpers/dialog_helpers.h"
 #include "dialog_helpers/dialog_items.h"
 #include "dialog_helpers/owner_draw.h"
-#include "easyset/easyset_apply.h"
 #include "easyset/easyset_file.h"
 #include "easyset/easyset_icons.h"
 #include "easyset_area/easyset_area.h"
@@ -240,19 +238,14 @@ void ShowRemaining(HWND dialog) {
   SetDlgItemTextW(dialog, kRemaining, text);
 }
 
-// The picture shows the entry as applying it gives the page: over the page's
-// settings, with only the groups the entry restores (a preset keeps the
-// page's document size, orientation and copies).
+// The picture shows the entry as its listing does: the page's settings of
+// the moment the row was made, overlaid with everything the entry carries.
 void Preview(HWND dialog) {
   const PageContext* page = PageOf(dialog);
   OEMDEV* dm = Sheet_GetPrivateDevMode(page);
   const EasySetEditItem* row = CurrentRow(dialog);
   if (!dm || !row) return;
-  const OEMDEV* saved = Sheet_GetPrivateDevModeCopy(page);
-  auto applied = std::make_unique<OEMDEV>(saved ? *saved : *dm);
-  if (row->record && !row->record->isDefaultEntry && EasySet_ReadSettingsInto(page, row->record, applied.get()))
-    *dm = *applied;
-  else if (const OEMDEV* from = row->image && row->image->dev ? row->image->dev : saved)
+  if (const OEMDEV* from = row->image && row->image->dev ? row->image->dev : Sheet_GetPrivateDevModeCopy(page))
     *dm = *from;
   InvalidateRect(GetDlgItem(dialog, kPreview), nullptr, FALSE);
 }

@@ -86,8 +86,7 @@ int Paper_GetEffectiveOrientation(const CmnDevCap* cap, int o, const OEMDEV* pri
   if (IsBooklet(priv) && DriverBooklet(cap)) return Flipped(o);
   if (CmnDevCap_NupClass(priv) > 5) return o & 0xFF;
   const int r = Paper_GetNupOrientation(cap, o, priv);
-  const bool poster = priv->bNup && priv->nNup >= 7 && priv->nNup <= 9;
-  return priv->bLayout && !poster ? Flipped(r) : r;
+  return priv->bLayout ? Flipped(r) : r;
 }
 
 int Paper_TestLayoutOrientation(const OEMDEV* priv) {

@@ -135,11 +135,10 @@ int TextTop(const DRAWITEMSTRUCT *item, const WCHAR *text) {
   return (item->rcItem.top + item->rcItem.bottom - size.cy) / 2;
 }
 
+// A system icon is shared: drawn, never destroyed.
 void DrawSystemIcon(HDC dc, int id, int x, int y, int size) {
-  HICON icon = LoadIconW(nullptr, MAKEINTRESOURCEW(id));
-  if (!icon) return;
-  DrawIconEx(dc, x, y, icon, size, size, 0, nullptr, DI_NORMAL);
-  DestroyIcon(icon);
+  if (HICON icon = LoadIconW(nullptr, MAKEINTRESOURCEW(id)))
+    DrawIconEx(dc, x, y, icon, size, size, 0, nullptr, DI_NORMAL);
 }
 
 HBITMAP LoadImageBitmap(int id) {

@@ -68,7 +68,6 @@ int PaintLogo(HWND page, int kind) {
 
 int Page_OnPaintLogo(HWND page, WPARAM, LPARAM) { return PaintLogo(page, 1); }
 int Page_OnPaintLogoLayout(HWND page, WPARAM, LPARAM) { return PaintLogo(page, 2); }
-int Page_OnPaintLogoQuality(HWND page, WPARAM, LPARAM) { return PaintLogo(page, 6); }
 int Page_OnPaintLogoCover(HWND page, WPARAM, LPARAM) { return PaintLogo(page, 3); }
 
 void Page_ShowControlHelp(HWND page, UINT message, WPARAM wParam, LPARAM lParam, const DWORD *table) {

@@ -20,8 +20,6 @@ void Page_NotifyChanged(HWND page);
 // WM_PAINT of the Other page: the device module's logo of the document
 // pages over the page's client area.  Always 1.
 int Page_OnPaintLogo(HWND page, WPARAM wParam, LPARAM lParam);
-// WM_PAINT of the Quality and Initialize pages: the quality logo.
-int Page_OnPaintLogoQuality(HWND page, WPARAM wParam, LPARAM lParam);
 // The device module's logo of `kind` over the page's client area, into a
 // paint DC the caller holds (nothing while that module is not bound).
 void Page_DrawLogo(HWND page, HDC dc, int kind);

@@ -16,7 +16,9 @@
 #include "devmode_rules/public_update.h"
 #include "fixups/fixups.h"
 #include "model_texts/system_texts.h"
+#include "overlay_forms/overlay_forms.h"
 #include "paper/index_paper.h"
+#include "records/packed_field.h"
 #include "records/sheet_state.h"
 #include "text_blocks/text_block.h"
 #include "user_helpers/user_helpers.h"
@@ -137,6 +139,48 @@ bool GatherModelLists(SettingsImage* image) {
   return true;
 }
 
+// The overlay forms of a favourite made from an open sheet, as the sheet
+// holds them: host forms by path (the shared folder's first, when the model
+// shares forms, then the user's own), or the device overlays the user
+// registered.  A list the sheet has not loaded comes from the user's store.
+bool GatherSheetForms(const PageWorkArea& work, const WCHAR* userKey, SettingsImage* image) {
+  const int mode = SetIO_OverlayMode();
+  const bool hostForms = mode == 1 || mode == 2;
+  if (hostForms ? !work.pFormList : !work.pDevOvlList) return Store_LoadForms(userKey, mode, image);
+  const ModelContext* ctx = Ctx_Current();
+  const bool shared = ctx && ctx->devCap && ctx->devCap->bCapOverlay_Shared;
+  std::vector<const WCHAR*> paths;
+  std::vector<const DevOvlEntry*> devices;
+  if (hostForms) {
+    if (shared)
+      for (const FormEntry* e = Form_FirstSharedEntry(work.pFormList); e; e = e->next) paths.push_back(e->path);
+    for (const FormEntry* e = Form_FirstEntry(work.pFormList); e; e = e->next) paths.push_back(e->path);
+  } else {
+    for (const DevOvlEntry* e = DevOvl_FirstEntry(work.pDevOvlList); e; e = e->next)
+      if (e->registered) devices.push_back(e);
+  }
+  const size_t count = hostForms ? paths.size() : devices.size();
+  if (!count) return true;
+  if (count > kImageMaxListEntries) {
+    SetLastError(ERROR_INVALID_DATA);
+    return false;
+  }
+  image->forms = static_cast<FormListEntry*>(SetImage_AllocArray(static_cast<DWORD>(count), sizeof(FormListEntry)));
+  if (!image->forms) return false;
+  for (size_t i = 0; i < count; ++i) {
+    FormListEntry& f = image->forms[i];
+    if (hostForms) {
+      for (size_t n = 0; n < 519 && paths[i] && paths[i][n]; ++n) f.path[n] = paths[i][n];
+      continue;
+    }
+    std::memcpy(f.device.name, devices[i]->name, 40);
+    std::memcpy(f.device.comment, devices[i]->comment, 63);
+    PackedRef<LONG>(&f.device.resolution) = devices[i]->location;  // an odd offset in the entry
+  }
+  image->formCount = static_cast<DWORD>(count);
+  return true;
+}
+
 // The lists of a favourite made from an open property sheet: the per-page
 // lists of its work area (what it has not loaded from the user's store),
 // and the forms and watermarks from where the sheet keeps them.
@@ -162,8 +206,7 @@ bool GatherSheetLists(const PageContext* sheet, HANDLE printer, SettingsImage* i
     }
   }
   Store_LoadProfileLists(printer, work, image);
-  return Store_LoadForms(userKey, SetIO_OverlayMode(), image) &&
-         GatherSheetWatermarks(work->watermarks, printer, userKey, image);
+  return GatherSheetForms(*work, userKey, image) && GatherSheetWatermarks(work->watermarks, printer, userKey, image);
 }
 
 }  // namespace

@@ -72,14 +72,7 @@ class BasicsPopups : public ::testing::Test {
   void KeepJobsOnTheDevice() { Ctx_Current()->devCap->nCapBoxSave = 1; }
 
   HWND Open() {
-    page_ = CreateDialogParamW(templates_, MAKEINTRESOURCEW(100), frame_, Prc_DocPaper1Proc_Impl,
-                               reinterpret_cast<LPARAM>(&sheet_.context));
-    if (!page_) return nullptr;
-    ShowWindow(frame_, SW_SHOW);
-    ShowWindow(page_, SW_SHOW);
-    NMHDR active{frame_, 0, static_cast<UINT>(PSN_SETACTIVE)};
-    SendMessageW(page_, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&active));
-    return page_;
+    return page_ = vx::test::OpenPageInFrame(templates_, 100, frame_, Prc_DocPaper1Proc_Impl, &sheet_.context);
   }
   OEMDEV &settings() { return *Sheet_GetPrivateDevMode(&sheet_.context); }
   PageServiceArea &area() { return Sheet_GetWorkArea(&sheet_.context)->services; }

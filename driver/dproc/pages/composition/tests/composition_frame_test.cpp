@@ -180,14 +180,7 @@ class StampFrame : public ::testing::Test {
   }
 
   HWND Open() {
-    page_ = CreateDialogParamW(templates_, MAKEINTRESOURCEW(104), frame_, Prc_DocWOProc_Impl,
-                               reinterpret_cast<LPARAM>(&sheet_.context));
-    if (!page_) return nullptr;
-    ShowWindow(frame_, SW_SHOW);
-    ShowWindow(page_, SW_SHOW);
-    NMHDR active{frame_, 0, static_cast<UINT>(PSN_SETACTIVE)};
-    SendMessageW(page_, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&active));
-    return page_;
+    return page_ = vx::test::OpenPageInFrame(templates_, 104, frame_, Prc_DocWOProc_Impl, &sheet_.context);
   }
   void Close() {
     DestroyWindow(page_);
@@ -564,6 +557,26 @@ TEST_F(StampFrame, TheChosenFormIsFoundAgainAfterTheSharedFolderChanged) {
   EXPECT_EQ(+settings().nFormListPos, 2);
   EXPECT_EQ(rowPath(settings().nFormListPos), mine);
   EXPECT_EQ(SendDlgItemMessageW(page_, kOverlayList, LB_GETCURSEL, 0, 0), 2);
+  // The rebuilt list is stored as it is shown, without waiting for Apply, so
+  // a stored position names the form the user sees.
+  std::vector<std::u16string> stored;
+  DWORD formCount = 0, sharedCount = 0;
+  ASSERT_EQ(Form_OpenKey(Ctx_Current()->vendorKeyName, u"Office", vx::test::SamplePrinters::kDriver, false, &key),
+            ERROR_SUCCESS);
+  DWORD size = sizeof formCount;
+  RegQueryValueExW(key, u"FormCount", nullptr, nullptr, reinterpret_cast<BYTE *>(&formCount), &size);
+  size = sizeof sharedCount;
+  RegQueryValueExW(key, u"SharedFormCount", nullptr, nullptr, reinterpret_cast<BYTE *>(&sharedCount), &size);
+  for (DWORD i = 1; i <= formCount && i < 10; ++i) {
+    WCHAR path[MAX_PATH] = {};
+    size = sizeof path - sizeof(WCHAR);
+    const std::u16string name = u"Form" + std::u16string(1, char16_t(u'0' + i));
+    RegQueryValueExW(key, name.c_str(), nullptr, nullptr, reinterpret_cast<BYTE *>(path), &size);
+    stored.emplace_back(path);
+  }
+  RegCloseKey(key);
+  EXPECT_EQ(stored, (std::vector<std::u16string>{rowPath(0), rowPath(1), mine}));
+  EXPECT_EQ(sharedCount, 2u);
   // Making a form in the writable shared folder is offered.
   const LRESULT n = SendDlgItemMessageW(page_, kSwitch, CB_GETCOUNT, 0, 0);
   bool share = false;

@@ -79,14 +79,8 @@ class CoverPage : public ::testing::Test {
   OEMDEV &settings() { return *Sheet_GetPrivateDevMode(&sheet_.context); }
 
   HWND Open(const PageContext *context = nullptr) {
-    page_ = CreateDialogParamW(templates_, MAKEINTRESOURCEW(113), frame_, Prc_DocCoverPageProc_T2_Impl,
-                               reinterpret_cast<LPARAM>(context ? context : &sheet_.context));
-    if (!page_) return nullptr;
-    ShowWindow(frame_, SW_SHOW);
-    ShowWindow(page_, SW_SHOW);
-    NMHDR active{frame_, 0, static_cast<UINT>(PSN_SETACTIVE)};
-    SendMessageW(page_, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&active));
-    return page_;
+    return page_ = vx::test::OpenPageInFrame(templates_, 113, frame_, Prc_DocCoverPageProc_T2_Impl,
+                                             context ? context : &sheet_.context);
   }
   void Close() {
     if (page_) DestroyWindow(page_);

@@ -68,7 +68,8 @@ bool PickKeyword(HWND page, int id, const std::string &keyword) {
 }
 
 // With left binding, switching stapling on marks the positions on the other
-// edges in the staple combo, and their items draw the warning icon.
+// edges in the staple combo, and their items draw the warning icon (the
+// system's shared one, drawn and never destroyed).
 TEST_F(FinishPage, StapleWithLeftBindingMarksTheOtherEdges) {
   DocSheetSession session;
   ASSERT_TRUE(session.ready());
@@ -78,10 +79,12 @@ TEST_F(FinishPage, StapleWithLeftBindingMarksTheOtherEdges) {
   auto out = std::make_unique<DocDMode>();
   std::map<std::string, bool> marked;
   std::map<std::string, bool> icon;
+  size_t sharedIconsDestroyed = 0;
   session.Run(
       S::kFinish, out.get(),
       [&](HWND, HWND page) {
         ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kStaple)));
+        const size_t destroysBefore = vx::gdi::SharedIconDestroyCount();
         const int n = static_cast<int>(SendDlgItemMessageW(page, kStapleMode, CB_GETCOUNT, 0, 0));
         for (int i = 0; i < n; ++i) {
           const auto *e = reinterpret_cast<const DevCapHeader *>(SendDlgItemMessageW(page, kStapleMode, CB_GETITEMDATA, i, 0));
@@ -91,6 +94,7 @@ TEST_F(FinishPage, StapleWithLeftBindingMarksTheOtherEdges) {
           for (const vx::gdi::Call &c : DrawItem(page, kStapleMode, i)) drewIcon = drewIcon || c.op == "DrawIconEx";
           icon[e->szKeyword] = drewIcon;
         }
+        sharedIconsDestroyed = vx::gdi::SharedIconDestroyCount() - destroysBefore;
       },
       in.get());
   const std::map<std::string, bool> expected = {{"StapleOff", false},        {"OneStapleLeftTop", false},
@@ -98,6 +102,7 @@ TEST_F(FinishPage, StapleWithLeftBindingMarksTheOtherEdges) {
                                                 {"TwoStaplesTop", true},     {"TwoStaplesRight", true}};
   EXPECT_EQ(marked, expected);
   EXPECT_EQ(icon, expected);
+  EXPECT_EQ(sharedIconsDestroyed, 0u) << "the warning icon is the system's own";
 }
 
 // With the staple finisher installed, every staple and punch position in

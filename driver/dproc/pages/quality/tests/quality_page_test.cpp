@@ -23,6 +23,7 @@
 #include "records/sheet_state.h"
 #include "sample_model.h"
 #include "sample_sheet.h"
+#include "vx/gdi_surface.h"
 #include "vx/ui_script.h"
 
 namespace {
@@ -74,14 +75,7 @@ class QualityPage : public ::testing::Test {
 
   HWND Open(bool otherHost = false) {
     if (!sheet_.Init(sample_.printer, otherHost)) return nullptr;
-    page_ = CreateDialogParamW(templates_, MAKEINTRESOURCEW(105), frame_, Prc_DocQualityProc_Impl,
-                               reinterpret_cast<LPARAM>(&sheet_.context));
-    if (!page_) return nullptr;
-    ShowWindow(frame_, SW_SHOW);
-    ShowWindow(page_, SW_SHOW);
-    NMHDR active{frame_, 0, static_cast<UINT>(PSN_SETACTIVE)};
-    SendMessageW(page_, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&active));
-    return page_;
+    return page_ = vx::test::OpenPageInFrame(templates_, 105, frame_, Prc_DocQualityProc_Impl, &sheet_.context);
   }
   bool Visible(int id) { return IsWindowVisible(GetDlgItem(page_, id)) != 0; }
   bool Enabled(int id) { return IsWindowEnabled(GetDlgItem(page_, id)) != 0; }
@@ -400,6 +394,54 @@ TEST_F(QualityPage, ControlStatesFollowTheColourMode) {
     EXPECT_EQ(Enabled(kPrintBlack), c.black);
     EXPECT_EQ(Enabled(kPrintBlackMode), c.blackMode);
   }
+}
+
+// The colour-matching rows as the list has the page draw them: a row the
+// rules forbid shows its system icon at 16 x 16, half a dialog base unit
+// from the left and centred in a taller row; every text starts at the same
+// indent; the shared icon is never destroyed.
+TEST_F(QualityPage, ColourMatchingRowsDrawTheirIconAtItsOwnSize) {
+  ASSERT_NE(Open(), nullptr);
+  HWND list = GetDlgItem(page_, kMatchList);
+  ASSERT_GE(SendMessageW(list, LB_GETCOUNT, 0, 0), 2);
+  auto *forbidden = reinterpret_cast<OptionRecord *>(SendMessageW(list, LB_GETITEMDATA, 1, 0));
+  ASSERT_NE(forbidden, nullptr);
+  ASSERT_NE(forbidden->icon, 0u);
+  const uint32_t mark = forbidden->mark;
+  forbidden->mark = 1;
+  constexpr int kRow = 24;
+  HBITMAP surface = vx::gdi::CreateSurface(240, 2 * kRow);
+  HDC dc = vx::gdi::CreateSurfaceDC(surface, {0, 0}, RECT{0, 0, 240, 2 * kRow});
+  auto rec = vx::gdi::StartRecording(dc);
+  const size_t destroys = vx::gdi::SharedIconDestroyCount();
+  for (UINT row = 0; row < 2; ++row) {
+    DRAWITEMSTRUCT item{};
+    item.CtlType = ODT_LISTBOX;
+    item.CtlID = kMatchList;
+    item.itemID = row;
+    item.itemAction = ODA_DRAWENTIRE;
+    item.hwndItem = list;
+    item.hDC = dc;
+    item.rcItem = RECT{0, LONG(row) * kRow, 240, LONG(row + 1) * kRow};
+    item.itemData = static_cast<ULONG_PTR>(SendMessageW(list, LB_GETITEMDATA, row, 0));
+    SendMessageW(page_, WM_DRAWITEM, kMatchList, reinterpret_cast<LPARAM>(&item));
+  }
+  forbidden->mark = mark;
+  std::vector<std::vector<LONG>> icons;
+  std::vector<LONG> textLeft;
+  for (const auto &call : rec->calls) {
+    if (call.op == "DrawIconEx") icons.push_back(call.args);
+    if (call.op == "DrawTextW") textLeft.push_back(call.args.at(0));
+  }
+  const LONG half = LOWORD(GetDialogBaseUnits()) / 2;
+  EXPECT_EQ(icons, (std::vector<std::vector<LONG>>{{half, kRow + (kRow - 16) / 2, 16, 16}}));
+  ASSERT_EQ(textLeft.size(), 2u);
+  EXPECT_EQ(textLeft[0], textLeft[1]);
+  EXPECT_EQ(textLeft[0], half + 16 + half);
+  EXPECT_EQ(vx::gdi::SharedIconDestroyCount(), destroys);
+  EXPECT_TRUE(vx::gdi::WritePng(surface, "quality_match_rows.png"));
+  DeleteDC(dc);
+  DeleteObject(surface);
 }
 
 // A popup that changes the pattern and is confirmed.

@@ -28,6 +28,7 @@
 #include "vx/gdi_surface.h"
 #include "vx/paths.h"
 #include "vx/sysroot.h"
+#include "vx/text.h"
 #include "vx/ui_script.h"
 
 namespace {
@@ -173,10 +174,29 @@ TEST_F(EditEasySet, OkStoresTheRowsInTheirNewOrder) {
   EasySet_FreeList(stored);
 }
 
-// The picture of a row shows what applying the row gives: a set that does
-// not restore the document size and copies (as presets do) shows the
-// page's own, one that restores them shows its own.
-TEST_F(EditEasySet, PreviewShowsWhatApplyingGives) {
+// The value the listing shows on the line labelled `label`; empty without one.
+std::u16string ListedValue(HWND listing, const std::u16string& label) {
+  const int n = static_cast<int>(SendMessageW(listing, LVM_GETITEMCOUNT, 0, 0));
+  for (int i = 0; i < n; ++i) {
+    WCHAR text[260] = {};
+    LVITEMW item{};
+    item.pszText = text;
+    item.cchTextMax = 260;
+    SendMessageW(listing, LVM_GETITEMTEXTW, i, reinterpret_cast<LPARAM>(&item));
+    if (label != text) continue;
+    item.iSubItem = 1;
+    text[0] = 0;
+    SendMessageW(listing, LVM_GETITEMTEXTW, i, reinterpret_cast<LPARAM>(&item));
+    return text;
+  }
+  return {};
+}
+
+// A row's picture and its listing show one and the same settings: the
+// page's, overlaid with everything the entry carries, whichever groups the
+// entry restores when it is applied (a preset restores neither the document
+// size nor the copies).
+TEST_F(EditEasySet, PreviewAndListingShowTheSameSettings) {
   const OEMDEV page = *Sheet_GetPrivateDevMode(&sheet_.context);
   ASSERT_NE(page.nPaperSize, 11);
   ASSERT_NE(page.nCopies, 5);
@@ -184,6 +204,7 @@ TEST_F(EditEasySet, PreviewShowsWhatApplyingGives) {
   own.nPaperSize = 11;  // A5
   own.nCopies = 5;
   for (const bool restores : {false, true}) {
+    SCOPED_TRACE(restores);
     RestoreItems flags{};
     flags.item[0] = flags.item[1] = restores ? 1 : 0;
     EasySetRecord* r =
@@ -191,17 +212,25 @@ TEST_F(EditEasySet, PreviewShowsWhatApplyingGives) {
     ASSERT_TRUE(r);
     ASSERT_TRUE(EasySet_Append(list_, r, 0));
     int paper = 0, copies = 0;
+    std::u16string listedPaper, listedCopies;
     ui::AnswerDialog({ui::Do([&](HWND d) {
                         HWND list = GetDlgItem(d, 1907);
                         ui::Pick(list, static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0)) - 1);
                         paper = Sheet_GetPrivateDevMode(&sheet_.context)->nPaperSize;
                         copies = Sheet_GetPrivateDevMode(&sheet_.context)->nCopies;
-                        if (!restores) Picture(d, "edit_easyset_168_preset_preview");
+                        listedPaper = ListedValue(GetDlgItem(d, 1916), u"Original Document Size");
+                        listedCopies = ListedValue(GetDlgItem(d, 1916), u"Copies");
+                        if (!restores) {
+                          ui::Click(GetDlgItem(d, 1914));
+                          Picture(d, "edit_easyset_168_preset_preview");
+                        }
                       }),
                       ui::Press(IDCANCEL)});
     EXPECT_EQ(Edit(), 2);
-    EXPECT_EQ(paper, restores ? 11 : page.nPaperSize) << restores;
-    EXPECT_EQ(copies, restores ? 5 : page.nCopies) << restores;
+    EXPECT_EQ(paper, 11);
+    EXPECT_EQ(copies, 5);
+    EXPECT_EQ(listedPaper.rfind(u"A5", 0), 0u) << vx::ToUtf8(listedPaper);
+    EXPECT_EQ(listedCopies, u"5");
   }
 }
 

@@ -114,7 +114,7 @@ TEST_F(PaperRules, EffectiveOrientationOfBookletsAndPosters) {
       {1, 1, 1, 1, 0, 1, 1},  // ... turned back by the layout mode
       {1, 2, 0, 1, 0, 1, 1},  // 4-up
       {1, 2, 1, 1, 0, 1, 2},
-      {1, 7, 1, 1, 0, 1, 1},  // poster 2x2: the layout mode does not turn it
+      {1, 7, 1, 1, 0, 1, 2},  // poster 2x2 counts as one page a sheet: the layout mode turns it
       {0, 0, 1, 1, 0, 2, 1},  // landscape, layout mode
       {1, 6, 1, 1, 0, 5, 5},  // N-up class above 5: the orientation as given
       {1, 1, 1, 3, 1, 1, 2},  // a driver booklet turns the sheet whatever else
