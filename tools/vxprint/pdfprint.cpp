@@ -111,6 +111,11 @@ struct Context {
   // cut short), was damaged or cut short: it cannot be printed whole.
   bool repaired = false;
   std::string damage;  // the first such warning
+  // What the library met while a page ran that shows the document damaged
+  // (a stream that does not decode, image data cut short, a font that does
+  // not load, an object that cannot be parsed): the library goes on with
+  // what it could read, and the page would print other than it is.
+  std::string pageDamage;
   Context() {
     ctx = fz_new_context(&alloc, nullptr, size_t(64) << 20);
     if (ctx) {
@@ -133,6 +138,20 @@ struct Context {
         !std::strcmp(message, "repairing PDF document"))
       return;
     if (damage.empty()) damage = *message ? message : "damaged";
+    if (pageDamage.empty() && ShowsDamage(message)) pageDamage = message;
+  }
+  // Whether a warning of the library says that data it read is damaged,
+  // rather than that it leaves out something it does not support.
+  static bool ShowsDamage(const char* message) {
+    static const char* const kDamage[] = {
+        "zlib error",  "premature end", "truncated",        "read error",     "syntax error",
+        "cannot load", "cannot parse",  "cannot find object", "broken object", "corrupt",
+        "jpeg error",  "openjpeg error", "lzw",             "compression error", "damaged",
+        "error during interpretation", "loading embedded font",
+    };
+    for (const char* part : kDamage)
+      if (strcasestr(message, part)) return true;
+    return false;
   }
   // Whether the document read so far is damaged (the reason in `damage`).
   bool Damaged() const { return repaired && !damage.empty(); }
@@ -871,6 +890,7 @@ bool RunPage(fz_context* ctx, fz_document* doc, int n, HDC dc, DocFonts* fonts,
   fz_var(recorder);
   fz_var(dev);
   fz_var(bounded);
+  fonts->owner->pageDamage.clear();
   fz_try(ctx) {
     page = fz_load_page(ctx, doc, n);
     fonts->owner->budget.whole = true;
@@ -893,6 +913,8 @@ bool RunPage(fz_context* ctx, fz_document* doc, int n, HDC dc, DocFonts* fonts,
     // A page stopped by its bound or a cancel is not finished (the reason is said below).
     if (bounded->cancelled || bounded->overBound) fz_throw(ctx, FZ_ERROR_GENERIC, "stopped");
     fz_close_device(ctx, &bounded->super);  // closes the recorder too
+    if (!fonts->owner->pageDamage.empty())
+      fz_throw(ctx, FZ_ERROR_GENERIC, "the document is damaged (%s)", fonts->owner->pageDamage.c_str());
     if (cookie.errors > 0)
       fz_throw(ctx, FZ_ERROR_GENERIC, "the page is damaged (%d error%s while reading it)", cookie.errors,
                cookie.errors == 1 ? "" : "s");
@@ -905,6 +927,9 @@ bool RunPage(fz_context* ctx, fz_document* doc, int n, HDC dc, DocFonts* fonts,
     fz_run_display_list(ctx, list, &dev->super, m, area, nullptr);
     fz_close_device(ctx, &dev->super);
     DrawPictureAreas(ctx, list, m, dev->pictures, dc);
+    // Images and fonts are read as they are drawn.
+    if (!fonts->owner->pageDamage.empty())
+      fz_throw(ctx, FZ_ERROR_GENERIC, "the document is damaged (%s)", fonts->owner->pageDamage.c_str());
   }
   fz_always(ctx) {
     if (bounded && bounded->cancelled)

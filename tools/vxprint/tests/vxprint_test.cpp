@@ -431,7 +431,8 @@ TEST_F(VxPrint, ConcurrentPrintsEachReachTheirOwnFile) {
 }
 
 // A print killed while it spools leaves nothing the next one waits for; one
-// told to stop cancels its job.
+// told to stop (by any signal that ends a program) cancels its job.  A
+// broken pipe does not end the print: a write to it fails instead.
 TEST_F(VxPrint, KilledOrStoppedPrintLeavesNoJob) {
   const std::string file = root_.path() + "/job.prn", log = root_.path() + "/run.log";
   std::string out;
@@ -439,7 +440,9 @@ TEST_F(VxPrint, KilledOrStoppedPrintLeavesNoJob) {
   struct Case {
     int signal;
     int exit_code;
-  } cases[] = {{SIGKILL, 128 + SIGKILL}, {SIGTERM, 128 + SIGTERM}, {SIGINT, 128 + SIGINT}};
+    bool cancels;  // says so, and the file holds no job of it
+  } cases[] = {{SIGKILL, 128 + SIGKILL, false}, {SIGTERM, 128 + SIGTERM, true}, {SIGINT, 128 + SIGINT, true},
+               {SIGQUIT, 128 + SIGQUIT, true},  {SIGHUP, 128 + SIGHUP, true},    {SIGPIPE, 0, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.signal);
     std::remove(log.c_str());  // the last run's lines must not be taken for this one's
@@ -447,8 +450,11 @@ TEST_F(VxPrint, KilledOrStoppedPrintLeavesNoJob) {
     ASSERT_TRUE(WaitFor(log, "mixed20.pdf: page 1 of 20", pid)) << FileText(log);
     kill(pid, c.signal);
     EXPECT_EQ(Finish(pid), c.exit_code) << FileText(log);
-    if (c.signal != SIGKILL) {
+    if (c.cancels) {
       EXPECT_NE(FileText(log).find("cancelled"), std::string::npos) << FileText(log);
+    }
+    if (c.exit_code == 0) {
+      HoldsOnlyJobOf(file, "mixed20.pdf");
     }
     // Nothing of the stopped document is left for the spooler to send.
     EXPECT_EQ(QueuedJobs(), 0);
@@ -582,6 +588,60 @@ TEST_F(VxPrint, OutputThatIsADocumentIsRefused) {
         << out;
     EXPECT_EQ(FileText(doc), before);
     EXPECT_EQ(out.find("installed driver"), std::string::npos) << "nothing done before the refusal\n" << out;
+  }
+}
+
+// The printer writes the job through a Windows path, which reaches a file
+// without regard to case and by Windows' name rules: the file judged,
+// emptied and read back is the one the job really reaches, whatever name
+// the output gives it.  A document by another name is refused before
+// anything is written; another file is replaced by the job, never grown.
+TEST_F(VxPrint, OutputIsTheFileItsWindowsNameReaches) {
+  const std::string dir = root_.path() + "/work", doc = dir + "/doc.pdf";
+  std::filesystem::create_directories(dir + "/sub");
+  std::filesystem::copy_file(Doc("vector.pdf"), doc);
+  std::filesystem::copy_file(Doc("latin.pdf"), dir + "/sub/doc.pdf");
+  const std::string before = FileText(doc);
+  auto listing = [&] {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) names.insert(e.path().string());
+    return names;
+  };
+  std::string out;
+  ASSERT_EQ(Run("--out " + dir + "/job.prn " + Doc("vector.pdf"), &out), 0) << out;
+  const std::set<std::string> files = listing();
+  struct Case {
+    std::string output;  // as given on the command line
+    std::string refusal;  // what the refusal says; empty when the job prints
+    std::string reached;  // the file that then holds the job alone
+  } cases[] = {
+      {dir + "/DOC.PDF", "it is the document " + doc, ""},
+      {dir + "/Doc.pdf", "it is the document " + doc, ""},
+      {dir + "/doc.pdf.", "it is the document " + doc, ""},
+      {dir + "/doc.pdf ", "it is the document " + doc, ""},
+      {dir + "/sub\\..\\doc.pdf", "it is the document " + doc, ""},
+      {dir + "/caf\xe9.prn", "the name is not UTF-8 text", ""},
+      {dir + "/JOB.PRN", "", dir + "/job.prn"},
+      {dir + "/sub\\doc.pdf", "", dir + "/sub/doc.pdf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    // A refusal is tried with the document on the command line; a print of one document.
+    const int rc = Run("--out '" + c.output + "' --check " + Doc("latin.pdf") + (c.refusal.empty() ? "" : " " + doc), &out);
+    EXPECT_TRUE(FileText(doc) == before) << "the document changed\n" << out;
+    if (!c.refusal.empty()) {
+      EXPECT_EQ(rc, 1) << out;
+      EXPECT_NE(out.find("vxprint: cannot write the job to " + c.output + ": " + c.refusal), std::string::npos) << out;
+      EXPECT_EQ(out.find("page printed"), std::string::npos) << out;
+      EXPECT_EQ(listing(), files) << "nothing is written anywhere";
+    } else {
+      EXPECT_EQ(rc, 0) << out;
+      EXPECT_NE(out.find("job: "), std::string::npos) << out;
+      EXPECT_NE(out.find(" bytes in " + c.reached + "\n"), std::string::npos) << out;
+      HoldsOnlyJobOf(c.reached, "latin.pdf");
+      EXPECT_EQ(Occurrences(FileText(c.reached), "%PDF"), 0) << "the job replaced what was there";
+      EXPECT_EQ(listing(), files) << "no file of another name was made";
+    }
   }
 }
 
