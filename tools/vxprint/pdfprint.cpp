@@ -18,6 +18,7 @@
 #include "font_programs.h"
 #include "image_rows.h"
 #include "large_pages.h"
+#include "missing_objects.h"
 #include "picture_areas.h"
 #include "vx/gdi_fonts.h"
 #include "vx/text.h"
@@ -913,6 +914,15 @@ bool RunPage(fz_context* ctx, fz_document* doc, int n, HDC dc, DocFonts* fonts,
     // A page stopped by its bound or a cancel is not finished (the reason is said below).
     if (bounded->cancelled || bounded->overBound) fz_throw(ctx, FZ_ERROR_GENERIC, "stopped");
     fz_close_device(ctx, &bounded->super);  // closes the recorder too
+    // The library repairs a document when it first meets the damage, which
+    // may be while a page is read; a repaired document may have lost
+    // objects where it was damaged.
+    Context& c = *fonts->owner;
+    pdf_document* pdf = pdf_specifics(ctx, doc);
+    c.repaired = c.repaired || (pdf && pdf_was_repaired(ctx, pdf));
+    if (c.repaired)
+      if (const int missing = MissingObjectOf(ctx, page))
+        fz_throw(ctx, FZ_ERROR_GENERIC, "the document is damaged (object %d is missing)", missing);
     if (!fonts->owner->pageDamage.empty())
       fz_throw(ctx, FZ_ERROR_GENERIC, "the document is damaged (%s)", fonts->owner->pageDamage.c_str());
     if (cookie.errors > 0)
@@ -965,6 +975,7 @@ fz_document* OpenDocument(Context& c, const void* data, size_t size, int* pages,
     pdf_document* pdf = pdf_specifics(ctx, doc);
     c.repaired = pdf && pdf_was_repaired(ctx, pdf);
     if (c.Damaged()) fz_throw(ctx, FZ_ERROR_GENERIC, "the document is damaged or cut short (%s)", c.damage.c_str());
+    if (!c.pageDamage.empty()) fz_throw(ctx, FZ_ERROR_GENERIC, "the document is damaged (%s)", c.pageDamage.c_str());
     if (*pages <= 0) fz_throw(ctx, FZ_ERROR_GENERIC, "the document has no pages");
   }
   fz_always(ctx) { fz_drop_stream(ctx, stm); }

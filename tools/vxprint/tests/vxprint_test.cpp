@@ -571,6 +571,56 @@ TEST_F(VxPrint, DocumentCutShortIsRefusedUnlessReadWhole) {
   EXPECT_EQ(QueuedJobs(), 0);
 }
 
+// A document damaged where only a page's run reads it (a stream that does
+// not decode, image data whose check fails, objects lost to the repair, a
+// page object that cannot be parsed) is an error and makes no job: the
+// library would go on with what it could read and print another page.
+// The same documents whole print.
+TEST_F(VxPrint, DocumentDamagedInsideAPageIsRefused) {
+  const std::string file = root_.path() + "/damaged.prn";
+  // `doc` with 4 KiB of zeros from `percent` of its length on.
+  auto zeroed = [&](const char* doc, int percent) {
+    std::vector<uint8_t> bytes = vx::test::ReadFileBytes(Doc(doc));
+    const size_t at = bytes.size() * static_cast<size_t>(percent) / 100;
+    std::fill(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(std::min(bytes.size(), at + 4096)),
+              0);
+    const std::string path = root_.path() + "/z" + std::to_string(percent) + "-" + doc;
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                 static_cast<std::streamsize>(bytes.size()));
+    return path;
+  };
+  // Two pages, the second's object not a dictionary.
+  const std::string unparsable = root_.path() + "/unparsable.pdf";
+  std::ofstream(unparsable) << vx::test::PdfOfObjects(
+      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 5 0 R >>", "#### )) <<",
+       vx::test::PdfStream("", "0 0 1 rg 10 10 100 100 re f")});
+  const std::string cases[] = {
+      zeroed("latin.pdf", 30),    // the text's font program cut short
+      zeroed("photo.pdf", 60),    // the photograph's data
+      zeroed("images.pdf", 30),   // inside an image's data: only its check at the end says so
+      zeroed("fonts4.pdf", 30),   // objects lost: the repaired document lacks a font's
+      zeroed("mixed20.pdf", 30),  // the fifth page's image
+      unparsable,
+  };
+  for (const std::string& doc : cases) {
+    SCOPED_TRACE(doc);
+    std::string out;
+    std::filesystem::remove(file);
+    EXPECT_EQ(Run("--out " + file + " --check " + doc, &out), 1) << out;
+    EXPECT_NE(out.find("the document is damaged ("), std::string::npos) << out;
+    EXPECT_NE(out.find("nothing was printed"), std::string::npos) << out;
+    EXPECT_EQ(out.find("page printed"), std::string::npos) << out;
+    EXPECT_EQ(out.find("pages printed"), std::string::npos) << out;
+    EXPECT_TRUE(!std::filesystem::exists(file) || std::filesystem::file_size(file) == 0) << out;
+  }
+  EXPECT_EQ(QueuedJobs(), 0);
+  for (const char* doc : {"latin.pdf", "photo.pdf", "images.pdf", "fonts4.pdf", "mixed20.pdf"}) {
+    std::string out;
+    EXPECT_EQ(Run("--out " + file + " --check " + Doc(doc), &out), 0) << out;
+  }
+}
+
 // The job never goes over one of the documents, by whatever name the
 // output names it: refused before anything is written, the document kept.
 TEST_F(VxPrint, OutputThatIsADocumentIsRefused) {
