@@ -67,6 +67,10 @@ int main(int argc, char** argv) {
   // However many pages it has, a job takes at most the drawing work of this
   // many pages at their bound: seconds at the default resolution.
   opt.maxJobWork = 8;
+  // Clearing a pixel of a page, encoding it into the picture and writing it
+  // costs about as much as 32 pixels of drawing: a job of many large pages
+  // reaches the job's bound after seconds, not hours.
+  opt.pagePixelWork = 32;
   pxl::Renderer r(opt);
   bool written = true;
   int pages = 0;
