@@ -695,6 +695,28 @@ TEST_F(VxPrint, OutputIsTheFileItsWindowsNameReaches) {
   }
 }
 
+// A model database cut short in the driver folder holds the last models'
+// blocks only in part: the driver's reader refuses such a block, so a print
+// of that model is an error that names the damaged database, not a job
+// without the settings its lost part held.  A model whose block is whole
+// still prints.
+TEST_F(VxPrint, ModelDatabaseCutShortIsRefused) {
+  const std::string file = root_.path() + "/cut.prn";
+  std::string out;
+  ASSERT_EQ(Run("--out " + file + " " + Doc("vector.pdf"), &out), 0) << out;
+  const std::string database = vx::LinuxPath(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\VORDEX_D.QMD");
+  ASSERT_TRUE(std::filesystem::exists(database)) << database;
+  std::filesystem::resize_file(database, std::filesystem::file_size(database) * 9 / 10);
+  std::filesystem::remove(file);
+  EXPECT_EQ(Run("--out " + file + " --check " + Doc("vector.pdf"), &out), 1) << out;
+  EXPECT_NE(out.find("vxprint: the driver's model database " + database + " is damaged"), std::string::npos) << out;
+  EXPECT_EQ(out.find("knows no model"), std::string::npos) << out;
+  EXPECT_EQ(out.find("page printed"), std::string::npos) << out;
+  EXPECT_FALSE(std::filesystem::exists(file));
+  ASSERT_EQ(Run("--out " + file + " --model VX-C3020 --check " + Doc("vector.pdf"), &out), 0) << out;
+  EXPECT_NE(FileText(file).find("@PJL SET IMAGEGRAY="), std::string::npos);
+}
+
 // --model prints through a printer of that model, also in a root whose
 // driver was installed for another; a model the driver does not know is
 // an error, and nothing is added for it.
