@@ -127,6 +127,16 @@ DWORD MarkModel(std::u16string name, const std::string& model) {
   return set;
 }
 
+// An error of the system as the user reads it; for a damaged database of
+// the system root (where the spooler and the registry keep everything),
+// also which file is damaged.
+std::string SystemErrorText(DWORD error) {
+  std::string said = vx::pdf::ErrorText(error);
+  if (error == ERROR_FILE_CORRUPT || error == ERROR_REGISTRY_CORRUPT)
+    said += "; the system root's database " + vx::SysRootDir() + "/system.db is damaged";
+  return said;
+}
+
 // The sample model's file printer: its port asks every job for the file it
 // goes to, so each job names its own (two runs at once never share one).
 // Made when missing, of the model named, whichever model the driver was
@@ -140,7 +150,7 @@ std::u16string FilePrinter(const std::string& model) {
   if (!installed) {
     // Another run may install it at the same time: what counts is that it is there.
     if (dir.empty() || (!vx::tools::InstallSampleDriver(dir, vx::FromUtf8(model), false) && !DriverInstalled())) {
-      std::fprintf(stderr, "vxprint: cannot install the sample driver (error %u)\n", GetLastError());
+      std::fprintf(stderr, "vxprint: cannot install the sample driver (%s)\n", SystemErrorText(GetLastError()).c_str());
       return {};
     }
     std::printf("installed driver \"VX-C Series\" (model %s)\n", model.c_str());
@@ -158,7 +168,8 @@ std::u16string FilePrinter(const std::string& model) {
     if (h) {
       std::printf("added printer \"%s\"\n", vx::ToUtf8(name).c_str());
     } else if (const DWORD error = GetLastError(); error != ERROR_PRINTER_ALREADY_EXISTS) {
-      std::fprintf(stderr, "vxprint: cannot add a printer of model %s (error %u)\n", model.c_str(), error);
+      std::fprintf(stderr, "vxprint: cannot add a printer of model %s (%s)\n", model.c_str(),
+                   SystemErrorText(error).c_str());
       return {};
     }
   }
@@ -166,8 +177,8 @@ std::u16string FilePrinter(const std::string& model) {
   // The printer is of its own model, as an installer marks each printer of
   // a series driver, whatever model the driver was installed with.
   if (const DWORD error = MarkModel(name, model); error != ERROR_SUCCESS) {
-    std::fprintf(stderr, "vxprint: cannot make printer \"%s\" one of model %s (error %u)\n",
-                 vx::ToUtf8(name).c_str(), model.c_str(), error);
+    std::fprintf(stderr, "vxprint: cannot make printer \"%s\" one of model %s (%s)\n",
+                 vx::ToUtf8(name).c_str(), model.c_str(), SystemErrorText(error).c_str());
     return {};
   }
   return name;
@@ -499,7 +510,8 @@ int main(int argc, char** argv) {
     const size_t before = out.empty() ? 0 : SizeOf(out);
     HDC dc = CreateDCW(nullptr, name.c_str(), nullptr, nullptr);
     if (!dc) {
-      std::fprintf(stderr, "vxprint: cannot open printer \"%s\" (error %u)\n", printerText.c_str(), GetLastError());
+      std::fprintf(stderr, "vxprint: cannot open printer \"%s\" (%s)\n", printerText.c_str(),
+                   SystemErrorText(GetLastError()).c_str());
       return 1;
     }
     std::string base = path.substr(path.find_last_of('/') + 1);

@@ -995,6 +995,18 @@ bool Cancelled(DWORD error) { return error == ERROR_CANCELLED || error == ERROR_
 
 void CancelPrinting() { g_cancel.store(true); }
 
+std::string ErrorText(DWORD error) {
+  std::string said = "error " + std::to_string(error);
+  char16_t text[512] = {};
+  if (FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
+                     static_cast<DWORD>(std::size(text)), nullptr)) {
+    std::string line = vx::ToUtf8(text);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    if (!line.empty()) said += ": " + line;
+  }
+  return said;
+}
+
 bool PrintingCancelled() { return g_cancel.load(); }
 
 Result PrintPdf(HDC dc, const void* data, size_t size, const std::u16string& docName,
@@ -1015,7 +1027,7 @@ Result PrintPdf(HDC dc, const void* data, size_t size, const std::u16string& doc
   if (job <= 0) {
     const DWORD error = GetLastError();
     r.cancelled = Cancelled(error);
-    r.error = r.cancelled ? "the job was cancelled" : "the printer refused the document (error " + std::to_string(error) + ")";
+    r.error = r.cancelled ? "the job was cancelled" : "the printer refused the document (" + ErrorText(error) + ")";
     fz_drop_document(c.ctx, doc);
     return r;
   }
@@ -1029,17 +1041,21 @@ Result PrintPdf(HDC dc, const void* data, size_t size, const std::u16string& doc
       break;
     }
     if (StartPage(dc) <= 0) {
-      r.cancelled = Cancelled(GetLastError());
-      r.error = r.cancelled ? "the job was cancelled" : "page " + std::to_string(i + 1) + ": the printer refused the page";
+      const DWORD error = GetLastError();
+      r.cancelled = Cancelled(error);
+      r.error = r.cancelled ? "the job was cancelled"
+                            : "page " + std::to_string(i + 1) + ": the printer refused the page (" + ErrorText(error) + ")";
       ok = false;
       break;
     }
     ok = RunPage(c.ctx, doc, i, dc, &fonts, drawnImages, &r.error);
     if (!ok) break;
     if (EndPage(dc) <= 0) {
-      r.cancelled = Cancelled(GetLastError());
+      const DWORD error = GetLastError();
+      r.cancelled = Cancelled(error);
       r.error = r.cancelled ? "the job was cancelled"
-                            : "page " + std::to_string(i + 1) + ": the printer could not finish the page";
+                            : "page " + std::to_string(i + 1) + ": the printer could not finish the page (" +
+                                  ErrorText(error) + ")";
       ok = false;
       break;
     }
@@ -1054,8 +1070,9 @@ Result PrintPdf(HDC dc, const void* data, size_t size, const std::u16string& doc
     return r;
   }
   if (EndDoc(dc) <= 0) {
-    r.cancelled = Cancelled(GetLastError());
-    r.error = r.cancelled ? "the job was cancelled" : "the printer could not finish the document";
+    const DWORD error = GetLastError();
+    r.cancelled = Cancelled(error);
+    r.error = r.cancelled ? "the job was cancelled" : "the printer could not finish the document (" + ErrorText(error) + ")";
     r.pages = 0;
     r.job = 0;
     return r;

@@ -7,6 +7,7 @@
 #include <linux/capability.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -392,6 +393,61 @@ TEST_F(VxPrint, FullDiskLeavesNoEmptyJobFile) {
   if (result == 77) GTEST_SKIP() << "no folder of limited size can be made here";
   EXPECT_EQ(result, 1) << FileText(log);
   EXPECT_NE(FileText(log).find("the job could not be delivered: cannot write "), std::string::npos) << FileText(log);
+}
+
+// Under a file-size limit a write past it fails as on a full disk: the run
+// ends with a message naming the cause and exit code 1 (not killed by the
+// limit's signal), and leaves no job file and nothing queued, whichever
+// file reaches the limit first: the root's database, the spool file or the
+// job file.
+TEST_F(VxPrint, FileSizeLimitIsAnErrorNotASignal) {
+  const std::string file = root_.path() + "/limited.prn", log = root_.path() + "/limited.log";
+  std::string out;
+  ASSERT_EQ(Run("--out " + file + " " + Doc("vector.pdf"), &out), 0) << out;
+  std::filesystem::remove(file);
+  for (const rlim_t kib : {10, 100, 200}) {
+    SCOPED_TRACE(std::to_string(kib) + " KiB");
+    std::vector<std::string> args = {VXPRINT_EXE, "--out", file, "--check", Doc("images.pdf")};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(fd, 1);
+      dup2(fd, 2);
+      const struct rlimit limit {kib << 10, kib << 10};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    EXPECT_EQ(Finish(pid), 1) << FileText(log);
+    const std::string said = FileText(log);
+    EXPECT_TRUE(said.find("File too large") != std::string::npos ||
+                said.find("There is not enough space on the disk.") != std::string::npos ||
+                said.find("Space to store the file waiting to be printed is not available") != std::string::npos)
+        << said;
+    EXPECT_FALSE(std::filesystem::exists(file)) << said;
+    EXPECT_EQ(QueuedJobs(), 0);
+    EXPECT_EQ(SpoolFiles(), 0);
+  }
+}
+
+// A damaged database of the system root is said to be one, by its file,
+// before anything is installed or printed (not as an error of the driver's
+// installation).
+TEST_F(VxPrint, DamagedSystemRootDatabaseIsNamed) {
+  for (const auto how : {vx::test::TempSysRoot::Damage::kNotADatabase, vx::test::TempSysRoot::Damage::kDamagedPages}) {
+    vx::test::TempSysRoot fresh;
+    fresh.DamageDatabase(how);
+    std::string out;
+    EXPECT_EQ(Run("--out " + fresh.path() + "/job.prn " + Doc("vector.pdf"), &out), 1) << out;
+    EXPECT_NE(out.find("vxprint: the system root cannot be used: " + fresh.path() + "/system.db is damaged"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("install"), std::string::npos) << out;
+    EXPECT_FALSE(std::filesystem::exists(fresh.path() + "/job.prn"));
+  }
 }
 
 // Two prints at once on one root: each job reaches the file its run named,
