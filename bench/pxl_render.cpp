@@ -1,14 +1,25 @@
 // Rendering a 20-page job (vector shapes, a pattern brush, images in every
 // compression, text in a downloaded bitmap font), and listing it; reading
-// back one path of many subpaths, as the driver writes for busy drawings.
+// back one path of many subpaths, as the driver writes for busy drawings;
+// small jobs of large pages rendered by pxlrender as a whole process.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "builder.h"
 #include "pxl.h"
 #include "render.h"
 #include "samples.h"
+
+extern char** environ;
 
 namespace {
 
@@ -86,6 +97,69 @@ void BM_ReadBackSubpaths(benchmark::State& state) {
                                                          benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ReadBackSubpaths)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+// Small jobs of many large pages, rendered by pxlrender as a whole process
+// as a user meets it: 20 pages of 186 x 186 inches, 100 of 100 x 100 inches
+// (at 75 dpi), 1000 blank letter pages at 600 dpi.  Each is refused once it
+// asks for more than a job may take; the time is the run's to its end.
+std::vector<uint8_t> LargePagesJob(int pages, int inches) {
+  pxl::Builder b;
+  b.JobStart().Session(600);
+  for (int i = 0; i < pages; ++i) {
+    if (inches > 0)
+      b.Attr(pxl::attr::Orientation, pxl::UB(0))
+          .Attr(pxl::attr::CustomMediaSize, pxl::XY(pxl::Type::UInt16, inches, inches))
+          .Attr(pxl::attr::CustomMediaSizeUnits, pxl::UB(0))
+          .Op(pxl::op::BeginPage);
+    else
+      b.Page();
+    b.EndPage();
+  }
+  b.JobEnd();
+  return b.bytes;
+}
+
+void BM_RenderProcessSmallJobOfLargePages(benchmark::State& state) {
+  struct Job {
+    int pages, inches, dpi;
+  } const jobs[] = {{20, 186, 75}, {100, 100, 75}, {1000, 0, 600}};
+  const Job& j = jobs[state.range(0)];
+  const std::string dir = std::filesystem::temp_directory_path() / ("bench_pxl_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string job = dir + "/job.pxl";
+  const std::vector<uint8_t> bytes = LargePagesJob(j.pages, j.inches);
+  std::ofstream(job, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+  double cpu = 0, peak = 0;
+  for (auto _ : state) {
+    std::string dpi = std::to_string(j.dpi), prefix = dir + "/p";
+    std::vector<std::string> args = {PXLRENDER_PROGRAM, "--dpi", dpi, job, prefix};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    int status = 0;
+    rusage u{};
+    if (rc != 0 || wait4(pid, &status, 0, &u) != pid) {
+      state.SkipWithError("pxlrender did not run");
+      break;
+    }
+    cpu += static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    peak = std::max(peak, static_cast<double>(u.ru_maxrss) / 1024.0);
+  }
+  state.counters["job_bytes"] = static_cast<double>(bytes.size());
+  state.counters["cpu_s"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+  state.counters["peak_MiB"] = peak;
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_RenderProcessSmallJobOfLargePages)->DenseRange(0, 2)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 

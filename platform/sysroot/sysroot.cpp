@@ -166,10 +166,46 @@ std::string SysRootDriveC() {
   return c;
 }
 
+namespace {
+
+// Why the root's database (where there is one yet) cannot be used: it is
+// no database or damaged, or cannot be read or written (a full disk, the
+// file-size limit); empty when it can.
+std::string DatabaseProblem(const std::string& root) {
+  const std::string path = root + "/system.db";
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return {};  // made at its first use
+  sqlite3* db = nullptr;
+  std::string problem;
+  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  sqlite3_stmt* check = nullptr;
+  if (rc == SQLITE_OK) {
+    sqlite3_busy_timeout(db, 30000);
+    rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &check, nullptr);
+  }
+  if (rc == SQLITE_OK) rc = sqlite3_step(check);
+  if (rc == SQLITE_ROW) {
+    const auto* said = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
+    if (!said || std::strcmp(said, "ok") != 0) problem = path + " is damaged (" + (said ? said : "") + ")";
+  } else if (rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB) {
+    problem = path + " is damaged (" + sqlite3_errstr(rc) + ")";
+  } else {
+    // The system's reason where the database library met one.
+    const int e = db ? sqlite3_system_errno(db) : 0;
+    problem = path + ": " + (e ? strerror(e) : sqlite3_errstr(rc));
+  }
+  sqlite3_finalize(check);
+  sqlite3_close_v2(db);
+  return problem;
+}
+
+}  // namespace
+
 std::string SysRootProblem() {
   const std::string root = RootPath();
   std::string problem = MakeDirs(root);
   if (problem.empty() && access(root.c_str(), R_OK | W_OK | X_OK) != 0) problem = root + ": " + strerror(errno);
+  if (problem.empty()) problem = DatabaseProblem(root);
   return problem;
 }
 

@@ -297,6 +297,11 @@ TEST_F(SettingsTransfer, FilesThatDoNotSuitAnswerTheirCodeAndChangeNothing) {
       {"language", {{"DriverInfo", "language", "\"XYZ\""}}, 11},
       {"version", {{"DriverInfo", "versionnum", "2"}}, 13},
       {"damaged", {{"Watermark_Order", "WMOrder1.szKey", "\"0123456789012345678901234567890123456789\""}}, 7},
+      // Copies the model does not take are refused, as the sheet refuses them
+      // (the file's number kept to 16 bits would read as 65535 and 57599).
+      {"copies -1", {{"OEMDEV", "nCopies", "-1"}}, 7},
+      {"copies 99999999", {{"OEMDEV", "nCopies", "99999999"}}, 7},
+      {"no copies", {{"OEMDEV", "nCopies", "0"}}, 7},
   };
   for (const Case& c : cases) {
     const std::string f = File(std::string("case-") + c.name + ".txt");

@@ -2,6 +2,8 @@
 // one per line, so that two jobs can be compared with diff.  A malformed
 // stream, or a job without one, ends the listing with
 // "error at <offset>: <reason>" and exit code 1.
+#include <signal.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +25,9 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return 2;
   }
+  // A listing grown past the file-size limit is a write that fails, as on a
+  // full disk.
+  signal(SIGXFSZ, SIG_IGN);
   vx::tool::InputBytes job;
   std::string why;
   if (!vx::tool::ReadInputFile(argv[1], size_t(1) << 30, &job, &why)) {

@@ -3,8 +3,11 @@
 // given).  What the renderer does not support is listed on standard error.
 // A job of more than 1000 pages (or the --max-pages given), a page that
 // asks for more drawing work than a page may take, or a job that asks for
-// more than 8 such pages may take, is refused (exit 1); a refused job
-// leaves no pictures: those of its pages before the refusal are removed.
+// more than 8 such pages may take, is refused (exit 1); a refused job, or a
+// picture that cannot be written (a full disk, the file-size limit), leaves
+// no pictures: those of its pages before are removed.
+#include <signal.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -49,6 +52,9 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return 2;
   }
+  // A picture grown past the file-size limit is a write that fails, as on
+  // a full disk.
+  signal(SIGXFSZ, SIG_IGN);
   std::vector<uint8_t> job;
   std::string why;
   if (!pxl::ReadFile(args[0], job, size_t(1) << 30, &why)) {
@@ -61,6 +67,10 @@ int main(int argc, char** argv) {
   // However many pages it has, a job takes at most the drawing work of this
   // many pages at their bound: seconds at the default resolution.
   opt.maxJobWork = 8;
+  // Clearing a pixel of a page, encoding it into the picture and writing it
+  // costs about as much as 32 pixels of drawing: a job of many large pages
+  // reaches the job's bound after seconds, not hours.
+  opt.pagePixelWork = 32;
   pxl::Renderer r(opt);
   bool written = true;
   int pages = 0;
@@ -80,11 +90,13 @@ int main(int argc, char** argv) {
   }, err);
   for (const auto& n : r.notes()) std::fprintf(stderr, "pxlrender: not supported: %s\n", n.c_str());
   // A picture that could not be written stopped the rendering: that is the error.
-  if (!written) return 1;
-  if (!ok) {
+  if (written && !ok) {
     std::fprintf(stderr, "pxlrender: %s: error at %zu: %s\n", args[0].c_str(), err.offset, err.reason.c_str());
     if (pages == maxPages) std::fprintf(stderr, "pxlrender: --max-pages N renders more pages\n");
-    // A printer prints nothing of a job it refuses.
+  }
+  if (!written || !ok) {
+    // A printer prints nothing of a job it refuses, and a run that fails
+    // leaves no part of its pictures.
     for (const std::string& p : pictures) std::remove(p.c_str());
     if (!pictures.empty())
       std::fprintf(stderr, "pxlrender: the %zu picture%s of the pages before were removed\n", pictures.size(),

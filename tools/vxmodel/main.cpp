@@ -27,29 +27,6 @@ void PrintList(const char* title, const Entry* list) {
     std::printf("    %-24.32s %s\n", e->h.szKeyword, vx::ToUtf8(vx::WView(e->szDisplay)).c_str());
 }
 
-// Checks that the selected block is the model's own and whole.  A container
-// answers a name its directory lacks with its leading block (a block at file
-// offset 0 that is not the whole file); a model block cut short by the end of
-// the file is read only in part.  Empty when all is well.
-std::string CheckBlock(const std::string& bytes, const QmdFile* file) {
-  const size_t size = bytes.size();
-  if (!Qmd_SelectedModelFound(file)) return "the file holds no such model";
-  if (file->base == 0) return {};
-  auto u32 = [&](size_t at, DWORD* v) {
-    if (at > size || size - at < 4) return false;
-    std::memcpy(v, bytes.data() + at, 4);
-    return true;
-  };
-  DWORD tag = 0, declared = 0;
-  if (file->base >= 8 && u32(file->base - 8, &tag) && tag == QMD_TAG_WRAPPED && u32(file->base - 4, &declared)) {
-    declared = declared >= 8 ? declared - 8 : 0;
-  } else if (!u32(file->base + 4, &declared)) {
-    return "the model's block is damaged";
-  }
-  if (declared > file->blockSize) return "the model's block is cut short by the end of the file";
-  return {};
-}
-
 // Prints what the capability loader reads; false (with the reason in
 // `error`) when the data is damaged: no record, or a list every model has is
 // missing or empty.
@@ -116,11 +93,26 @@ int main(int argc, char** argv) {
     std::u16string model = vx::FromUtf8(argv[i]);
     QmdFile* file = Qmd_OpenImage(bytes.data(), bytes.size(), model.c_str());
     if (!file) {
-      std::fprintf(stderr, "vxmodel: %s: not a model database file, or damaged\n", argv[1]);
-      return 1;
+      // The reader refuses a model's block cut short, where the file's
+      // leading part opens.
+      QmdFile* whole = model.empty() ? nullptr : Qmd_OpenImage(bytes.data(), bytes.size(), nullptr);
+      if (!whole) {
+        std::fprintf(stderr, "vxmodel: %s: not a model database file, or damaged\n", argv[1]);
+        return 1;
+      }
+      Qmd_Close(whole);
+      std::fprintf(stderr, "vxmodel: %s: model %s: the model's block is cut short by the end of the file, or damaged\n",
+                   argv[1], argv[i]);
+      ++failures;
+      continue;
     }
-    error = model.empty() ? "no model name given" : CheckBlock(bytes, file);
-    if (error.empty()) PrintModel(file, argv[i], &error);
+    // A container answers a name its directory lacks with its leading block.
+    if (model.empty())
+      error = "no model name given";
+    else if (!Qmd_SelectedModelFound(file))
+      error = "the file holds no such model";
+    else
+      PrintModel(file, argv[i], &error);
     Qmd_Close(file);
     if (!error.empty()) {
       std::fprintf(stderr, "vxmodel: %s: model %s: %s\n", argv[1], argv[i], error.c_str());

@@ -112,6 +112,9 @@ bool DecodesAsRows(fz_context* ctx, fz_image* img, fz_matrix ctm) {
 
 namespace {
 
+// What an image's data may hold past its rows that is read to its end.
+constexpr size_t kTrailBytes = size_t(64) << 10;
+
 // A flate stream without a predictor whose rows need no padding, inflated
 // in one call straight into the DIB's memory (rows top-down, red first),
 // then turned into DIB rows in place: the rows' order reversed, blue and
@@ -209,6 +212,16 @@ DibRows DecodeRows(fz_context* ctx, fz_image* img, fz_irect part) {
       for (BYTE* p = row; p < row + used; p += 3) std::swap(p[0], p[2]);
     }
     for (; y < out.h; ++y) std::memset(out.bits.get() + out.stride * static_cast<size_t>(out.h - 1 - y), 0, out.stride);
+    // The data is read to its end, where its check lies: data damaged
+    // inside still gives rows, and only the check says so (a warning of
+    // the library).  What follows the rows is a few bytes, read no further
+    // than a bound.
+    for (size_t rest = kTrailBytes; !ended && rest > 0;) {
+      BYTE scratch[4096];
+      const size_t n = fz_read(ctx, stm, scratch, std::min(rest, sizeof scratch));
+      ended = n == 0;
+      rest -= n;
+    }
   }
   fz_always(ctx) fz_drop_stream(ctx, stm);
   fz_catch(ctx) fz_rethrow(ctx);

@@ -13,8 +13,8 @@
 // reader, which refuses what a printer refuses: --pictures writes a PNG
 // picture of every page, --check counts the pages and fails when they are
 // not the pages printed.  A job that cannot reach its file, or that the
-// reader refuses, is an error (exit 1); SIGINT and SIGTERM cancel the
-// document being printed.
+// reader refuses, is an error (exit 1); SIGINT, SIGTERM, SIGQUIT and SIGHUP
+// cancel the document being printed.
 #include <fcntl.h>
 #include <malloc.h>
 #include <signal.h>
@@ -88,12 +88,20 @@ std::u16string InstalledDatabase() {
 
 bool DriverInstalled() { return !InstalledDatabase().empty(); }
 
-// Whether the model database `database` (a Windows path) holds model `model`.
+// Whether the model database `database` (a Windows path) holds model
+// `model`; false after saying why.  The driver's reader refuses a file it
+// can read only in part, as it does a file that is no model database.
 bool DatabaseHoldsModel(const std::u16string& database, const std::string& model) {
   const std::u16string key = vx::FromUtf8(model);
   QmdFile* file = Qmd_Open(database.c_str(), 1, key.c_str());
-  const bool found = file && Qmd_SelectedModelFound(file);
-  if (file) Qmd_Close(file);
+  if (!file) {
+    std::fprintf(stderr, "vxprint: the driver's model database %s is damaged or cannot be read\n",
+                 vx::LinuxPath(database).c_str());
+    return false;
+  }
+  const bool found = Qmd_SelectedModelFound(file);
+  Qmd_Close(file);
+  if (!found) std::fprintf(stderr, "vxprint: the driver knows no model %s\n", model.c_str());
   return found;
 }
 
@@ -119,6 +127,16 @@ DWORD MarkModel(std::u16string name, const std::string& model) {
   return set;
 }
 
+// An error of the system as the user reads it; for a damaged database of
+// the system root (where the spooler and the registry keep everything),
+// also which file is damaged.
+std::string SystemErrorText(DWORD error) {
+  std::string said = vx::pdf::ErrorText(error);
+  if (error == ERROR_FILE_CORRUPT || error == ERROR_REGISTRY_CORRUPT)
+    said += "; the system root's database " + vx::SysRootDir() + "/system.db is damaged";
+  return said;
+}
+
 // The sample model's file printer: its port asks every job for the file it
 // goes to, so each job names its own (two runs at once never share one).
 // Made when missing, of the model named, whichever model the driver was
@@ -128,14 +146,11 @@ std::u16string FilePrinter(const std::string& model) {
   const bool installed = !database.empty();
   const std::string dir = OwnFolder();
   if (!installed && !dir.empty()) database = vx::WindowsPath(dir + "/VORDEX_D.QMD");
-  if (!database.empty() && !DatabaseHoldsModel(database, model)) {
-    std::fprintf(stderr, "vxprint: the driver knows no model %s\n", model.c_str());
-    return {};
-  }
+  if (!database.empty() && !DatabaseHoldsModel(database, model)) return {};
   if (!installed) {
     // Another run may install it at the same time: what counts is that it is there.
     if (dir.empty() || (!vx::tools::InstallSampleDriver(dir, vx::FromUtf8(model), false) && !DriverInstalled())) {
-      std::fprintf(stderr, "vxprint: cannot install the sample driver (error %u)\n", GetLastError());
+      std::fprintf(stderr, "vxprint: cannot install the sample driver (%s)\n", SystemErrorText(GetLastError()).c_str());
       return {};
     }
     std::printf("installed driver \"VX-C Series\" (model %s)\n", model.c_str());
@@ -153,7 +168,8 @@ std::u16string FilePrinter(const std::string& model) {
     if (h) {
       std::printf("added printer \"%s\"\n", vx::ToUtf8(name).c_str());
     } else if (const DWORD error = GetLastError(); error != ERROR_PRINTER_ALREADY_EXISTS) {
-      std::fprintf(stderr, "vxprint: cannot add a printer of model %s (error %u)\n", model.c_str(), error);
+      std::fprintf(stderr, "vxprint: cannot add a printer of model %s (%s)\n", model.c_str(),
+                   SystemErrorText(error).c_str());
       return {};
     }
   }
@@ -161,8 +177,8 @@ std::u16string FilePrinter(const std::string& model) {
   // The printer is of its own model, as an installer marks each printer of
   // a series driver, whatever model the driver was installed with.
   if (const DWORD error = MarkModel(name, model); error != ERROR_SUCCESS) {
-    std::fprintf(stderr, "vxprint: cannot make printer \"%s\" one of model %s (error %u)\n",
-                 vx::ToUtf8(name).c_str(), model.c_str(), error);
+    std::fprintf(stderr, "vxprint: cannot make printer \"%s\" one of model %s (%s)\n",
+                 vx::ToUtf8(name).c_str(), model.c_str(), SystemErrorText(error).c_str());
     return {};
   }
   return name;
@@ -201,6 +217,7 @@ bool ShowJob(const std::string& file, const std::vector<uint8_t>& job, size_t si
   int pages = 0;
   bool written = true;
   const std::string base = pictures.empty() ? std::string() : pictures + "-" + doc;
+  std::vector<std::string> pngs;
   const bool read = renderer.Render(
       job,
       [&](const pxl::Image& page, int n) {
@@ -212,28 +229,33 @@ bool ShowJob(const std::string& file, const std::vector<uint8_t>& job, size_t si
             written = false;
             return false;
           }
+          pngs.push_back(png);
           std::printf("  page %d: %s\n", n, png.c_str());
         }
         return true;
       },
       err);
-  if (!written) return false;
-  if (!read) {
+  bool ok = written;
+  if (ok && !read) {
     // A printer would print its error page instead of the document.
     std::fprintf(stderr, "vxprint: %s: a printer refuses the job: error at %zu: %s\n", doc.c_str(), err.offset,
                  err.reason.c_str());
-    return false;
+    ok = false;
   }
-  std::printf("  %d page%s read back from the job\n", pages, pages == 1 ? "" : "s");
-  if (check && pages != printed) {
+  if (ok) std::printf("  %d page%s read back from the job\n", pages, pages == 1 ? "" : "s");
+  if (ok && check && pages != printed) {
     std::fprintf(stderr, "vxprint: %s: the job does not hold the %d page%s printed\n", doc.c_str(), printed,
                  printed == 1 ? "" : "s");
-    return false;
+    ok = false;
   }
-  return true;
+  // A job that fails leaves no part of its pictures.
+  if (!ok)
+    for (const std::string& png : pngs) std::remove(png.c_str());
+  return ok;
 }
 
-// Set by SIGINT or SIGTERM: the document being printed is cancelled.
+// Set by a signal that asks the program to end: the document being printed
+// is cancelled.
 volatile sig_atomic_t g_signal = 0;
 
 void OnSignal(int sig) {
@@ -328,6 +350,24 @@ std::string OutputPath(const std::string& out, std::string* why) {
   return (path == "/" ? path : path + "/") + name;
 }
 
+// The file a job sent to `windows` (the Windows path of the output named)
+// really reaches: the platform finds a name without regard to case and by
+// Windows' rules (trailing dots and blanks dropped, a backslash parts
+// folders, ".." taken by the name), so it may be another file than the
+// Linux name says.
+// Empty with the reason when the name cannot be given to the printer as it
+// stands.
+std::string FileReached(const std::string& named, const std::u16string& windows, std::string* why) {
+  // Bytes that are not UTF-8 would reach a file of another name.
+  if (vx::ToUtf8(vx::FromUtf8(named)) != named) {
+    *why = "the name is not UTF-8 text";
+    return {};
+  }
+  std::string real = vx::LinuxPath(windows);
+  if (real.empty()) *why = "the name cannot be given to the printer";
+  return real;
+}
+
 // The document of `docs` that is the file `out` itself (by any name: a link,
 // another path), or empty: the job must not be written over a document.
 std::string DocumentAt(const std::string& out, const std::vector<std::string>& docs) {
@@ -403,12 +443,26 @@ int main(int argc, char** argv) {
   struct sigaction sa {};
   sa.sa_handler = OnSignal;
   sigemptyset(&sa.sa_mask);
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
+  // Every signal that would end the program cancels the document being
+  // printed instead, so that its job leaves the queue.
+  for (int sig : {SIGINT, SIGTERM, SIGQUIT, SIGHUP}) sigaction(sig, &sa, nullptr);
+  // A write to a pipe no one reads, or past the file-size limit, fails as
+  // one to a full disk does (the error is reported where it is written).
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
   // The output is judged before anything is installed or written.
+  std::u16string output;
   if (!out.empty()) {
     std::string why;
     out = OutputPath(out, &why);
+    if (out.empty()) {
+      std::fprintf(stderr, "vxprint: cannot write the job to %s: %s\n", argOut.c_str(), why.c_str());
+      return 1;
+    }
+    // The job goes to the file the platform finds by the name: that file is
+    // judged, emptied and read back.
+    output = vx::WindowsPath(out);
+    out = FileReached(argOut, output, &why);
     if (out.empty()) {
       std::fprintf(stderr, "vxprint: cannot write the job to %s: %s\n", argOut.c_str(), why.c_str());
       return 1;
@@ -423,11 +477,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vxprint: the system root cannot be used: %s\n", problem.c_str());
     return 1;
   }
-  std::u16string name, output;
+  std::u16string name;
   if (!out.empty()) {
     name = FilePrinter(model);
     if (name.empty()) return 1;
-    output = vx::WindowsPath(out);
     // The file starts anew with this run and keeps the job of every document.
     // It is emptied in place, as the shell's redirection does: a file the
     // user may not write is refused, and the file keeps its owner and mode.
@@ -457,7 +510,8 @@ int main(int argc, char** argv) {
     const size_t before = out.empty() ? 0 : SizeOf(out);
     HDC dc = CreateDCW(nullptr, name.c_str(), nullptr, nullptr);
     if (!dc) {
-      std::fprintf(stderr, "vxprint: cannot open printer \"%s\" (error %u)\n", printerText.c_str(), GetLastError());
+      std::fprintf(stderr, "vxprint: cannot open printer \"%s\" (%s)\n", printerText.c_str(),
+                   SystemErrorText(GetLastError()).c_str());
       return 1;
     }
     std::string base = path.substr(path.find_last_of('/') + 1);

@@ -18,6 +18,7 @@
 #include "font_programs.h"
 #include "image_rows.h"
 #include "large_pages.h"
+#include "missing_objects.h"
 #include "picture_areas.h"
 #include "vx/gdi_fonts.h"
 #include "vx/text.h"
@@ -111,6 +112,11 @@ struct Context {
   // cut short), was damaged or cut short: it cannot be printed whole.
   bool repaired = false;
   std::string damage;  // the first such warning
+  // What the library met while a page ran that shows the document damaged
+  // (a stream that does not decode, image data cut short, a font that does
+  // not load, an object that cannot be parsed): the library goes on with
+  // what it could read, and the page would print other than it is.
+  std::string pageDamage;
   Context() {
     ctx = fz_new_context(&alloc, nullptr, size_t(64) << 20);
     if (ctx) {
@@ -133,6 +139,20 @@ struct Context {
         !std::strcmp(message, "repairing PDF document"))
       return;
     if (damage.empty()) damage = *message ? message : "damaged";
+    if (pageDamage.empty() && ShowsDamage(message)) pageDamage = message;
+  }
+  // Whether a warning of the library says that data it read is damaged,
+  // rather than that it leaves out something it does not support.
+  static bool ShowsDamage(const char* message) {
+    static const char* const kDamage[] = {
+        "zlib error",  "premature end", "truncated",        "read error",     "syntax error",
+        "cannot load", "cannot parse",  "cannot find object", "broken object", "corrupt",
+        "jpeg error",  "openjpeg error", "lzw",             "compression error", "damaged",
+        "error during interpretation", "loading embedded font",
+    };
+    for (const char* part : kDamage)
+      if (strcasestr(message, part)) return true;
+    return false;
   }
   // Whether the document read so far is damaged (the reason in `damage`).
   bool Damaged() const { return repaired && !damage.empty(); }
@@ -871,6 +891,7 @@ bool RunPage(fz_context* ctx, fz_document* doc, int n, HDC dc, DocFonts* fonts,
   fz_var(recorder);
   fz_var(dev);
   fz_var(bounded);
+  fonts->owner->pageDamage.clear();
   fz_try(ctx) {
     page = fz_load_page(ctx, doc, n);
     fonts->owner->budget.whole = true;
@@ -893,6 +914,17 @@ bool RunPage(fz_context* ctx, fz_document* doc, int n, HDC dc, DocFonts* fonts,
     // A page stopped by its bound or a cancel is not finished (the reason is said below).
     if (bounded->cancelled || bounded->overBound) fz_throw(ctx, FZ_ERROR_GENERIC, "stopped");
     fz_close_device(ctx, &bounded->super);  // closes the recorder too
+    // The library repairs a document when it first meets the damage, which
+    // may be while a page is read; a repaired document may have lost
+    // objects where it was damaged.
+    Context& c = *fonts->owner;
+    pdf_document* pdf = pdf_specifics(ctx, doc);
+    c.repaired = c.repaired || (pdf && pdf_was_repaired(ctx, pdf));
+    if (c.repaired)
+      if (const int missing = MissingObjectOf(ctx, page))
+        fz_throw(ctx, FZ_ERROR_GENERIC, "the document is damaged (object %d is missing)", missing);
+    if (!fonts->owner->pageDamage.empty())
+      fz_throw(ctx, FZ_ERROR_GENERIC, "the document is damaged (%s)", fonts->owner->pageDamage.c_str());
     if (cookie.errors > 0)
       fz_throw(ctx, FZ_ERROR_GENERIC, "the page is damaged (%d error%s while reading it)", cookie.errors,
                cookie.errors == 1 ? "" : "s");
@@ -905,6 +937,9 @@ bool RunPage(fz_context* ctx, fz_document* doc, int n, HDC dc, DocFonts* fonts,
     fz_run_display_list(ctx, list, &dev->super, m, area, nullptr);
     fz_close_device(ctx, &dev->super);
     DrawPictureAreas(ctx, list, m, dev->pictures, dc);
+    // Images and fonts are read as they are drawn.
+    if (!fonts->owner->pageDamage.empty())
+      fz_throw(ctx, FZ_ERROR_GENERIC, "the document is damaged (%s)", fonts->owner->pageDamage.c_str());
   }
   fz_always(ctx) {
     if (bounded && bounded->cancelled)
@@ -940,6 +975,7 @@ fz_document* OpenDocument(Context& c, const void* data, size_t size, int* pages,
     pdf_document* pdf = pdf_specifics(ctx, doc);
     c.repaired = pdf && pdf_was_repaired(ctx, pdf);
     if (c.Damaged()) fz_throw(ctx, FZ_ERROR_GENERIC, "the document is damaged or cut short (%s)", c.damage.c_str());
+    if (!c.pageDamage.empty()) fz_throw(ctx, FZ_ERROR_GENERIC, "the document is damaged (%s)", c.pageDamage.c_str());
     if (*pages <= 0) fz_throw(ctx, FZ_ERROR_GENERIC, "the document has no pages");
   }
   fz_always(ctx) { fz_drop_stream(ctx, stm); }
@@ -958,6 +994,18 @@ bool Cancelled(DWORD error) { return error == ERROR_CANCELLED || error == ERROR_
 }  // namespace
 
 void CancelPrinting() { g_cancel.store(true); }
+
+std::string ErrorText(DWORD error) {
+  std::string said = "error " + std::to_string(error);
+  char16_t text[512] = {};
+  if (FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
+                     static_cast<DWORD>(std::size(text)), nullptr)) {
+    std::string line = vx::ToUtf8(text);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    if (!line.empty()) said += ": " + line;
+  }
+  return said;
+}
 
 bool PrintingCancelled() { return g_cancel.load(); }
 
@@ -979,7 +1027,7 @@ Result PrintPdf(HDC dc, const void* data, size_t size, const std::u16string& doc
   if (job <= 0) {
     const DWORD error = GetLastError();
     r.cancelled = Cancelled(error);
-    r.error = r.cancelled ? "the job was cancelled" : "the printer refused the document (error " + std::to_string(error) + ")";
+    r.error = r.cancelled ? "the job was cancelled" : "the printer refused the document (" + ErrorText(error) + ")";
     fz_drop_document(c.ctx, doc);
     return r;
   }
@@ -993,17 +1041,21 @@ Result PrintPdf(HDC dc, const void* data, size_t size, const std::u16string& doc
       break;
     }
     if (StartPage(dc) <= 0) {
-      r.cancelled = Cancelled(GetLastError());
-      r.error = r.cancelled ? "the job was cancelled" : "page " + std::to_string(i + 1) + ": the printer refused the page";
+      const DWORD error = GetLastError();
+      r.cancelled = Cancelled(error);
+      r.error = r.cancelled ? "the job was cancelled"
+                            : "page " + std::to_string(i + 1) + ": the printer refused the page (" + ErrorText(error) + ")";
       ok = false;
       break;
     }
     ok = RunPage(c.ctx, doc, i, dc, &fonts, drawnImages, &r.error);
     if (!ok) break;
     if (EndPage(dc) <= 0) {
-      r.cancelled = Cancelled(GetLastError());
+      const DWORD error = GetLastError();
+      r.cancelled = Cancelled(error);
       r.error = r.cancelled ? "the job was cancelled"
-                            : "page " + std::to_string(i + 1) + ": the printer could not finish the page";
+                            : "page " + std::to_string(i + 1) + ": the printer could not finish the page (" +
+                                  ErrorText(error) + ")";
       ok = false;
       break;
     }
@@ -1018,8 +1070,9 @@ Result PrintPdf(HDC dc, const void* data, size_t size, const std::u16string& doc
     return r;
   }
   if (EndDoc(dc) <= 0) {
-    r.cancelled = Cancelled(GetLastError());
-    r.error = r.cancelled ? "the job was cancelled" : "the printer could not finish the document";
+    const DWORD error = GetLastError();
+    r.cancelled = Cancelled(error);
+    r.error = r.cancelled ? "the job was cancelled" : "the printer could not finish the document (" + ErrorText(error) + ")";
     r.pages = 0;
     r.job = 0;
     return r;

@@ -35,6 +35,10 @@ Result PrintPdf(HDC dc, const void* data, size_t size, const std::u16string& doc
 void CancelPrinting();
 bool PrintingCancelled();
 
+// An error code of the system as people read it: "error N" and the
+// system's text of it where there is one.
+std::string ErrorText(DWORD error);
+
 // Draws up to `maxPages` pages on `dc` without a document around them (for
 // fuzzing the page loop on any DC).
 Result DrawPages(HDC dc, const void* data, size_t size, int maxPages);

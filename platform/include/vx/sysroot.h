@@ -13,8 +13,9 @@ std::string SysRootDir();
 // Linux folder that stands for drive C: (created on first use).
 std::string SysRootDriveC();
 
-// Why the system root cannot be used (it cannot be made, is no folder, or
-// is read-only), for a message to the user; empty when it can.
+// Why the system root cannot be used (it cannot be made, is no folder, is
+// read-only, or its database is damaged or cannot be read or written), for
+// a message to the user; empty when it can.
 std::string SysRootProblem();
 
 // Forgets the cached root and closes this process's database connections, so

@@ -141,6 +141,7 @@ DWORD ErrnoToWin(int e, const std::string& path) {
       return ERROR_DIR_NOT_EMPTY;
     case ENOSPC:
     case EDQUOT:
+    case EFBIG:  // past the file-size limit: no room, as on a full disk
       return ERROR_DISK_FULL;
     case ENAMETOOLONG:
       return ERROR_FILENAME_EXCED_RANGE;
@@ -478,7 +479,7 @@ extern "C" BOOL WINAPI WriteFile(HANDLE h, LPCVOID buf, DWORD n, LPDWORD done, L
     ssize_t r = write(f->fd, static_cast<const char*>(buf) + total, n - total);
     if (r < 0) {
       if (errno == EINTR) continue;
-      Fail(errno == ENOSPC || errno == EDQUOT ? ERROR_DISK_FULL : ERROR_WRITE_FAULT);
+      Fail(errno == ENOSPC || errno == EDQUOT || errno == EFBIG ? ERROR_DISK_FULL : ERROR_WRITE_FAULT);
       if (done) *done = total;
       return FALSE;
     }
@@ -605,7 +606,7 @@ extern "C" BOOL WINAPI SetEndOfFile(HANDLE h) {
   std::lock_guard lk(f->io_mu);
   off_t pos = lseek(f->fd, 0, SEEK_CUR);
   if (ftruncate(f->fd, pos) != 0) {
-    Fail(errno == ENOSPC ? ERROR_DISK_FULL : ERROR_ACCESS_DENIED);
+    Fail(errno == ENOSPC || errno == EDQUOT || errno == EFBIG ? ERROR_DISK_FULL : ERROR_ACCESS_DENIED);
     return FALSE;
   }
   return TRUE;
@@ -751,7 +752,7 @@ bool CopyContents(const std::string& from, const std::string& to, bool fail_if_e
       if (w < 0 && errno == EINTR) continue;
       if (w < 0) {
         ok = false;
-        Fail(errno == ENOSPC || errno == EDQUOT ? ERROR_DISK_FULL : ERROR_WRITE_FAULT);
+        Fail(errno == ENOSPC || errno == EDQUOT || errno == EFBIG ? ERROR_DISK_FULL : ERROR_WRITE_FAULT);
         break;
       }
       off += w;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <set>
 
@@ -50,19 +51,24 @@ long long MTimeNs(const std::string& path) {
 
 // Copies over a file by renaming a finished copy into place, so a process
 // that has the old module loaded keeps its mapping intact.
-bool CopyInto(const std::string& src, const std::string& dst) {
+// The error, or ERROR_SUCCESS: a disk without room (or a file past the
+// size limit) is a full disk, anything else a file that may not be written.
+DWORD CopyInto(const std::string& src, const std::string& dst) {
   namespace fs = std::filesystem;
   std::error_code ec;
   std::string tmp = dst + ".vxnew" + std::to_string(getpid());
+  auto failed = [&] {
+    const int e = ec.value();
+    std::error_code ignored;
+    fs::remove(tmp, ignored);
+    return e == ENOSPC || e == EDQUOT || e == EFBIG ? DWORD{ERROR_DISK_FULL} : DWORD{ERROR_ACCESS_DENIED};
+  };
   fs::copy_file(src, tmp, fs::copy_options::overwrite_existing, ec);
-  if (ec) return false;
+  if (ec) return failed();
   fs::last_write_time(tmp, fs::last_write_time(src, ec), ec);
   fs::rename(tmp, dst, ec);
-  if (ec) {
-    fs::remove(tmp, ec);
-    return false;
-  }
-  return true;
+  if (ec) return failed();
+  return ERROR_SUCCESS;
 }
 
 struct PlannedCopy {
@@ -179,7 +185,7 @@ BOOL WINAPI AddPrinterDriverExW(LPWSTR pName, DWORD Level, LPBYTE pDriverInfo, D
     d.min_inbox_version = di->dwlMinInboxDriverVerVersion;
   }
   for (auto& c : copies)
-    if (!CopyInto(c.src, c.dst)) return Fail(ERROR_ACCESS_DENIED);
+    if (const DWORD error = CopyInto(c.src, c.dst); error != ERROR_SUCCESS) return Fail(error);
 
   bool upgrade = false;
   {

@@ -267,7 +267,7 @@ BOOL WINAPI WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWr
   while (left) {
     ssize_t w = write(h->spool_fd, p, left);
     if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return Fail(errno == ENOSPC ? ERROR_DISK_FULL : ERROR_WRITE_FAULT);
+    if (w <= 0) return Fail(errno == ENOSPC || errno == EDQUOT || errno == EFBIG ? ERROR_DISK_FULL : ERROR_WRITE_FAULT);
     p += w;
     left -= static_cast<DWORD>(w);
   }

@@ -885,10 +885,12 @@ struct Renderer::State {
     double pw = std::ceil(wi * opt.dpi), ph = std::ceil(hi * opt.dpi);
     if (!(pw >= 1 && ph >= 1 && pw * ph <= static_cast<double>(opt.maxPagePixels)))
       return Fail("page of " + std::to_string(pw) + " x " + std::to_string(ph) + " pixels exceeds the limit");
-    // Clearing the page is work of the page and of the job.
+    // The page itself (clearing it, and what becomes of it when finished)
+    // is work of the page and of the job, over and above its drawing.
+    const double pageWork = pw * ph * static_cast<double>(std::max<size_t>(opt.pagePixelWork, 1));
     work = 0;
-    workLimit = WorkLimit(pw * ph);
-    if (!Spend(pw * ph)) return false;
+    workLimit = WorkLimit(pw * ph) + pageWork - pw * ph;
+    if (!Spend(pageWork)) return false;
     page.width = static_cast<int>(pw);
     page.height = static_cast<int>(ph);
     page.pixels.assign(static_cast<size_t>(page.width) * page.height, kWhite);

@@ -32,6 +32,11 @@ struct RenderOptions {
   // own).  Without it a small job of many pages, each near its bound, keeps
   // the renderer busy for the pages' bound times their count.
   size_t maxJobWork = 0;
+  // The work each pixel of a page counts for the page itself: clearing it,
+  // and what the caller does with the finished page (encoding and writing
+  // a picture of it costs many times a pixel of drawing).  It counts
+  // against the job's bound, not against the page's own drawing.
+  size_t pagePixelWork = 1;
   // Pages rendered at most; a job with more is refused (0: no bound).
   int maxPages = 0;
 };

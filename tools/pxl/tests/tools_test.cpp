@@ -233,6 +233,79 @@ TEST_F(PxlTools, RenderBoundsPagesAndDrawingWork) {
   std::printf("a job of 1000 busy pages refused in %.1f s\n", seconds);
 }
 
+// A small job of many large pages is refused after the few pages the job's
+// bound pays for: a page counts what clearing it, encoding and writing its
+// picture cost, not its bare clearing, so such a job ends in seconds (not
+// after minutes of pictures), and leaves no pictures.
+TEST_F(PxlTools, RenderCountsAPageAtWhatItsPictureCosts) {
+  auto large = [](int pages, int inches) {
+    Builder b;
+    b.JobStart().Session(600);
+    for (int i = 0; i < pages; ++i) {
+      if (inches > 0)
+        b.Attr(attr::Orientation, UB(0)).Attr(attr::CustomMediaSize, XY(Type::UInt16, inches, inches))
+            .Attr(attr::CustomMediaSizeUnits, UB(0)).Op(op::BeginPage);
+      else
+        b.Page();
+      b.EndPage();
+    }
+    b.JobEnd();
+    return b.bytes;
+  };
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> job;
+    int dpi;
+    int most;  // pictures made before the refusal, at most
+  } cases[] = {
+      {"20 pages of 186 x 186 inches", large(20, 186), 75, 0},
+      {"100 pages of 100 x 100 inches", large(100, 100), 75, 2},
+      {"1000 blank letter pages", large(1000, 0), 150, 60},
+  };
+  const std::string prefix = (dir_ / "p").string();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_LT(c.job.size(), 16u << 10);
+    Outcome r = Exec(std::string(PXLRENDER_PROGRAM) + " --dpi " + std::to_string(c.dpi) + " " +
+                     Write("large.pxl", c.job) + " " + prefix);
+    EXPECT_EQ(r.rc, 1) << r.out.substr(0, 1000);
+    EXPECT_NE(r.out.find("the job asks for more drawing work than a job may take"), std::string::npos)
+        << r.out.substr(0, 1000);
+    int made = 0;
+    for (size_t at = r.out.find(".png\n"); at != std::string::npos; at = r.out.find(".png\n", at + 1)) ++made;
+    EXPECT_LE(made, c.most) << r.out.substr(0, 1000);
+    EXPECT_FALSE(std::filesystem::exists(prefix + "-1.png"));
+  }
+}
+
+// A picture that cannot be written whole, past the file-size limit as on a
+// full disk, ends pxlrender with the reason and exit code 1 (not the
+// limit's signal) and leaves none of the run's pictures; pxldump's listing
+// past the limit is an error alike.
+TEST_F(PxlTools, FileSizeLimitIsAWriteThatFails) {
+  // A blank page (a picture of 10 KB at 150 dpi) before the busy ones (27 KB each).
+  std::vector<uint8_t> bytes = MixedJob(3);
+  Builder blank;
+  blank.Page().EndPage();
+  Builder page;
+  page.Page();
+  const auto first = std::search(bytes.begin(), bytes.end(), page.bytes.begin(), page.bytes.end());
+  ASSERT_NE(first, bytes.end());
+  bytes.insert(first, blank.bytes.begin(), blank.bytes.end());
+  const std::string job = Write("mixed.pxl", bytes), prefix = (dir_ / "p").string();
+  // The limit, in blocks of 512 bytes, lets the first picture through.
+  Outcome render = Exec("ulimit -f 40; " + std::string(PXLRENDER_PROGRAM) + " --dpi 150 " + job + " " + prefix);
+  EXPECT_EQ(render.rc, 1) << render.out;
+  EXPECT_NE(render.out.find(".png: File too large"), std::string::npos) << render.out;
+  EXPECT_NE(render.out.find("the 1 picture of the pages before were removed"), std::string::npos) << render.out;
+  for (const auto& e : std::filesystem::directory_iterator(dir_))
+    EXPECT_NE(e.path().extension(), ".png") << e.path();
+  const std::string listing = (dir_ / "listing.txt").string();
+  Outcome dump = Exec("(ulimit -f 4; " + std::string(PXLDUMP_PROGRAM) + " " + job + " > " + listing + ")");
+  EXPECT_EQ(dump.rc, 1) << dump.out;
+  EXPECT_NE(dump.out.find("cannot write the listing: File too large"), std::string::npos) << dump.out;
+}
+
 // pxldump reads a job in place and keeps little besides: a job of a
 // graphics state saved over and over (each a byte) is listed in far less
 // memory than the job takes again.

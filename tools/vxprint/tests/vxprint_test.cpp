@@ -7,6 +7,7 @@
 #include <linux/capability.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -394,6 +395,61 @@ TEST_F(VxPrint, FullDiskLeavesNoEmptyJobFile) {
   EXPECT_NE(FileText(log).find("the job could not be delivered: cannot write "), std::string::npos) << FileText(log);
 }
 
+// Under a file-size limit a write past it fails as on a full disk: the run
+// ends with a message naming the cause and exit code 1 (not killed by the
+// limit's signal), and leaves no job file and nothing queued, whichever
+// file reaches the limit first: the root's database, the spool file or the
+// job file.
+TEST_F(VxPrint, FileSizeLimitIsAnErrorNotASignal) {
+  const std::string file = root_.path() + "/limited.prn", log = root_.path() + "/limited.log";
+  std::string out;
+  ASSERT_EQ(Run("--out " + file + " " + Doc("vector.pdf"), &out), 0) << out;
+  std::filesystem::remove(file);
+  for (const rlim_t kib : {10, 100, 200}) {
+    SCOPED_TRACE(std::to_string(kib) + " KiB");
+    std::vector<std::string> args = {VXPRINT_EXE, "--out", file, "--check", Doc("images.pdf")};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(fd, 1);
+      dup2(fd, 2);
+      const struct rlimit limit {kib << 10, kib << 10};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    EXPECT_EQ(Finish(pid), 1) << FileText(log);
+    const std::string said = FileText(log);
+    EXPECT_TRUE(said.find("File too large") != std::string::npos ||
+                said.find("There is not enough space on the disk.") != std::string::npos ||
+                said.find("Space to store the file waiting to be printed is not available") != std::string::npos)
+        << said;
+    EXPECT_FALSE(std::filesystem::exists(file)) << said;
+    EXPECT_EQ(QueuedJobs(), 0);
+    EXPECT_EQ(SpoolFiles(), 0);
+  }
+}
+
+// A damaged database of the system root is said to be one, by its file,
+// before anything is installed or printed (not as an error of the driver's
+// installation).
+TEST_F(VxPrint, DamagedSystemRootDatabaseIsNamed) {
+  for (const auto how : {vx::test::TempSysRoot::Damage::kNotADatabase, vx::test::TempSysRoot::Damage::kDamagedPages}) {
+    vx::test::TempSysRoot fresh;
+    fresh.DamageDatabase(how);
+    std::string out;
+    EXPECT_EQ(Run("--out " + fresh.path() + "/job.prn " + Doc("vector.pdf"), &out), 1) << out;
+    EXPECT_NE(out.find("vxprint: the system root cannot be used: " + fresh.path() + "/system.db is damaged"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("install"), std::string::npos) << out;
+    EXPECT_FALSE(std::filesystem::exists(fresh.path() + "/job.prn"));
+  }
+}
+
 // Two prints at once on one root: each job reaches the file its run named,
 // however the two interleave.
 TEST_F(VxPrint, ConcurrentPrintsEachReachTheirOwnFile) {
@@ -431,7 +487,8 @@ TEST_F(VxPrint, ConcurrentPrintsEachReachTheirOwnFile) {
 }
 
 // A print killed while it spools leaves nothing the next one waits for; one
-// told to stop cancels its job.
+// told to stop (by any signal that ends a program) cancels its job.  A
+// broken pipe does not end the print: a write to it fails instead.
 TEST_F(VxPrint, KilledOrStoppedPrintLeavesNoJob) {
   const std::string file = root_.path() + "/job.prn", log = root_.path() + "/run.log";
   std::string out;
@@ -439,7 +496,9 @@ TEST_F(VxPrint, KilledOrStoppedPrintLeavesNoJob) {
   struct Case {
     int signal;
     int exit_code;
-  } cases[] = {{SIGKILL, 128 + SIGKILL}, {SIGTERM, 128 + SIGTERM}, {SIGINT, 128 + SIGINT}};
+    bool cancels;  // says so, and the file holds no job of it
+  } cases[] = {{SIGKILL, 128 + SIGKILL, false}, {SIGTERM, 128 + SIGTERM, true}, {SIGINT, 128 + SIGINT, true},
+               {SIGQUIT, 128 + SIGQUIT, true},  {SIGHUP, 128 + SIGHUP, true},    {SIGPIPE, 0, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.signal);
     std::remove(log.c_str());  // the last run's lines must not be taken for this one's
@@ -447,8 +506,11 @@ TEST_F(VxPrint, KilledOrStoppedPrintLeavesNoJob) {
     ASSERT_TRUE(WaitFor(log, "mixed20.pdf: page 1 of 20", pid)) << FileText(log);
     kill(pid, c.signal);
     EXPECT_EQ(Finish(pid), c.exit_code) << FileText(log);
-    if (c.signal != SIGKILL) {
+    if (c.cancels) {
       EXPECT_NE(FileText(log).find("cancelled"), std::string::npos) << FileText(log);
+    }
+    if (c.exit_code == 0) {
+      HoldsOnlyJobOf(file, "mixed20.pdf");
     }
     // Nothing of the stopped document is left for the spooler to send.
     EXPECT_EQ(QueuedJobs(), 0);
@@ -565,6 +627,56 @@ TEST_F(VxPrint, DocumentCutShortIsRefusedUnlessReadWhole) {
   EXPECT_EQ(QueuedJobs(), 0);
 }
 
+// A document damaged where only a page's run reads it (a stream that does
+// not decode, image data whose check fails, objects lost to the repair, a
+// page object that cannot be parsed) is an error and makes no job: the
+// library would go on with what it could read and print another page.
+// The same documents whole print.
+TEST_F(VxPrint, DocumentDamagedInsideAPageIsRefused) {
+  const std::string file = root_.path() + "/damaged.prn";
+  // `doc` with 4 KiB of zeros from `percent` of its length on.
+  auto zeroed = [&](const char* doc, int percent) {
+    std::vector<uint8_t> bytes = vx::test::ReadFileBytes(Doc(doc));
+    const size_t at = bytes.size() * static_cast<size_t>(percent) / 100;
+    std::fill(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(std::min(bytes.size(), at + 4096)),
+              0);
+    const std::string path = root_.path() + "/z" + std::to_string(percent) + "-" + doc;
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                 static_cast<std::streamsize>(bytes.size()));
+    return path;
+  };
+  // Two pages, the second's object not a dictionary.
+  const std::string unparsable = root_.path() + "/unparsable.pdf";
+  std::ofstream(unparsable) << vx::test::PdfOfObjects(
+      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 5 0 R >>", "#### )) <<",
+       vx::test::PdfStream("", "0 0 1 rg 10 10 100 100 re f")});
+  const std::string cases[] = {
+      zeroed("latin.pdf", 30),    // the text's font program cut short
+      zeroed("photo.pdf", 60),    // the photograph's data
+      zeroed("images.pdf", 30),   // inside an image's data: only its check at the end says so
+      zeroed("fonts4.pdf", 30),   // objects lost: the repaired document lacks a font's
+      zeroed("mixed20.pdf", 30),  // the fifth page's image
+      unparsable,
+  };
+  for (const std::string& doc : cases) {
+    SCOPED_TRACE(doc);
+    std::string out;
+    std::filesystem::remove(file);
+    EXPECT_EQ(Run("--out " + file + " --check " + doc, &out), 1) << out;
+    EXPECT_NE(out.find("the document is damaged ("), std::string::npos) << out;
+    EXPECT_NE(out.find("nothing was printed"), std::string::npos) << out;
+    EXPECT_EQ(out.find("page printed"), std::string::npos) << out;
+    EXPECT_EQ(out.find("pages printed"), std::string::npos) << out;
+    EXPECT_TRUE(!std::filesystem::exists(file) || std::filesystem::file_size(file) == 0) << out;
+  }
+  EXPECT_EQ(QueuedJobs(), 0);
+  for (const char* doc : {"latin.pdf", "photo.pdf", "images.pdf", "fonts4.pdf", "mixed20.pdf"}) {
+    std::string out;
+    EXPECT_EQ(Run("--out " + file + " --check " + Doc(doc), &out), 0) << out;
+  }
+}
+
 // The job never goes over one of the documents, by whatever name the
 // output names it: refused before anything is written, the document kept.
 TEST_F(VxPrint, OutputThatIsADocumentIsRefused) {
@@ -583,6 +695,82 @@ TEST_F(VxPrint, OutputThatIsADocumentIsRefused) {
     EXPECT_EQ(FileText(doc), before);
     EXPECT_EQ(out.find("installed driver"), std::string::npos) << "nothing done before the refusal\n" << out;
   }
+}
+
+// The printer writes the job through a Windows path, which reaches a file
+// without regard to case and by Windows' name rules: the file judged,
+// emptied and read back is the one the job really reaches, whatever name
+// the output gives it.  A document by another name is refused before
+// anything is written; another file is replaced by the job, never grown.
+TEST_F(VxPrint, OutputIsTheFileItsWindowsNameReaches) {
+  const std::string dir = root_.path() + "/work", doc = dir + "/doc.pdf";
+  std::filesystem::create_directories(dir + "/sub");
+  std::filesystem::copy_file(Doc("vector.pdf"), doc);
+  std::filesystem::copy_file(Doc("latin.pdf"), dir + "/sub/doc.pdf");
+  const std::string before = FileText(doc);
+  auto listing = [&] {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) names.insert(e.path().string());
+    return names;
+  };
+  std::string out;
+  ASSERT_EQ(Run("--out " + dir + "/job.prn " + Doc("vector.pdf"), &out), 0) << out;
+  const std::set<std::string> files = listing();
+  struct Case {
+    std::string output;  // as given on the command line
+    std::string refusal;  // what the refusal says; empty when the job prints
+    std::string reached;  // the file that then holds the job alone
+  } cases[] = {
+      {dir + "/DOC.PDF", "it is the document " + doc, ""},
+      {dir + "/Doc.pdf", "it is the document " + doc, ""},
+      {dir + "/doc.pdf.", "it is the document " + doc, ""},
+      {dir + "/doc.pdf ", "it is the document " + doc, ""},
+      {dir + "/sub\\..\\doc.pdf", "it is the document " + doc, ""},
+      {dir + "/caf\xe9.prn", "the name is not UTF-8 text", ""},
+      {dir + "/JOB.PRN", "", dir + "/job.prn"},
+      {dir + "/sub\\doc.pdf", "", dir + "/sub/doc.pdf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    // A refusal is tried with the document on the command line; a print of one document.
+    const int rc = Run("--out '" + c.output + "' --check " + Doc("latin.pdf") + (c.refusal.empty() ? "" : " " + doc), &out);
+    EXPECT_TRUE(FileText(doc) == before) << "the document changed\n" << out;
+    if (!c.refusal.empty()) {
+      EXPECT_EQ(rc, 1) << out;
+      EXPECT_NE(out.find("vxprint: cannot write the job to " + c.output + ": " + c.refusal), std::string::npos) << out;
+      EXPECT_EQ(out.find("page printed"), std::string::npos) << out;
+      EXPECT_EQ(listing(), files) << "nothing is written anywhere";
+    } else {
+      EXPECT_EQ(rc, 0) << out;
+      EXPECT_NE(out.find("job: "), std::string::npos) << out;
+      EXPECT_NE(out.find(" bytes in " + c.reached + "\n"), std::string::npos) << out;
+      HoldsOnlyJobOf(c.reached, "latin.pdf");
+      EXPECT_EQ(Occurrences(FileText(c.reached), "%PDF"), 0) << "the job replaced what was there";
+      EXPECT_EQ(listing(), files) << "no file of another name was made";
+    }
+  }
+}
+
+// A model database cut short in the driver folder holds the last models'
+// blocks only in part: the driver's reader refuses such a block, so a print
+// of that model is an error that names the damaged database, not a job
+// without the settings its lost part held.  A model whose block is whole
+// still prints.
+TEST_F(VxPrint, ModelDatabaseCutShortIsRefused) {
+  const std::string file = root_.path() + "/cut.prn";
+  std::string out;
+  ASSERT_EQ(Run("--out " + file + " " + Doc("vector.pdf"), &out), 0) << out;
+  const std::string database = vx::LinuxPath(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\VORDEX_D.QMD");
+  ASSERT_TRUE(std::filesystem::exists(database)) << database;
+  std::filesystem::resize_file(database, std::filesystem::file_size(database) * 9 / 10);
+  std::filesystem::remove(file);
+  EXPECT_EQ(Run("--out " + file + " --check " + Doc("vector.pdf"), &out), 1) << out;
+  EXPECT_NE(out.find("vxprint: the driver's model database " + database + " is damaged"), std::string::npos) << out;
+  EXPECT_EQ(out.find("knows no model"), std::string::npos) << out;
+  EXPECT_EQ(out.find("page printed"), std::string::npos) << out;
+  EXPECT_FALSE(std::filesystem::exists(file));
+  ASSERT_EQ(Run("--out " + file + " --model VX-C3020 --check " + Doc("vector.pdf"), &out), 0) << out;
+  EXPECT_NE(FileText(file).find("@PJL SET IMAGEGRAY="), std::string::npos);
 }
 
 // --model prints through a printer of that model, also in a root whose

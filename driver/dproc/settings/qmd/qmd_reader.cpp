@@ -82,8 +82,10 @@ bool SelectModelBlock(QmdFile* f, LPCWSTR key, DWORD* base, DWORD* size) {
         b += 8;
         s = s >= 8 ? s - 8 : 0;
       }
-      if (b > fileSize) b = fileSize;
-      if (s > fileSize - b) s = fileSize - b;  // a block never reaches past the file
+      // A model's block cut short by the end of the file could be read only
+      // in part (its later nodes missing): the file is damaged, and the open
+      // fails rather than serve the model without them.
+      if (b > fileSize || s > fileSize - b) return false;
       *base = static_cast<DWORD>(b);
       *size = static_cast<DWORD>(s);
       return true;

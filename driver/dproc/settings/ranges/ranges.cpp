@@ -30,6 +30,10 @@ int32_t StepCut(int32_t value, int32_t step) { return step ? value / step * step
 }  // namespace
 
 int32_t Cap_GetCopiesMaxOf(const DEVMODEW*, const OEMDEV*, const void*) { return CapValue(&CmnDevCap::wCopiesMax); }
+int32_t Cap_GetCopiesMin() {
+  const int32_t v = CapValue(&CmnDevCap::wCopiesMin);
+  return v ? v : 1;
+}
 int32_t Cap_GetCopiesMax(const PageContext* page) {
   return Cap_GetCopiesMaxOf(Sheet_GetPublicDevMode(page), Sheet_GetPrivateDevMode(page), Sheet_GetHostObject(page));
 }

@@ -12,6 +12,8 @@
 // same whatever sheet is given.
 int32_t Cap_GetCopiesMaxOf(const DEVMODEW* pub, const OEMDEV* priv, const void* hostObject);
 int32_t Cap_GetCopiesMax(const PageContext* page);
+// The copies minimum of the model (1 where the model gives none).
+int32_t Cap_GetCopiesMin();
 
 int32_t Cap_GetZoomMin();
 int32_t Cap_GetZoomMax();

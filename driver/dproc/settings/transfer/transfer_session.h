@@ -11,6 +11,8 @@
 
 #include "context/instances.h"
 #include "model_texts/system_texts.h"
+#include "ranges/ranges.h"
+#include "records/packed_field.h"
 #include "records/devmode.h"
 #include "transfer/sections/section_dispatch.h"
 #include "transfer/document/settings_doc.h"
@@ -82,10 +84,14 @@ struct Session {
     if (image) image->dev = oem;
     return image != nullptr;
   }
-  // Reads the file into the image.
+  // Reads the file into the image.  A number of copies the model does not
+  // take (the document's number is kept to its low 16 bits, so -1 reads as
+  // 65535) is refused as the sheet refuses it: the file is not taken.
   int ReadFile() {
     doc = SetDoc_Load(path);
     if (!doc || !SetIO_All(0, doc, handle, image)) return kXferFileNotRead;
+    const int32_t copies = PackedGet<WORD>(&oem->nCopies);
+    if (copies < Cap_GetCopiesMin() || copies > Cap_GetCopiesMaxOf(nullptr, oem, nullptr)) return kXferFileNotRead;
     return SetIO_CheckHeaderOfLanguage(&image->header, driver, Lang_GetUiLanguageCode());
   }
 };
