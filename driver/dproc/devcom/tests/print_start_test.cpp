@@ -327,6 +327,39 @@ TEST_F(PrintStartDriverLogin, DriverLoginIsDecipheredWithTheGivenCipherChoice) {
   ExpectNothingOpen();
 }
 
+// The job's passwords were enciphered by the job's settings module: the
+// verification deciphers them with the cipher choice it is given (a type of
+// -1 standing for the model's own), not always with the model's own.
+TEST_F(PrintStart, JobPasswordsAreDecipheredWithTheGivenCipherChoice) {
+  const int32_t kType = CipherType_Aes, kKeyId = 2, kModelId = 0;
+  ModelContext* ctx = Ctx_Current();
+  ASSERT_FALSE(ctx->encryptionType == kType && ctx->encKeyId == kKeyId);
+  const int32_t own[3] = {ctx->encryptionType, ctx->encKeyId, ctx->encModelId};
+  struct Case {
+    const char* what;
+    bool otherChoice;
+    int32_t type, keyId;
+  } cases[] = {{"another choice, given", true, kType, kKeyId}, {"the model's own", false, -1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.otherChoice) ctx->encryptionType = kType, ctx->encKeyId = kKeyId, ctx->encModelId = kModelId;
+    Identity(u"alice", u"pw");
+    ctx->encryptionType = own[0], ctx->encKeyId = own[1], ctx->encModelId = own[2];
+    options_.nAutoAcquisition = 1;
+    ASSERT_EQ(Capability(), 1);
+    const size_t before = Count("Login");
+    EXPECT_EQ(Proc<VerifyFn>("Bidi_PrintStart_VerifyAndEncryptKey")(printer_, "192.0.2.10", com_, &dev_, &options_,
+                                                                    detail_, sizeof detail_, 0, 0, c.type, c.keyId,
+                                                                    kModelId, 1),
+              0);
+    const auto logins = device_->Requests("Login");
+    ASSERT_EQ(logins.size(), before + 1);
+    EXPECT_EQ(logins.back().Text("user"), "alice");
+    EXPECT_EQ(logins.back().Text("password"), "pw");
+  }
+  ExpectNothingOpen();
+}
+
 // The web service's authentication server kind.
 TEST_F(PrintStart, CommunicateReportsTheServerKind) {
   int kind = -1;
