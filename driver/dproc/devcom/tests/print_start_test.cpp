@@ -19,6 +19,7 @@
 #include "devcap/devcap.h"
 #include "devcom/acquire/acquisitions.h"
 #include "devcom/auth/device_values.h"
+#include "devcom/bidi/print_start.h"
 #include "devcom/auth/user_login.h"
 #include "devcom/link/device_link.h"
 #include "devcom/rlva_client.h"
@@ -280,6 +281,38 @@ class PrintStartDriverLogin : public PrintStart {
     };
   }
 };
+
+// The sign-on host the capability call's session names cannot be kept (the
+// printer's per-user key cannot be reached): the call ends without the
+// refresh and without holding the session, and answers as one that asked
+// nothing, so the verification goes on with a conversation of its own.  The
+// call as the settings module's export makes it, in this process.
+class PrintStartSignOn : public PrintStart {
+ protected:
+  PrintStartSignOn() { model_ = u"VX-C5040"; }
+};
+
+TEST_F(PrintStartSignOn, AHostThatCannotBeKeptEndsTheCapabilityCallWithoutAFailure) {
+  ASSERT_NE(RLVA_LoadClient(), nullptr);
+  ASSERT_TRUE(vx::test::SelectOption(options_, "OpMachine", "Standard"));  // asked without the device cache
+  ASSERT_TRUE(vx::test::SelectOption(options_, "DevSingleSignOn", "DevSSO_Ena"));
+  options_.nAutoAcquisition = 0;  // verification on: the capability is refreshed
+  const DevOption before = options_;
+  Ctx_Current()->vendorKeyName[0] = 0;
+  RlvaComObject* com = RLVACom_Create_Impl();
+  ASSERT_NE(com, nullptr);
+  EXPECT_EQ(Bidi_PrintStart_GetAuthCapability_Impl(printer_, u"Office", com, &options_, address_, sizeof address_,
+                                                   &dev_),
+            1)
+      << CallLog();
+  EXPECT_EQ(Count("ConfigurationCheck"), 1u) << "the session was opened: " << ::testing::PrintToString(Ops());
+  EXPECT_EQ(Count("GetAuthCapability"), 0u) << "and not refreshed";
+  EXPECT_EQ(com->liveSession, 0u);
+  EXPECT_EQ(std::memcmp(&before, &options_, sizeof before), 0);
+  RLVACom_Delete_Impl(com);
+  ExpectNothingOpen();
+  RLVA_FreeClient();
+}
 
 // A device that takes the driver's own password: the print-start check
 // deciphers the stored driver login with the cipher choice it is given, not
