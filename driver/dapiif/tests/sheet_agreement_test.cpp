@@ -123,16 +123,7 @@ class SheetAndApi : public ::testing::Test {
     auto* di = reinterpret_cast<DRIVER_INFO_6W*>(info.data());
     di->pName = const_cast<LPWSTR>(u"VX-C Series Mono");
     ASSERT_TRUE(AddPrinterDriverExW(nullptr, 6, info.data(), APD_COPY_NEW_FILES));
-    PRINTER_INFO_2W pi{};
-    std::u16string n = name;
-    pi.pPrinterName = n.data();
-    pi.pPortName = const_cast<LPWSTR>(u"NUL:");
-    pi.pDriverName = const_cast<LPWSTR>(u"VX-C Series Mono");
-    pi.pPrintProcessor = const_cast<LPWSTR>(u"winprint");
-    pi.pDatatype = const_cast<LPWSTR>(u"RAW");
-    HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&pi));
-    ASSERT_NE(h, nullptr);
-    ClosePrinter(h);
+    ASSERT_NE(printers_->Add(name, u"NUL:", u"VX-C Series Mono"), nullptr);
   }
 
   // The printer's document settings with manual zoom or not.
