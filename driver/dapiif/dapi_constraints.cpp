@@ -31,7 +31,9 @@ class Resolution {
       : items_(model->constraintItemTable), count_(Cst_ItemCount(items_)) {
     dm_ = *Dapi_PrivateDevMode(context);
     options_ = *Dapi_DeviceOptions(context);
-    page_ = CstPage{nullptr, &dm_, &options_, &context->sheet.sheetArea.workArea, 0, &changes_.list, nullptr};
+    // The API's page object stands for the sheet: the runs take its printer's
+    // facts and its kind of sheet as a page of it does.
+    page_ = CstPage{nullptr, &dm_, &options_, &context->sheet.sheetArea.workArea, 0, &changes_.list, &context->page};
   }
 
   bool Prepare() {

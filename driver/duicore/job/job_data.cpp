@@ -107,10 +107,10 @@ std::u16string Udc_UserKeyPath(HANDLE printer, bool resolvedOnly) {
 LONG Udc_OpenUserKeyForJob(HANDLE, DWORD, bool create, const std::u16string& path, HKEY* key) {
   if (!key || path.empty()) return ERROR_INVALID_PARAMETER;
   *key = nullptr;
-  // The calling user's own hive: the job's owner does not change it.
-  if (create)
-    return RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key, nullptr);
-  return RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_ALL_ACCESS, key);
+  // The calling thread's user: a thread that prints for another user
+  // (impersonating it) keeps the job's values in that user's hive.  The job's
+  // owner does not change it.
+  return static_cast<LONG>(Reg_OpenUserKey(nullptr, create ? TRUE : FALSE, path.c_str(), key));
 }
 
 void Udc_BuildAuthInfoRecord(const uint8_t* oemDev, uint8_t* record) {

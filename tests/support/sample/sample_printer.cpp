@@ -28,12 +28,12 @@ SamplePrinters::~SamplePrinters() {
   for (HANDLE h : printers_) ClosePrinter(h);
 }
 
-HANDLE SamplePrinters::Add(const std::u16string& name, const std::u16string& port) {
+HANDLE SamplePrinters::Add(const std::u16string& name, const std::u16string& port, const std::u16string& driver) {
   PRINTER_INFO_2W pi{};
-  std::u16string n = name, p = port;
+  std::u16string n = name, p = port, d = driver;
   pi.pPrinterName = n.data();
   pi.pPortName = p.data();
-  pi.pDriverName = const_cast<LPWSTR>(kDriver);
+  pi.pDriverName = d.data();
   pi.pPrintProcessor = const_cast<LPWSTR>(u"winprint");
   pi.pDatatype = const_cast<LPWSTR>(u"RAW");
   HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&pi));

@@ -26,9 +26,10 @@ class SamplePrinters {
   SamplePrinters& operator=(const SamplePrinters&) = delete;
 
   bool installed() const { return installed_; }
-  // Adds a printer on `port` (the null port unless named); answers its
-  // all-access handle (kept open until the object goes), or null.
-  HANDLE Add(const std::u16string& name, const std::u16string& port = u"NUL:");
+  // Adds a printer on `port` (the null port unless named) of driver
+  // `driver` (the sample driver unless named); answers its all-access handle
+  // (kept open until the object goes), or null.
+  HANDLE Add(const std::u16string& name, const std::u16string& port = u"NUL:", const std::u16string& driver = kDriver);
   // The driver folder (Windows path) the modules were installed to.
   std::u16string DriverDir() const;
   const TempSysRoot& root() const { return *root_; }

@@ -604,9 +604,10 @@ int Bidi_DocumentEvent_CreateDC_Impl(HANDLE printer, const WCHAR* name, DevOptio
   const double version = Version(opt);
   DeviceQueryCache cache{groups.status.get(), DevCom_GetVersionCode(version), 0, nullptr, nullptr, nullptr, nullptr};
   if (Query(kMaskCreateDC, 1, 0, address, name, 1, opt, community, &cache) != kQueryOk) return 0;
-  // Without the object or the host name stored nothing is known: a failure.
+  // Without the object, or with the host name not stored, nothing more is
+  // done: the printer is known as far as the query went.
   RlvaComObject* com = RLVACom_Create_Impl();
-  if (!com) return 0;
+  if (!com) return 1;
   struct Free {
     RlvaComObject* c;
     ~Free() { RLVACom_Delete_Impl(c); }
@@ -614,7 +615,7 @@ int Bidi_DocumentEvent_CreateDC_Impl(HANDLE printer, const WCHAR* name, DevOptio
   RlvaSession* s = RLVA_OpenSession(version, com, address, opt);
   if (!s) return 0;
   SessionCloser closer{s};
-  if (!StoreSsoHost(printer, opt, s)) return 0;
+  if (!StoreSsoHost(printer, opt, s)) return 1;
   MidSrv_WriteUpdateFlag(printer, DevCom_Vendor(), 0);
   const int refreshed = RLVA_RefreshMiddleServer(s, com, printer, RefreshAllowed(version), engine);
   MidSrv_WriteUpdateFlag(printer, DevCom_Vendor(), 1);

@@ -243,7 +243,8 @@ int Bidi_AuthCapability(HANDLE printer, const WCHAR* name, RlvaComObject* com, D
   } wipe{community};
 
   // Without automatic acquisition the caller's options stay as they are; a
-  // copy that cannot be had fails the call (nothing was asked).
+  // copy that cannot be had asks nothing, and the later calls of the
+  // document go on with their own conversations.
   DevOption* work = opt;
   std::unique_ptr<DevOption> copy;
   bool query = false, refresh = false, jobSession = false;
@@ -251,7 +252,7 @@ int Bidi_AuthCapability(HANDLE printer, const WCHAR* name, RlvaComObject* com, D
     query = refresh = true;
   } else {
     copy.reset(new (std::nothrow) DevOption(*opt));
-    if (!copy) return 0;
+    if (!copy) return 1;
     work = copy.get();
     if (opt->VerifyAuthentic)
       refresh = AuthOrTrackActive(opt, engine);
@@ -303,10 +304,11 @@ int Bidi_AuthCapability(HANDLE printer, const WCHAR* name, RlvaComObject* com, D
                                               view.answers.auth)
                : RLVA_OpenSession(version, com, found, work);
     if (!s) return 0;
-    // A sign-on host that cannot be kept leaves nothing to sign on with.
+    // A sign-on host that cannot be kept ends the call without the refresh;
+    // the verification opens a session of its own and meets the same.
     if (!cached && !Bidi_StoreSsoHost(printer, work, s)) {
       RLVA_CloseSession(s);
-      return 0;
+      return 1;
     }
     if (refresh) {
       result = cached ? (RefreshMiddleServerCached(s, com, printer, opt, 1, view.answers.auth, engine), 1)

@@ -46,13 +46,26 @@ void ToUtf8(const WCHAR* text, size_t maxChars, char* out, int outSize) {
   if (n > 0) WideCharToMultiByte(CP_UTF8, 0, text, n, out, outSize - 1, nullptr, nullptr);
 }
 
+// The cipher a job's passwords are deciphered with: the model's own, or the
+// type and ids the caller gives (a type of -1 stands for the model's own).
+struct CipherChoice {
+  int32_t type = -1, keyId = 0, modelId = 0;
+};
+
 // Deciphers a stored password (wide text) into UTF-8; the deciphered copy
 // is wiped before it returns.
-void Password(HANDLE printer, const BYTE* stored, size_t storedSize, WORD length, char* out, int outSize) {
+void Password(HANDLE printer, const BYTE* stored, size_t storedSize, WORD length, char* out, int outSize,
+              const CipherChoice& cipher) {
   BYTE plain[164] = {};
   const size_t n = std::min(storedSize, sizeof plain - 2);
   std::memcpy(plain, stored, n);
-  if (length && length <= n && Cipher_DecryptPasswordBinary(printer, plain, length, static_cast<DWORD>(n)) > 0) {
+  const int32_t deciphered =
+      !length || length > n ? 0
+      : cipher.type == -1
+          ? Cipher_DecryptPasswordBinary(printer, plain, length, static_cast<DWORD>(n))
+          : Cipher_DecryptPasswordBinaryAs(printer, plain, length, static_cast<DWORD>(n), cipher.type, cipher.keyId,
+                                           cipher.modelId);
+  if (deciphered > 0) {
     WCHAR wide[82] = {};
     std::memcpy(wide, plain, std::min(sizeof wide - 2, n));
     ToUtf8(wide, 80, out, outSize);
@@ -61,16 +74,17 @@ void Password(HANDLE printer, const BYTE* stored, size_t storedSize, WORD length
   Cipher_Wipe(plain, sizeof plain);
 }
 
-void Prepare(HANDLE printer, const OEMDEV* dev, Credentials& c) {
+void Prepare(HANDLE printer, const OEMDEV* dev, Credentials& c, const CipherChoice& cipher = {}) {
   if (!dev) return;
   WCHAR user[81] = {}, account[13] = {};
   std::memcpy(user, dev->szUserNameW, sizeof user - 2);
   std::memcpy(account, dev->szDepartmentNameW, sizeof account - 2);
   ToUtf8(user, 80, c.user, sizeof c.user);
   ToUtf8(account, 12, c.account, sizeof c.account);
-  Password(printer, dev->byUserPass, sizeof dev->byUserPass, dev->wUserPassLen, c.password, sizeof c.password);
+  Password(printer, dev->byUserPass, sizeof dev->byUserPass, dev->wUserPassLen, c.password, sizeof c.password,
+           cipher);
   Password(printer, dev->byDepartmentPass, sizeof dev->byDepartmentPass, dev->wDepartmentPassLen,
-           c.accountPassword, sizeof c.accountPassword);
+           c.accountPassword, sizeof c.accountPassword, cipher);
   c.server = static_cast<uint16_t>(dev->nUserServerSetting);
 }
 
@@ -224,10 +238,9 @@ int DevCom_LoginByAuthModeForJob(int forced, RlvaSession* s, HANDLE printer, con
                                  int externalServer, int cipherType, int keyId, int modelId, int engineOverride) {
   if (!s) return 0;
   LoginWork w;
-  // The job's passwords are stored in the printer's password form (the
-  // sign-in dialogs write them so); the job's cipher choice is the model's.
-  (void)cipherType, (void)keyId, (void)modelId;
-  Prepare(printer, dev, w.c);
+  // The job's passwords were enciphered by the job's settings module, with
+  // its cipher choice, which the caller hands over.
+  Prepare(printer, dev, w.c, CipherChoice{cipherType, keyId, modelId});
   if (!PrepareLogin(w, printer, dev, d, externalServer, engineOverride)) return 0;
   uint32_t simple = 0;
   uint32_t* simpleLogin = nullptr;

@@ -22,6 +22,7 @@
 #include "sample_model.h"
 #include "test_device_facts.h"
 #include "select_option.h"
+#include "devcom/auth/device_values.h"
 
 namespace {
 
@@ -245,27 +246,40 @@ TEST_F(BidiEvents, GroupCachedPrinterEventTakesTheQuerysAnswers) {
 }
 
 // Device-context creation (this module's own export): 1 when nothing is
-// needed or the device answered, 0 for every failure, also when no session
-// could be had.
+// needed or the device answered, 0 when no session could be had; a sign-on
+// host that cannot be kept ends it after the query, with 1 and no refresh.
 TEST_F(BidiEvents, CreateDCAnswers) {
-  ASSERT_TRUE(Open(u"192.0.2.10:9100"));
+  ASSERT_TRUE(Open(u"192.0.2.10:9100", u"VX-C5040"));
   ASSERT_NE(RLVA_LoadClient(), nullptr);
   ScriptDevice(0);
   struct Case {
     const char* name;
     int autoAcquisition;
     uint32_t configCode;
+    bool hostNotKept;
     int expected;
   } cases[] = {
-      {"nothing to do", 0, 0, 1},
-      {"the device answers", 1, 0, 1},
-      {"no session", 1, 1, 0},
+      {"nothing to do", 0, 0, false, 1},
+      {"the device answers", 1, 0, false, 1},
+      {"no session", 1, 1, false, 0},
+      {"the sign-on host cannot be kept", 1, 0, true, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     options_.nAutoAcquisition = SHORT(c.autoAcquisition);
     device_->Script("ConfigurationCheck", {c.configCode, "", "", 0});
+    if (c.hostNotKept) {
+      ASSERT_TRUE(vx::test::SelectOption(options_, "DevSingleSignOn", "DevSSO_Ena"));
+      // The printer's per-user key cannot be reached (no vendor folder to
+      // put it in); the device is still asked with the printer's community.
+      ASSERT_TRUE(DevCom_StoreSNMPCommunity(printer_, "public"));
+      Ctx_Current()->vendorKeyName[0] = 0;
+    }
+    const size_t refreshes = device_->Requests("GetAuthCapability").size();
     EXPECT_EQ(Bidi_DocumentEvent_CreateDC_Impl(printer_, u"Office", &options_), c.expected);
+    if (c.hostNotKept) {
+      EXPECT_EQ(device_->Requests("GetAuthCapability").size(), refreshes);
+    }
   }
   RLVA_FreeClient();
 }

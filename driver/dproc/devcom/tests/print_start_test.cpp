@@ -19,6 +19,7 @@
 #include "devcap/devcap.h"
 #include "devcom/acquire/acquisitions.h"
 #include "devcom/auth/device_values.h"
+#include "devcom/bidi/print_start.h"
 #include "devcom/auth/user_login.h"
 #include "devcom/link/device_link.h"
 #include "devcom/rlva_client.h"
@@ -281,6 +282,38 @@ class PrintStartDriverLogin : public PrintStart {
   }
 };
 
+// The sign-on host the capability call's session names cannot be kept (the
+// printer's per-user key cannot be reached): the call ends without the
+// refresh and without holding the session, and answers as one that asked
+// nothing, so the verification goes on with a conversation of its own.  The
+// call as the settings module's export makes it, in this process.
+class PrintStartSignOn : public PrintStart {
+ protected:
+  PrintStartSignOn() { model_ = u"VX-C5040"; }
+};
+
+TEST_F(PrintStartSignOn, AHostThatCannotBeKeptEndsTheCapabilityCallWithoutAFailure) {
+  ASSERT_NE(RLVA_LoadClient(), nullptr);
+  ASSERT_TRUE(vx::test::SelectOption(options_, "OpMachine", "Standard"));  // asked without the device cache
+  ASSERT_TRUE(vx::test::SelectOption(options_, "DevSingleSignOn", "DevSSO_Ena"));
+  options_.nAutoAcquisition = 0;  // verification on: the capability is refreshed
+  const DevOption before = options_;
+  Ctx_Current()->vendorKeyName[0] = 0;
+  RlvaComObject* com = RLVACom_Create_Impl();
+  ASSERT_NE(com, nullptr);
+  EXPECT_EQ(Bidi_PrintStart_GetAuthCapability_Impl(printer_, u"Office", com, &options_, address_, sizeof address_,
+                                                   &dev_),
+            1)
+      << CallLog();
+  EXPECT_EQ(Count("ConfigurationCheck"), 1u) << "the session was opened: " << ::testing::PrintToString(Ops());
+  EXPECT_EQ(Count("GetAuthCapability"), 0u) << "and not refreshed";
+  EXPECT_EQ(com->liveSession, 0u);
+  EXPECT_EQ(std::memcmp(&before, &options_, sizeof before), 0);
+  RLVACom_Delete_Impl(com);
+  ExpectNothingOpen();
+  RLVA_FreeClient();
+}
+
 // A device that takes the driver's own password: the print-start check
 // deciphers the stored driver login with the cipher choice it is given, not
 // with the model's own, and the key request goes with that password.
@@ -323,6 +356,39 @@ TEST_F(PrintStartDriverLogin, DriverLoginIsDecipheredWithTheGivenCipherChoice) {
     if (c.sent) {
       EXPECT_EQ(asked.back().Text("password"), c.sent);
     }
+  }
+  ExpectNothingOpen();
+}
+
+// The job's passwords were enciphered by the job's settings module: the
+// verification deciphers them with the cipher choice it is given (a type of
+// -1 standing for the model's own), not always with the model's own.
+TEST_F(PrintStart, JobPasswordsAreDecipheredWithTheGivenCipherChoice) {
+  const int32_t kType = CipherType_Aes, kKeyId = 2, kModelId = 0;
+  ModelContext* ctx = Ctx_Current();
+  ASSERT_FALSE(ctx->encryptionType == kType && ctx->encKeyId == kKeyId);
+  const int32_t own[3] = {ctx->encryptionType, ctx->encKeyId, ctx->encModelId};
+  struct Case {
+    const char* what;
+    bool otherChoice;
+    int32_t type, keyId;
+  } cases[] = {{"another choice, given", true, kType, kKeyId}, {"the model's own", false, -1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.otherChoice) ctx->encryptionType = kType, ctx->encKeyId = kKeyId, ctx->encModelId = kModelId;
+    Identity(u"alice", u"pw");
+    ctx->encryptionType = own[0], ctx->encKeyId = own[1], ctx->encModelId = own[2];
+    options_.nAutoAcquisition = 1;
+    ASSERT_EQ(Capability(), 1);
+    const size_t before = Count("Login");
+    EXPECT_EQ(Proc<VerifyFn>("Bidi_PrintStart_VerifyAndEncryptKey")(printer_, "192.0.2.10", com_, &dev_, &options_,
+                                                                    detail_, sizeof detail_, 0, 0, c.type, c.keyId,
+                                                                    kModelId, 1),
+              0);
+    const auto logins = device_->Requests("Login");
+    ASSERT_EQ(logins.size(), before + 1);
+    EXPECT_EQ(logins.back().Text("user"), "alice");
+    EXPECT_EQ(logins.back().Text("password"), "pw");
   }
   ExpectNothingOpen();
 }

@@ -252,8 +252,10 @@ int WO_DecryptSecurityText(HANDLE printer, const BYTE *stored, int16_t storedLen
   if (!out || n <= 0) return 0;
   std::memset(out, 0, size_t(n));
   if (!stored || storedLength <= 0 || storedLength > n) return 0;
+  // The text is stored as the editor writes it: a wide text enciphered as
+  // the stored passwords are.
   std::vector<BYTE> work(stored, stored + n);
-  const int32_t plain = Cipher_DecryptPassword(printer, work.data(), DWORD(storedLength), DWORD(n));
+  const int32_t plain = Cipher_DecryptPasswordBinary(printer, work.data(), DWORD(storedLength), DWORD(n));
   if (plain > 0 && plain <= n) std::memcpy(out, work.data(), size_t(n));
   Cipher_Wipe(work.data(), work.size());
   return plain > 0 && plain <= n ? plain : 0;
@@ -262,42 +264,25 @@ int WO_DecryptSecurityText(HANDLE printer, const BYTE *stored, int16_t storedLen
 int WO_DecryptSecurityTextW(HANDLE printer, const BYTE *stored, int16_t storedLength, int n, WCHAR *out) {
   if (!out || n <= 0) return 0;
   std::memset(out, 0, size_t(n) * sizeof *out);
-  std::vector<BYTE> plain(size_t(n) + 1, 0);
+  std::vector<BYTE> plain(size_t(n), 0);
   const int length = WO_DecryptSecurityText(printer, stored, storedLength, n, plain.data());
-  if (length > 0) MultiByteToWideChar(1252, 0, reinterpret_cast<const char *>(plain.data()), -1, out, n);
-  out[n - 1] = 0;
-  Cipher_Wipe(plain.data(), plain.size());
-  return length > 0 ? static_cast<int>(std::char_traits<char16_t>::length(out)) : 0;
-}
-
-int CopySec_ReadPassword(HANDLE printer, const BYTE *stored, WORD storedLength, DWORD storedSize, WCHAR *out,
-                         int outChars) {
-  if (!out || outChars <= 0) return 0;
-  out[0] = 0;
-  // A stored length beyond the field is garbage: refused, not deciphered.
-  if (!stored || !storedLength || !storedSize || storedLength > storedSize) return 0;
-  std::vector<BYTE> buffer(storedSize + 2, 0);
-  std::memcpy(buffer.data(), stored, storedSize);
-  const DWORD cipherLength = storedLength;
-  const int32_t plain = Cipher_DecryptPasswordBinary(printer, buffer.data(), cipherLength, storedSize);
-  int n = 0;
-  for (int32_t i = 0; 2 * i + 1 < plain && n + 1 < outChars; ++i) {
-    const WCHAR c = static_cast<WCHAR>(buffer[2 * i] | buffer[2 * i + 1] << 8);
+  int chars = 0;
+  for (int i = 0; i + 1 < length && chars + 1 < n; i += 2) {
+    const WCHAR c = static_cast<WCHAR>(plain[size_t(i)] | plain[size_t(i) + 1] << 8);
     if (!c) break;
-    out[n++] = c;
+    out[chars++] = c;
   }
-  out[n] = 0;
-  Cipher_Wipe(buffer.data(), buffer.size());
-  return n;
+  Cipher_Wipe(plain.data(), plain.size());
+  return chars;
 }
 
 int WO_CheckCopySecurityPassword(HWND page, const PageContext *context) {
   OEMDEV *oem = Sheet_GetPrivateDevMode(context);
   if (!oem) return 0;
   const WORD storedLength = oem->wCSE_PasswordLen;
-  WCHAR password[80] = {};
-  const int length = CopySec_ReadPassword(Sheet_GetPrinterHandle(context), oem->byCSE_Password, storedLength,
-                                          sizeof oem->byCSE_Password, password, 80);
+  WCHAR password[sizeof oem->byCSE_Password] = {};
+  const int length = WO_DecryptSecurityTextW(Sheet_GetPrinterHandle(context), oem->byCSE_Password,
+                                             static_cast<int16_t>(storedLength), sizeof oem->byCSE_Password, password);
   Cipher_Wipe(password, sizeof password);
   const DWORD least = TBLimit_MinLength(TBLimit_Find(kPasswordEdit));
   if (static_cast<DWORD>(length) >= least) return 1;

@@ -25,12 +25,6 @@ struct RegTextOptionRecord {
 #pragma pack(pop)
 static_assert(sizeof(RegTextOptionRecord) == 146 && offsetof(RegTextOptionRecord, slot) == 144);
 
-// The deciphered copy-security password of the private settings into `out`
-// (at most `outChars` - 1 characters, terminated); its length in
-// characters, 0 when none is stored or it does not decipher.
-int CopySec_ReadPassword(HANDLE printer, const BYTE *stored, WORD storedLength, DWORD storedSize, WCHAR *out,
-                         int outChars);
-
 // Password copy needs a password of the model's least length: 1 when the
 // stored one has it, or when the Copy Security dialog then answers OK; 0
 // when that dialog is cancelled.
@@ -92,9 +86,11 @@ int DevCom_AcquireTintBlocksForDlg(HWND owner, const PageContext *sheet, int ex)
 // acquisition failed or the module installed no device conversation).
 size_t WO_MarkDeviceTintBlocks(const PageContext *context, HWND owner, int ex);
 
-// ---- The stored copy-security text deciphered into `n` bytes (the byte
-// form) or `n` wide characters (code page 1252 widened).  A stored length
-// outside 0..n is refused before deciphering: the output is all zeros.  The
-// working copy is wiped.  Answers the plain length, 0 for none or refused.
+// ---- The stored copy-security text (a wide text, enciphered as the stored
+// passwords are, in a field of `n` bytes) deciphered into `n` bytes (the
+// byte form: the plain length in bytes) or into at most `n` - 1 wide
+// characters, terminated (its length in characters).  A stored length
+// outside 1..n, or one that does not decipher, gives zeros and 0.  The
+// working copies are wiped.
 int WO_DecryptSecurityText(HANDLE printer, const BYTE *stored, int16_t storedLength, int n, BYTE *out);
 int WO_DecryptSecurityTextW(HANDLE printer, const BYTE *stored, int16_t storedLength, int n, WCHAR *out);

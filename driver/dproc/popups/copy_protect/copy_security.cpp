@@ -130,10 +130,14 @@ void ShowPassword(HWND frame) {
   if (!oem) return;
   BYTE stored[sizeof oem->byCSE_Password];
   std::memcpy(stored, oem->byCSE_Password, sizeof stored);
-  WCHAR plain[sizeof stored / 2 + 1] = {};
-  CopySec_ReadPassword(Sheet_GetPrinterHandle(SheetOf(frame)), stored, oem->wCSE_PasswordLen, sizeof stored, plain,
-                       static_cast<int>(std::size(plain)));
-  SetDlgItemTextW(frame, kPassword, plain);
+  BYTE plain[sizeof stored] = {};
+  WO_DecryptSecurityText(Sheet_GetPrinterHandle(SheetOf(frame)), stored, static_cast<int16_t>(oem->wCSE_PasswordLen),
+                         sizeof stored, plain);
+  // The bytes are the wide text.
+  WCHAR text[sizeof stored / 2 + 1] = {};
+  std::memcpy(text, plain, sizeof plain);
+  SetDlgItemTextW(frame, kPassword, text);
+  Cipher_Wipe(text, sizeof text);
   Cipher_Wipe(plain, sizeof plain);
   Cipher_Wipe(stored, sizeof stored);
 }

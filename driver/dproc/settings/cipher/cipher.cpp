@@ -363,10 +363,12 @@ int32_t Cipher_DecryptPrinterBinary(HANDLE printer, BYTE* buffer, DWORD cipherLe
   return DecryptBinaryUnder(Setting{}, printer, buffer, cipherLength, bufferSize);
 }
 
-int32_t Cipher_DecryptPasswordBinary(HANDLE printer, BYTE* buffer, DWORD cipherLength, DWORD bufferSize) {
+namespace {
+
+int32_t DecryptPasswordBinaryWith(const Setting& s, HANDLE printer, BYTE* buffer, DWORD cipherLength,
+                                  DWORD bufferSize) {
   if (!buffer || cipherLength == 0) return 0;
   if (cipherLength > bufferSize) return Refused(buffer, bufferSize);
-  const Setting s = CurrentSetting();
   // Earlier releases kept these passwords in clear on models without AES,
   // with the field's size as their length; no cipher text has that length.
   if (s.type != CipherType_Aes && cipherLength == bufferSize && bufferSize % kAesBlockSize != 0) {
@@ -379,6 +381,17 @@ int32_t Cipher_DecryptPasswordBinary(HANDLE printer, BYTE* buffer, DWORD cipherL
   // A wide text ends with two zero bytes where room is left.
   if (plain > 0 && static_cast<DWORD>(plain) + 1 < bufferSize) buffer[plain + 1] = 0;
   return plain;
+}
+
+}  // namespace
+
+int32_t Cipher_DecryptPasswordBinary(HANDLE printer, BYTE* buffer, DWORD cipherLength, DWORD bufferSize) {
+  return DecryptPasswordBinaryWith(CurrentSetting(), printer, buffer, cipherLength, bufferSize);
+}
+
+int32_t Cipher_DecryptPasswordBinaryAs(HANDLE printer, BYTE* buffer, DWORD cipherLength, DWORD bufferSize,
+                                       int32_t type, int32_t keyId, int32_t modelId) {
+  return DecryptPasswordBinaryWith(Setting{type, keyId, modelId}, printer, buffer, cipherLength, bufferSize);
 }
 
 void Cipher_DecryptWidePassword(HANDLE printer, const BYTE* stored, DWORD storedLength, DWORD fieldBytes, WCHAR* out,

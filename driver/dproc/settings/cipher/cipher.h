@@ -81,6 +81,10 @@ int32_t Cipher_EncryptPasswordBinary(HANDLE printer, BYTE* buffer, DWORD bufferS
 // buffer; 0 and a cleared buffer when it does not decipher.  A password an
 // earlier release stored in clear (length = field size) is read as it is.
 int32_t Cipher_DecryptPasswordBinary(HANDLE printer, BYTE* buffer, DWORD cipherLength, DWORD bufferSize);
+// The same with a setting the caller read (a job's, whose settings module
+// may be another's than this one).
+int32_t Cipher_DecryptPasswordBinaryAs(HANDLE printer, BYTE* buffer, DWORD cipherLength, DWORD bufferSize,
+                                       int32_t type, int32_t keyId, int32_t modelId);
 // A stored wide-character password (`storedLength` cipher bytes of a field
 // of `fieldBytes`) deciphered into `out`: at most `chars` - 1 characters,
 // terminated; empty when it does not decipher.  The caller wipes `out` once

@@ -88,6 +88,15 @@ int Cmn_IsRawOnlyPrinter(HANDLE printer) {
   return (reinterpret_cast<PRINTER_INFO_2W *>(info.data())->Attributes & PRINTER_ATTRIBUTE_RAW_ONLY) ? 1 : 0;
 }
 
+int Prn_CanAdminister(const WCHAR *name) {
+  if (!name || !name[0]) return 0;
+  PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ACCESS_ADMINISTER};
+  HANDLE printer = nullptr;
+  if (!OpenPrinterW(const_cast<WCHAR *>(name), &printer, &admin) || !printer) return 0;
+  ClosePrinter(printer);
+  return 1;
+}
+
 // ---- Per-user key.
 
 namespace {

@@ -23,6 +23,9 @@ int Cmn_GetDriverName(HANDLE printer, WCHAR *buffer, DWORD count);
 // connection to a shared printer).
 int Cmn_IsPrinterKeyMissing(HANDLE printer);
 int Cmn_IsRawOnlyPrinter(HANDLE printer);
+// 1 when the calling user can open the printer `name` with administrator
+// access (the handle is closed again); 0 otherwise or without a name.
+int Prn_CanAdminister(const WCHAR *name);
 
 // A printer name as the per-user stores name it, into `out` (`capacity`
 // characters): leading backslashes are skipped; a client-side-rendering name

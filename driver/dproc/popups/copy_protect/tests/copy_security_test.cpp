@@ -44,11 +44,11 @@ class CopySecurityEditor : public CopyProtectPopupTest {
     return CopyProtectPopupTest::Open(CopySecurityEditDlg_Open, std::move(steps));
   }
   std::u16string StoredPassword() {
-    WCHAR out[80] = {};
+    WCHAR out[146] = {};
     BYTE stored[146];
     std::memcpy(stored, settings().byCSE_Password, sizeof stored);
-    CopySec_ReadPassword(Sheet_GetPrinterHandle(&sheet_.context), stored, settings().wCSE_PasswordLen, sizeof stored,
-                         out, 80);
+    WO_DecryptSecurityTextW(Sheet_GetPrinterHandle(&sheet_.context), stored, int16_t(settings().wCSE_PasswordLen),
+                            sizeof stored, out);
     return out;
   }
   bool SettingsHold(std::u16string_view text) {

@@ -183,18 +183,21 @@ TEST_F(CopyProtectLists, OperationComboAndItsPictureCells) {
   for (const Case &c : cases) EXPECT_EQ(WO_CopyProtectCell(c.value, c.mark), c.cell) << c.value << " " << c.mark;
 }
 
+// The text as the Copy Security editor stores it: a wide text enciphered as
+// the stored passwords are.
 TEST_F(CopyProtectLists, StoredTextRefusedOutsideItsFieldOrDeciphered) {
   HANDLE printer = sheet_.state->hPrinter;
   BYTE stored[146] = {};
-  std::memcpy(stored, "Secret-42", 9);
-  const int32_t length = Cipher_EncryptPassword(printer, stored, sizeof stored);
+  const std::u16string secret = u"Secret-42";
+  const int length = Cipher_EncryptSecret(printer, reinterpret_cast<const BYTE *>(secret.data()),
+                                          DWORD(secret.size() * 2), stored, sizeof stored);
   ASSERT_GT(length, 0);
   BYTE out[146];
   WCHAR wide[146];
-  EXPECT_EQ(WO_DecryptSecurityText(printer, stored, int16_t(length), 146, out), 9);
-  EXPECT_EQ(std::memcmp(out, "Secret-42", 10), 0);
+  EXPECT_EQ(WO_DecryptSecurityText(printer, stored, int16_t(length), 146, out), 18);
+  EXPECT_EQ(std::memcmp(out, secret.data(), 20), 0);  // terminated
   EXPECT_EQ(WO_DecryptSecurityTextW(printer, stored, int16_t(length), 146, wide), 9);
-  EXPECT_EQ(std::u16string(wide), u"Secret-42");
+  EXPECT_EQ(std::u16string(wide), secret);
   for (int16_t bad : {int16_t(-1), int16_t(147), int16_t(0x7FFF), int16_t(0)}) {
     std::memset(out, 0xAA, sizeof out);
     EXPECT_EQ(WO_DecryptSecurityText(printer, stored, bad, 146, out), 0) << bad;

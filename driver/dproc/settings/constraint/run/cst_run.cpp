@@ -24,6 +24,7 @@
 #include "sheet/sheet.h"
 #include "sysinfoapi.h"
 #include "text_blocks/text_block.h"
+#include "user_helpers/user_helpers.h"
 #include "winbase.h"
 #include "winspool.h"
 #include "winuser.h"
@@ -362,29 +363,17 @@ bool BeginRun(const CstPage* page, uint16_t controlId, int listIndex) {
 
 // The facts of the printer a run records: RAW data only, reached as a
 // connection, whether the user may administer it, the system version and
-// whether the driver prints in monochrome only.  A run without a printer
-// records none of the printer's facts (nothing is kept from an earlier run).
+// whether the driver prints in monochrome only.  Every way into the engine
+// records them from its own printer; a run without a printer records none
+// of the printer's facts (nothing is kept from an earlier run).
 void RecordPrinterFacts(HANDLE printer) {
   ModelContext* ctx = Ctx_Current();
-  ctx->cstRun.rawOnly = 0;
-  ctx->cstRun.connection = 0;
-  ctx->cstRun.canOpen = 0;
-  DWORD needed = 0;
   if (printer == INVALID_HANDLE_VALUE) printer = nullptr;
-  if (printer && !GetPrinterW(printer, 2, nullptr, 0, &needed) && needed) {
-    std::vector<BYTE> info(needed);
-    if (GetPrinterW(printer, 2, info.data(), needed, &needed)) {
-      const auto* p2 = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
-      ctx->cstRun.rawOnly = (p2->Attributes & PRINTER_ATTRIBUTE_RAW_ONLY) ? 1 : 0;
-      ctx->cstRun.connection = p2->pPrinterName && p2->pPrinterName[0] == u'\\' && p2->pPrinterName[1] == u'\\';
-      PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ACCESS_ADMINISTER};
-      HANDLE administered = nullptr;
-      if (p2->pPrinterName && OpenPrinterW(p2->pPrinterName, &administered, &admin)) {
-        ctx->cstRun.canOpen = 1;
-        ClosePrinter(administered);
-      }
-    }
-  }
+  WCHAR name[260] = {};
+  if (printer) Cmn_GetPrinterName(printer, name, 260);
+  ctx->cstRun.canOpen = Prn_CanAdminister(name);
+  ctx->cstRun.rawOnly = printer ? Cmn_IsRawOnlyPrinter(printer) : 0;
+  ctx->cstRun.connection = printer ? Cmn_IsPrinterKeyMissing(printer) : 0;
   ctx->cstRun.vistaOrLater = OsIsVistaOrLater();
   // A model without the colour choice on the colour quality page prints as
   // the monochrome driver does.
@@ -438,14 +427,14 @@ int Cst_RunWithoutDialogs(const CstPage* page, uint16_t controlId, int listIndex
   if (!page || !page->apiChanges) return CST_RESULT_NONE;
   CstPage copy = *page;
   copy.window = nullptr;
-  copy.uiCoreSheet = 0;  // no sheet: the settings API binds as another host
+  // The settings API's page object is a sheet object as a page's is: the
+  // run binds and judges by the sheet it stands for.
+  if (copy.context) copy.uiCoreSheet = Sheet_IsUICoreSheet(copy.context);
   if (!BeginRun(&copy, controlId, listIndex)) {
     EndRun();
     return CST_RESULT_NONE;
   }
-  // The settings API reaches no printer here: its run keeps none of the
-  // facts an earlier run recorded for one.
-  RecordPrinterFacts(nullptr);
+  RecordPrinterFacts(copy.context ? Sheet_GetPrinterHandle(copy.context) : nullptr);
   const int result = Loop(&copy, nullptr, controlId, printerSide, 0, controlId != 0, true);
   EndRun();
   return result;

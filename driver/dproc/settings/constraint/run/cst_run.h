@@ -26,7 +26,9 @@ int Cst_MainLoop(const CstPage* page, HWND tooltip, uint16_t controlId, int prin
 
 // The run of the settings API on its own page object (no window): no boxes,
 // a refusal answers 101, announced changes are always taken, and every
-// write is recorded in `page->apiChanges` (which must be set).
+// write is recorded in `page->apiChanges` (which must be set).  The page
+// object (`page->context`) gives the printer whose facts the run records and
+// the kind of sheet it binds and judges as; without one, no printer.
 int Cst_RunWithoutDialogs(const CstPage* page, uint16_t controlId, int listIndex, int printerSide);
 
 bool Cst_IsPerPageColumnControl(uint16_t id);

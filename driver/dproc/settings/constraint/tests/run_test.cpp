@@ -11,9 +11,13 @@
 #include "sheet/host_layouts.h"
 #include "rules.h"
 #include "text_blocks/text_block.h"
+#include "temp_sysroot.h"
+#include "test_printer.h"
 #include "transfer/document/settings_image.h"
+#include "vx/sysroot.h"
 #include "vx/ui_script.h"
 #include "windows.h"
+#include "winspool.h"
 
 namespace {
 
@@ -94,7 +98,8 @@ TEST_F(Run, WholePageRunAppliesSetRulesSilently) {
 
 // The colour mode binds by the sheet the page belongs to from a run's first
 // binding on: the UI core's sheet edits the combo's item even on a model that
-// shows radio buttons, the settings API the radio item.
+// shows radio buttons, and so does the settings API, whose page object
+// stands for such a sheet; a hosting sheet edits the radio item.
 TEST_F(Run, ColourModeBindsByTheSheetFromTheFirstRun) {
   ctx->devCap->nCapSelectColorUI = 2;  // radio buttons
   Build();
@@ -109,8 +114,19 @@ TEST_F(Run, ColourModeBindsByTheSheetFromTheFirstRun) {
 
   CstApiChange entries[8] = {};
   CstApiChangeList changes{entries, 0, 8, 0, 0};
-  CstPage api{nullptr, &dm, &options, &work, 1, &changes, nullptr};
-  ctx->cstRun.uiCoreSheet = 1;  // what the sheet's run left
+  CstPage api{nullptr, &dm, &options, &work, 0, &changes, &sheet_.context};
+  ctx->cstRun.uiCoreSheet = 0;
+  ASSERT_EQ(Cst_RunWithoutDialogs(&api, 0, -1, 0), CST_RESULT_DONE);
+  EXPECT_EQ(Item("SelectColor").pValue, &dm.nColorMode);
+  EXPECT_EQ(Item("SelectColor_RB", "FullColor").pValue, nullptr);
+
+  // A hosting sheet's page object.
+  OptionHostContext host{};
+  host.byMarker = 1;
+  host.byKind = kHostKindDocument;
+  PROPSHEETPAGEW hosted{};
+  hosted.lParam = reinterpret_cast<LPARAM>(&host);
+  api.context = &hosted;
   ASSERT_EQ(Cst_RunWithoutDialogs(&api, 0, -1, 0), CST_RESULT_DONE);
   EXPECT_EQ(Item("SelectColor_RB", "FullColor").pValue, &dm.nColorMode);
   EXPECT_EQ(Item("SelectColor").pValue, nullptr);
@@ -765,34 +781,70 @@ TEST_F(Run, SharedIconShowsWhileAHintRuleOfItsGroupHolds) {
   ctx->cstRun.recordCount = 0;
 }
 
+// Each run records the facts of its own printer, the sheet's and the
+// settings API's alike, whatever an earlier run left; a run without a
+// printer records none of them.
 TEST_F(Run, EveryRunRecordsItsOwnPrinterFacts) {
+  vx::test::TempSysRoot root;
+  vx::test::AddTestDriver(root.path() + "/drv", u"Test Driver");
+  vx::test::AddTestDriver(root.path() + "/mono", u"Test Driver Mono");
+  HANDLE raw = vx::test::AddTestPrinter(u"Q", u"Test Driver", PRINTER_ATTRIBUTE_RAW_ONLY);
+  HANDLE grey = vx::test::AddTestPrinter(u"Grey", u"Test Driver Mono");
+  HANDLE connection = nullptr;
+  ASSERT_TRUE(AddPrinterConnectionW(const_cast<LPWSTR>(u"\\\\S\\Q")));
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"\\\\S\\Q"), &connection, nullptr));
   CstApiChange entries[8] = {};
   CstApiChangeList changes{entries, 0, 8, 0, 0};
-  CstPage api{nullptr, &dm, &options, &work, 0, &changes, nullptr};
+  CstPage api{nullptr, &dm, &options, &work, 1, &changes, &sheet_.context};
+  struct Case {
+    const char* what;
+    HANDLE printer;
+    bool ordinaryUser;
+    int32_t rawOnly, connection, mono, canOpen;
+  } cases[] = {{"RAW only", raw, false, 1, 0, 0, 1},
+               {"monochrome driver", grey, false, 0, 0, 1, 1},
+               {"connection", connection, false, 1, 1, 0, 1},
+               {"ordinary user", raw, true, 1, 0, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.ordinaryUser) {
+      ASSERT_TRUE(vx::SetSysSetting("spooler.admins", "root"));
+      ASSERT_TRUE(vx::SetSysSetting("user.name", "bob"));
+    }
+    sheet_.state->hPrinter = c.printer;
+    for (const bool throughApi : {true, false}) {
+      // What a run on another printer left behind.
+      ctx->cstRun.canOpen = 1 - c.canOpen;
+      ctx->cstRun.rawOnly = 1 - c.rawOnly;
+      ctx->cstRun.connection = 1 - c.connection;
+      ctx->cstRun.mono = 1 - c.mono;
+      ASSERT_EQ(throughApi ? Cst_RunWithoutDialogs(&api, 0, -1, 0) : Cst_Run(0, page, nullptr, 0, -1, nullptr, 0),
+                CST_RESULT_DONE);
+      EXPECT_EQ(ctx->cstRun.rawOnly, c.rawOnly) << throughApi;
+      EXPECT_EQ(ctx->cstRun.connection, c.connection) << throughApi;
+      EXPECT_EQ(ctx->cstRun.mono, c.mono) << throughApi;
+      EXPECT_EQ(ctx->cstRun.canOpen, c.canOpen) << throughApi;
+      EXPECT_EQ(ctx->cstRun.uiCoreSheet, 1) << throughApi;
+    }
+  }
+  sheet_.state->hPrinter = nullptr;
+
+  // No printer: none of the printer's facts; the model alone may make the
+  // run monochrome.
   CmnDevCap* cap = ctx->devCap;
   const int32_t colourChoice = cap->nCapSelectColorUI;
-  struct Case {
-    int32_t selectColorUI;
-    int32_t mono;
-  } cases[] = {{0, 1}, {1, 0}};
-  for (const Case& c : cases) {
-    cap->nCapSelectColorUI = c.selectColorUI;
-    // What a sheet run on an administered RAW-only printer left behind.
-    ctx->cstRun.canOpen = 1;
-    ctx->cstRun.rawOnly = 1;
-    ctx->cstRun.connection = 1;
-    ctx->cstRun.vistaOrLater = 0;
-    ctx->cstRun.mono = 1 - c.mono;
+  api.context = nullptr;
+  for (const int32_t selectColorUI : {0, 1}) {
+    cap->nCapSelectColorUI = selectColorUI;
+    ctx->cstRun.canOpen = ctx->cstRun.rawOnly = ctx->cstRun.connection = 1;
+    ctx->cstRun.mono = selectColorUI;
     ASSERT_EQ(Cst_RunWithoutDialogs(&api, 0, -1, 0), CST_RESULT_DONE);
     EXPECT_EQ(ctx->cstRun.canOpen, 0);
     EXPECT_EQ(ctx->cstRun.rawOnly, 0);
     EXPECT_EQ(ctx->cstRun.connection, 0);
     EXPECT_EQ(ctx->cstRun.vistaOrLater, 1);
-    EXPECT_EQ(ctx->cstRun.mono, c.mono) << c.selectColorUI;
-
-    ctx->cstRun.mono = 1 - c.mono;
-    ASSERT_EQ(Do(0), CST_RESULT_DONE);
-    EXPECT_EQ(ctx->cstRun.mono, c.mono) << c.selectColorUI;
+    EXPECT_EQ(ctx->cstRun.mono, selectColorUI == 0 ? 1 : 0) << selectColorUI;
   }
   cap->nCapSelectColorUI = colourChoice;
+  for (HANDLE h : {raw, grey, connection}) ClosePrinter(h);
 }

@@ -86,6 +86,15 @@ TEST_F(Host, ChangeNoticeShowsTheTextUnderTheChangeCaption) {
   Ctx_Release(&slot);
   Ctx_SetCurrent(nullptr);
   CtxHeap_Free(ctx);
+
+  // A thread that selected no model has the static context, without texts:
+  // the notice is still shown, under no caption.
+  WCHAR again[] = u"EMF spooling is off.";
+  Cmn_ShowChangeNotice(nullptr, again);
+  ASSERT_EQ(vx::ui::MessageBoxes().size(), 1u);
+  EXPECT_EQ(vx::ui::MessageBoxes()[0].caption, u"");
+  EXPECT_EQ(vx::ui::MessageBoxes()[0].text, u"EMF spooling is off.");
+  vx::ui::ResetScript();
 }
 
 }  // namespace
