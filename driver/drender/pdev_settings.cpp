@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "constraint/run/cst_run.h"
 #include "context/model_context.h"
 #include "context/ui_type.h"
 #include "devcap/devcap.h"
@@ -580,6 +581,16 @@ int32_t Pdev_BuildSettings(WorkDevMode* dest, const DEVMODEW* dm, HANDLE printer
   // administrator fixed the output method.
   const ModelContext* ctx = Ctx_Current();
   if (Pdev_IsFixedSecurePrint(Cap(), &opt, ctx ? ctx->deviceOptionTable : nullptr, printer)) s.nOutputMethod = 3;
+  // Settings stored before the printer's options changed meet the rules of
+  // the options as they are now: the job gives up what the sheet would.
+  if (ctx && ctx->constraintItemTable) {
+    auto* area = static_cast<PageWorkArea*>(std::calloc(1, sizeof(PageWorkArea)));
+    if (area) {
+      const CstPage job{nullptr, &s, &work->devDMode.devOption, area, 1, nullptr, nullptr};
+      Cst_DropOptionForbiddenSettings(&job, &ctx->defaultOEMDEV, nullptr, 0);
+      std::free(area);
+    }
+  }
   Pdev_ValidateSettings(work);
   std::memcpy(dest, work, sizeof *dest);
   std::free(work);

@@ -1389,6 +1389,117 @@ TEST_F(PrintJob, VxprintGivesTheCancelNotABoxAnsweredBefore) {
   EXPECT_TRUE(!std::filesystem::exists(out) || std::filesystem::file_size(out) == 0);
 }
 
+// The print-time User Setting (vxprint asking a secure-print job for its id
+// and password) and the sheet's User Setting take the same entry alike: both
+// refuse OK with the same message, or both take it and print the same id and
+// password lines (an entry without an id, which the model's input limits let
+// through, leaves the sheet's job asking in this popup).
+TEST_F(PrintJob, PrintTimeUserSettingTakesEachEntryAsTheSheetDoes) {
+  const std::u16string name = u"Held Printer";
+  const std::string out = AddFilePrinter(name, "held.prn");
+  // Secure print with nothing entered, an id without a password allowed.
+  ASSERT_NO_FATAL_FAILURE(SetDeviceOptions(name, [](DevOption& opt) { opt.SecurePrintModeChoice = 0; }));
+  const std::vector<BYTE> dm = EditedDevmode(name, [](OEMDEV* o) {
+    o->nOutputMethod = 3;
+    std::memset(o->szSecurePrintID, 0, sizeof o->szSecurePrintID);
+  });
+  ASSERT_FALSE(dm.empty());
+  ASSERT_NO_FATAL_FAILURE(SetPrinterDefaults(name, dm));
+  constexpr int kBasicsTab = 1, kOutputMethod = 1138, kUserSetting = 1285, kId = 1424, kPassword = 2027;
+  struct Entry {
+    const char* what;
+    std::u16string id, password;
+  };
+  // What an entry came to: refused with the boxes' texts, or the job's lines.
+  auto lines = [](const std::string& job) {
+    std::string said;
+    for (const char* key : {"@PJL SET HOLDKEYID=", "@PJL SET HOLDKEY="}) {
+      const size_t at = job.find(key);
+      std::string line = at == std::string::npos ? std::string(key) + "(none)" : job.substr(at, job.find('\r', at) - at);
+      // A password goes out enciphered for the device: whether one went.
+      if (std::string(key) == "@PJL SET HOLDKEY=" && line != std::string(key) + "\"\"" && at != std::string::npos)
+        line = std::string(key) + "(a password)";
+      said += line + "; ";
+    }
+    return said;
+  };
+  for (const Entry& e : {Entry{"id only", u"4321", u""}, Entry{"password only", u"", u"Sesame77"},
+                         Entry{"both", u"4321", u"Sesame77"}, Entry{"neither", u"", u""}}) {
+    SCOPED_TRACE(e.what);
+    // At print time, through vxprint, the administrator asking every
+    // secure-print job.
+    ASSERT_NO_FATAL_FAILURE(SetDeviceOptions(name, [](DevOption& opt) { opt.PopupUserSettingDlg = 1; }));
+    const std::string script =
+        "dialog\ntext 1424 " + vx::ToUtf8(e.id) + "\ntext 2027 " + vx::ToUtf8(e.password) + "\npress 1\n";
+    std::filesystem::remove(out);
+    const vx::test::ScriptedRun run = vx::test::RunScripted(
+        u"\"" + vx::WindowsPath(VXPRINT_EXE) + u"\" --printer \"" + name + u"\" \"" + vx::FromUtf8(Doc("vector.pdf")) + u"\"",
+        script, dir_.string());
+    ASSERT_TRUE(run.started);
+    ASSERT_TRUE(WaitForQueue(name));
+    std::string popup;
+    for (const vx::test::ShownBox& box : run.boxes) popup += "told \"" + box.text + "\"; ";
+    // Refused, or taken without an id (the sheet's job then asks for one at
+    // print time, in this very popup): nothing more to compare.
+    if (!popup.empty() || e.id.empty()) {
+      if (popup.empty()) popup = "taken without an id";
+    } else if (std::filesystem::exists(out) && std::filesystem::file_size(out) > 0) {
+      const std::vector<uint8_t> job = vx::test::ReadJobAsPrinter(out);
+      popup += lines(std::string(job.begin(), job.end()));
+    } else {
+      popup += "nothing printed";
+    }
+    // On the sheet, nobody asking at print time: Basics, User Setting, the
+    // same entry, OK; then printed.
+    ASSERT_NO_FATAL_FAILURE(SetDeviceOptions(name, [](DevOption& opt) { opt.PopupUserSettingDlg = 0; }));
+    vx::ui::ResetScript();
+    vx::ui::AnswerDialog({vx::ui::Do([&](HWND sheet) {
+      HWND tabs = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+      ASSERT_TRUE(vx::ui::ClickTab(tabs, kBasicsTab));
+      HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+      // Secure Print chosen opens User Setting; chosen already, the button does.
+      HWND method = GetDlgItem(page, kOutputMethod);
+      int secure = -1;
+      for (int i = 0; i < static_cast<int>(SendMessageW(method, CB_GETCOUNT, 0, 0)); ++i) {
+        WCHAR text[64] = {};
+        if (SendMessageW(method, CB_GETLBTEXTLEN, i, 0) < 64) SendMessageW(method, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+        if (std::u16string(text) == u"Secure Print") secure = i;
+      }
+      ASSERT_GE(secure, 0);
+      if (SendMessageW(method, CB_GETCURSEL, 0, 0) == secure) {
+        ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kUserSetting)));
+      } else {
+        ASSERT_TRUE(vx::ui::Pick(method, secure));
+      }
+      vx::ui::Press(IDOK)(sheet);
+    })});
+    vx::ui::AnswerDialog({vx::ui::SetText(kId, e.id), vx::ui::SetText(kPassword, e.password), vx::ui::Press(IDOK)});
+    std::u16string printer = name;
+    HANDLE h = nullptr;
+    ASSERT_TRUE(OpenPrinterW(printer.data(), &h, nullptr));
+    std::vector<BYTE> chosen(dm.size());
+    DocumentPropertiesW(nullptr, h, printer.data(), reinterpret_cast<DEVMODEW*>(chosen.data()),
+                        reinterpret_cast<DEVMODEW*>(const_cast<BYTE*>(dm.data())),
+                        DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER);
+    ClosePrinter(h);
+    std::string sheet;
+    for (const vx::ui::MessageBoxRecord& box : vx::ui::MessageBoxes()) sheet += "told \"" + vx::ToUtf8(box.text) + "\"; ";
+    vx::ui::ResetScript();
+    if (sheet.empty() && e.id.empty()) {
+      sheet = "taken without an id";
+    } else if (sheet.empty()) {
+      const std::vector<uint8_t> job =
+          vx::test::PrintOnePageJob(name, out, reinterpret_cast<const DEVMODEW*>(chosen.data()), u"held");
+      sheet += job.empty() ? "nothing printed" : lines(std::string(job.begin(), job.end()));
+    }
+    vx::ui::ResetScript();
+    EXPECT_EQ(popup, sheet);
+    if (e.what == std::string("id only")) {
+      EXPECT_EQ(popup, "@PJL SET HOLDKEYID=\"4321\"; @PJL SET HOLDKEY=\"\"; ");
+    }
+  }
+}
+
 // The administrator asks for the secure-print popup the way a user does it:
 // the printer sheet's Settings page opens Secure Print Setting, its popup
 // box is ticked and the sheet applied.  The next secure-print job then asks

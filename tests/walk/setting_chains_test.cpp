@@ -48,7 +48,7 @@ enum : int {
   // Stamp/Composition
   kWatermark = 1208, kWatermarkList = 1280,
   // Quality
-  kGray = 1061, kSelectColor = 1833, kResolution = 1013, kTonerSave = 1009,
+  kGray = 1061, kSelectColor = 1833, kResolution = 1013, kTonerSave = 1009, kColorMatching = 1028,
   // Finishing
   kStaple = 1026, kStapleMode = 1047, kPunch = 1029, kPunchMode = 1050, kPreview = 1235,
   // Configure
@@ -234,6 +234,7 @@ struct Job : pxl::JobVisitor {
   std::map<std::string, std::string> pjl;  // "STAPLE" -> "LEFT1POINT"
   double units = 0;
   std::vector<std::string> mediaTypes;
+  std::vector<int> mediaSources;
   std::vector<int> pageCopies;
   int texts = 0;
   bool read = false;
@@ -249,6 +250,8 @@ struct Job : pxl::JobVisitor {
   bool Op(const pxl::Operator& o) override {
     if (o.code == pxl::op::BeginSession)
       if (const pxl::Value* v = o.Get(pxl::attr::UnitsPerMeasure)) units = (*v)[0];
+    if (o.code == pxl::op::BeginPage)
+      if (const pxl::Value* v = o.Get(pxl::attr::MediaSource)) mediaSources.push_back(static_cast<int>((*v)[0]));
     if (o.code == pxl::op::BeginPage)
       if (const pxl::Value* v = o.Get(pxl::attr::MediaType)) {
         std::string s;
@@ -387,14 +390,17 @@ std::vector<Chain> Chains(const std::u16string& model) {
             if (orientation != (landscape ? "LANDSCAPE" : "PORTRAIT")) return "the job's orientation is " + orientation;
             const bool on = Starts(ShownValue(shown, kFinish, check), "checked");
             const std::string want = on ? PositionCommand(punch, value) : "OFF";
-            std::string got = job.Get(punch ? "PUNCH" : "STAPLE");
-            if (want == "OFF" && got == "(none)") got = "OFF";  // no finishing said is none done
+            for (const char* said : {"STAPLE", "PUNCH"})
+              if (job.Get(said) == "(none)") return std::string("the job states no ") + said;
+            const std::string got = job.Get(punch ? "PUNCH" : "STAPLE");
             if (got != want) return "the sheet shows " + value + ", the job carries " + got + ", not " + want;
-            // The device finishes on the edge the job binds on (a model that
-            // binds on any of four edges staples where the position says).
+            // The device finishes on the edge the job binds on: holes always
+            // (the job names no side for them), staples where the model binds
+            // on the automatic edges (on a model that binds on any of four
+            // edges the staple command names its corner or side).
             const PositionFacts facts = FactsOf(punch, value);
             const std::string binding = job.Get("BINDING");
-            if (on && !fourEdges && !facts.edge.empty() && binding != facts.edge && binding != facts.corner)
+            if (on && (punch || !fourEdges) && !facts.edge.empty() && binding != facts.edge && binding != facts.corner)
               return "the sheet shows " + value + ", the job binds on " + binding + ", not " + facts.edge;
             return {};
           },
@@ -451,6 +457,23 @@ std::vector<Chain> Chains(const std::u16string& model) {
                       return h.Pick(kOutputMethod, u"Secure Print");
                     },
                     pjl({{"HOLD", "STORE"}, {"HOLDTYPE", "PRIVATE"}, {"HOLDKEYID", "\"4711\""}})});
+  // Each colour matching the list offers is stated in the job.
+  for (const auto& [row, said] : {std::pair<std::u16string, std::string>{u"ICM", "ICM"}, {u"Document", "DOCUMENT"}})
+    chains.push_back({"colour matching " + U8(row),
+                      [row = row](Hand& h) {
+                        if (!h.Page(kQuality)) return false;
+                        HWND list = h.Item(kColorMatching);
+                        if (!h.Offered(kColorMatching)) return h.Fail("control 1028 offers no colour matching");
+                        const int n = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+                        for (int i = 0; i < n; ++i) {
+                          WCHAR text[100] = {};
+                          if (SendMessageW(list, LB_GETTEXTLEN, i, 0) >= 100) continue;
+                          SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
+                          if (row == text) return vx::ui::Pick(list, i) || h.Fail("cannot choose " + U8(row));
+                        }
+                        return h.Fail("control 1028 offers no \"" + U8(row) + "\"");
+                      },
+                      pjl({{"COLORSETTING", said.c_str()}})});
   chains.push_back({"gray scale",
                     [](Hand& h) {
                       if (!h.Page(kQuality)) return false;
@@ -532,8 +555,8 @@ std::vector<Chain> Chains(const std::u16string& model) {
 }
 
 // A printer of a sample model on a file port, with every option of its
-// Configure page that is not installed set to its last choice, as an
-// administrator sets up a fully equipped device.
+// Configure page that is not installed set to its last choice that installs
+// it, as an administrator sets up a fully equipped device.
 class ChainPrinter {
  public:
   explicit ChainPrinter(const std::u16string& model) : env_(model) {
@@ -566,8 +589,12 @@ class ChainPrinter {
         const std::u16string t(text);
         if (t.size() < 14 || t.substr(t.size() - 14) != u"\tNot Installed") continue;
         vx::ui::Pick(list, row);
+        // The last choice that installs it (the list may be sorted).
+        int install = -1;
         const int n = static_cast<int>(SendMessageW(choices, CB_GETCOUNT, 0, 0));
-        if (n > 1 && vx::ui::Pick(choices, n - 1)) set.push_back(t.substr(0, t.size() - 14));
+        for (int i = 0; i < n; ++i)
+          if (ComboText(choices, i) != u"Not Installed") install = i;
+        if (install >= 0 && vx::ui::Pick(choices, install)) set.push_back(t.substr(0, t.size() - 14));
       }
       vx::ui::Press(IDOK)(sheet);
     })});
@@ -576,9 +603,65 @@ class ChainPrinter {
     return set;
   }
 
+  // Sets the Configure page's option `option` to the choice `choice`, as an
+  // administrator does; false when the page has no such option or choice.
+  bool SetOption(const std::u16string& option, const std::u16string& choice) {
+    bool set = false;
+    vx::ui::AnswerDialog({vx::ui::Do([&](HWND sheet) {
+      Hand h(sheet);
+      if (!h.Page(kConfigure)) return;
+      HWND list = h.Item(kOptionList), choices = h.Item(kChoices);
+      const int rows = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+      for (int row = 0; row < rows && !set; ++row) {
+        WCHAR text[200] = {};
+        if (SendMessageW(list, LB_GETTEXTLEN, row, 0) >= 200) continue;
+        SendMessageW(list, LB_GETTEXT, row, reinterpret_cast<LPARAM>(text));
+        if (std::u16string(text).rfind(option + u"\t", 0) != 0) continue;
+        vx::ui::Pick(list, row);
+        const int n = static_cast<int>(SendMessageW(choices, CB_GETCOUNT, 0, 0));
+        for (int i = 0; i < n && !set; ++i)
+          if (ComboText(choices, i) == choice) set = vx::ui::Pick(choices, i);
+      }
+      vx::ui::Press(IDOK)(sheet);
+    })});
+    PrinterProperties(nullptr, printer_);
+    vx::ui::ResetScript();
+    return set;
+  }
+
+  // Opens the document sheet with `in`, runs `act` on it and presses OK;
+  // the settings OK answered go to `out`.  False when the sheet did not
+  // end with OK.
+  bool Sheet(const DEVMODEW* in, DocDMode* out, const std::function<void(Hand&)>& act, std::u16string* told = nullptr) {
+    vx::ui::AnswerDialog({vx::ui::Do([&](HWND sheet) {
+      Hand h(sheet);
+      act(h);
+      vx::ui::Press(IDOK)(sheet);
+    })});
+    std::vector<BYTE> defaults;
+    if (!in) {
+      defaults = vx::tools::PrinterDevmode(name_);
+      in = reinterpret_cast<const DEVMODEW*>(defaults.data());
+    }
+    const LONG ok = DocumentPropertiesW(nullptr, printer_, name_.data(), &out->dmPublic, const_cast<DEVMODEW*>(in),
+                                        DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER);
+    if (told)
+      for (const vx::ui::MessageBoxRecord& box : vx::ui::MessageBoxes()) *told += box.text + u"\n";
+    vx::ui::ResetScript();
+    return ok == IDOK;
+  }
+
+  // Prints a page with `dm` and reads the job; false when none was made.
+  bool Print(const DEVMODEW* dm, Job& job) {
+    const std::vector<uint8_t> bytes = vx::test::PrintOnePageJob(name_, out_, dm);
+    pxl::Error err;
+    return !bytes.empty() && pxl::ScanJob(bytes, job, err);
+  }
+
   // Runs `chain`: empty when it held, "skip: ..." when the model lacks the
-  // feature, else what broke.
-  std::string Run(const Chain& chain) {
+  // feature, else what broke.  `printed` gets the job and what the sheet
+  // showed when opened again.
+  std::string Run(const Chain& chain, std::pair<Job, Shown>* printed = nullptr) {
     std::vector<BYTE> defaults = vx::tools::PrinterDevmode(name_);
     if (defaults.empty()) return "no defaults";
     auto chosen = std::make_unique<DocDMode>();
@@ -630,6 +713,7 @@ class ChainPrinter {
     pxl::Error err;
     if (bytes.empty()) return "no job was printed";
     if (!pxl::ScanJob(bytes, job, err)) return "the job does not read: " + err.reason;
+    if (printed) *printed = {job, after};
     return chain.judge(job, after);
   }
 
@@ -670,8 +754,24 @@ TEST_P(SettingChains, HoldFromChoiceToJob) {
   for (const std::u16string& s : set) options += " " + U8(s) + ";";
   std::cout << "options set:" << options << "\n";
   int ran = 0, held = 0;
+  // The finishing each position's job carries, by orientation and kind.
+  struct Finishing {
+    std::string group, shown, job;
+  };
+  std::vector<Finishing> finishing;
   for (const Chain& chain : Chains(GetParam())) {
-    const std::string result = printer.Run(chain);
+    std::pair<Job, Shown> printed;
+    const std::string result = printer.Run(chain, &printed);
+    const bool punch = chain.name.find("Holes") != std::string::npos;
+    const bool position = punch || chain.name.find("Staple") != std::string::npos;
+    if (position && chain.name.find(" in ") != std::string::npos && !printed.second.empty()) {
+      const int check = punch ? kPunch : kStaple, combo = punch ? kPunchMode : kStapleMode;
+      if (Starts(ShownValue(printed.second, kFinish, check), "checked"))
+        finishing.push_back({chain.name.substr(chain.name.find(" in ")) + (punch ? " punch" : " staple"),
+                             ShownValue(printed.second, kFinish, combo),
+                             "STAPLE=" + printed.first.Get("STAPLE") + " PUNCH=" + printed.first.Get("PUNCH") +
+                                 " BINDING=" + printed.first.Get("BINDING")});
+    }
     if (Starts(result, "skip: ")) {
       std::cout << chain.name << ": " << result << "\n";
       continue;
@@ -684,10 +784,140 @@ TEST_P(SettingChains, HoldFromChoiceToJob) {
     }
     EXPECT_EQ(result, "") << chain.name;
   }
+  // Two different positions never give the same job.
+  for (size_t i = 0; i < finishing.size(); ++i)
+    for (size_t j = i + 1; j < finishing.size(); ++j)
+      if (finishing[i].group == finishing[j].group && finishing[i].shown != finishing[j].shown) {
+        EXPECT_NE(finishing[i].job, finishing[j].job)
+            << finishing[i].shown << " and " << finishing[j].shown << finishing[i].group << " give the same job";
+      }
   std::cout << vx::ToUtf8(GetParam()) << ": " << held << " of " << ran << " chains held, " << ran - held
             << " broke\n";
   EXPECT_GT(ran, 0);
 }
+
+// A setting stored before an administrator took an option away on the
+// Configure page meets the printer as it is now, as a new choice would: the
+// job made from the stored settings gives it up; the sheet opened with them
+// says so and shows it given up, and its OK stores that.  One row per option
+// the model's rules tie to a setting.
+struct OptionRow {
+  const char* name;
+  std::u16string option, installed, removed;  // the Configure page's option and its choices
+  std::function<bool(Hand&)> store;
+  std::string told;  // what the reopened sheet says (each line of it)
+  // What the job, the reopened sheet and its OK must hold once the option
+  // is gone (empty when they hold), given the job printed before.
+  std::function<std::string(const Job& job, const Job& before, const Shown& shown, const OEMDEV& stored)> judge;
+};
+
+std::vector<OptionRow> OptionRows(const std::u16string& model) {
+  std::vector<OptionRow> rows;
+  // The VX-C3020's rules tie no option to a setting: its Configure page
+  // offers the finisher and Tray 5 but nothing of the job follows them.
+  if (model == u"VX-C3020") return rows;
+  rows.push_back(
+      {"finisher taken away after a staple and a punch were stored", u"Finisher", u"Staple Finisher", u"Not Installed",
+       [](Hand& h) {
+         return h.Page(kFinish) && h.Check(kStaple, true) && h.PickKeyword(kStapleMode, "TwoStaplesLeft") &&
+                h.Check(kPunch, true) && h.PickKeyword(kPunchMode, "TwoHolesLeft");
+       },
+       "Stapling needs the staple finisher.\nThe finisher tray needs the staple finisher.",
+       [](const Job& job, const Job& before, const Shown& shown, const OEMDEV& stored) -> std::string {
+         if (before.Get("STAPLE") != "ANY2POINT" && before.Get("STAPLE") != "LEFT2POINTS")
+           return "the staple was not stored (the job carried STAPLE=" + before.Get("STAPLE") + ")";
+         if (job.Get("STAPLE") != "OFF") return "the job carries STAPLE=" + job.Get("STAPLE");
+         if (job.Get("OUTBIN").find("Finisher") != std::string::npos) return "the job carries OUTBIN=" + job.Get("OUTBIN");
+         // The punch is no part of the finisher: it stays, said.
+         if (job.Get("PUNCH") != "2") return "the job carries PUNCH=" + job.Get("PUNCH") + ", not 2";
+         if (Starts(ShownValue(shown, kFinish, kStaple), "checked")) return "the sheet still shows Staple checked";
+         if (ShownValue(shown, kFinish, 1179).find("Tray 3") != std::string::npos)
+           return "the sheet still shows the output tray " + ShownValue(shown, kFinish, 1179);
+         if (stored.bStaple) return "OK stores the staple";
+         if (stored.nOutBin == 3) return "OK stores the finisher tray";
+         return {};
+       }});
+  rows.push_back(
+      {"Tray 5 taken away after it was stored as the paper tray", u"Tray 5", u"Installed", u"Not Installed",
+       [](Hand& h) { return h.Page(kBasics) && h.Pick(1006, u"Tray 5"); }, "Tray 5 is not installed.",
+       [](const Job& job, const Job& before, const Shown& shown, const OEMDEV& stored) -> std::string {
+         if (job.mediaSources.empty() || before.mediaSources.empty()) return "a job names no paper source";
+         if (job.mediaSources == before.mediaSources)
+           return "the job still feeds from source " + std::to_string(job.mediaSources[0]) + ", Tray 5's";
+         if (ShownValue(shown, kBasics, 1006) != "\"Auto\"") return "the sheet shows the tray " + ShownValue(shown, kBasics, 1006);
+         if (stored.nDefaultSource == 261) return "OK stores Tray 5";
+         return {};
+       }});
+  return rows;
+}
+
+class OptionRemoved : public testing::TestWithParam<const char16_t*> {};
+
+TEST_P(OptionRemoved, StoredSettingsMeetThePrinterAsItIsNow) {
+  int ran = 0, held = 0;
+  for (const OptionRow& row : OptionRows(GetParam())) {
+    SCOPED_TRACE(row.name);
+    ChainPrinter printer(GetParam());
+    ASSERT_TRUE(printer.ready());
+    const std::vector<std::u16string> set = printer.EquipFully();
+    // The option the row takes away is there when the setting is stored.
+    if (std::find(set.begin(), set.end(), row.option) != set.end()) {
+      ASSERT_TRUE(printer.SetOption(row.option, row.installed));
+    }
+    ++ran;
+    // Stored with the option there.
+    auto stored = std::make_unique<DocDMode>();
+    std::string fault;
+    ASSERT_TRUE(printer.Sheet(nullptr, stored.get(), [&](Hand& h) {
+      if (!row.store(h)) fault = h.fault;
+    }));
+    ASSERT_EQ(fault, "");
+    Job before;
+    ASSERT_TRUE(printer.Print(&stored->dmPublic, before));
+    // The option taken away.
+    ASSERT_TRUE(printer.SetOption(row.option, row.removed));
+    // The job made from what was stored, the sheet not opened again.
+    Job job;
+    ASSERT_TRUE(printer.Print(&stored->dmPublic, job));
+    // The sheet opened with it again, and its OK.
+    Shown shown;
+    std::u16string told;
+    auto again = std::make_unique<DocDMode>();
+    ASSERT_TRUE(printer.Sheet(
+        &stored->dmPublic, again.get(),
+        [&](Hand& h) {
+          std::set<int> pages = {kBasics, kFinish};
+          shown = h.Shown(pages);
+        },
+        &told));
+    Job afterOk;
+    ASSERT_TRUE(printer.Print(&again->dmPublic, afterOk));
+    std::string result;
+    std::string lines = row.told;
+    for (size_t at = 0; result.empty() && at != std::string::npos;) {
+      const size_t end = lines.find('\n', at);
+      const std::string line = lines.substr(at, end == std::string::npos ? std::string::npos : end - at);
+      if (U8(told).find(line) == std::string::npos) result = "the sheet does not say \"" + line + "\" (told \"" + U8(told) + "\")";
+      at = end == std::string::npos ? end : end + 1;
+    }
+    // The job made without the sheet opened again, then the one after its OK.
+    if (const std::string j = row.judge(job, before, shown, again->oemDev); !j.empty())
+      result += (result.empty() ? "" : "; ") + std::string("the stored settings printed: ") + j;
+    else if (const std::string k = row.judge(afterOk, before, shown, again->oemDev); !k.empty())
+      result += (result.empty() ? "" : "; ") + std::string("after the sheet's OK: ") + k;
+    if (result.empty()) ++held;
+    EXPECT_EQ(result, "");
+  }
+  std::cout << vx::ToUtf8(GetParam()) << ": option removed after the setting was stored: " << held << " of " << ran
+            << " rows held, " << ran - held << " broke\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(SampleModels, OptionRemoved, testing::Values(u"VX-C3020", u"VX-C4030", u"VX-C5040"),
+                         [](const testing::TestParamInfo<const char16_t*>& info) {
+                           std::string name = vx::ToUtf8(info.param);
+                           name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+                           return name;
+                         });
 
 INSTANTIATE_TEST_SUITE_P(SampleModels, SettingChains, testing::Values(u"VX-C3020", u"VX-C4030", u"VX-C5040"),
                          [](const testing::TestParamInfo<const char16_t*>& info) {

@@ -1281,7 +1281,72 @@ class Walker {
 
   // Walks a page or a popup: its lists, a right click and its push buttons,
   // then the same for what each tab of a tab control it holds shows.
+  // Whether all of `c` lies inside the view its parents give it, up to
+  // `dialog`.
+  static bool InView(HWND c, HWND dialog) {
+    RECT r{};
+    GetWindowRect(c, &r);
+    for (HWND p = GetParent(c); p; p = GetParent(p)) {
+      RECT client{};
+      GetClientRect(p, &client);
+      MapWindowPoints(p, nullptr, reinterpret_cast<POINT*>(&client), 2);
+      if (!Contains(client, r)) return false;
+      if (p == dialog) break;
+    }
+    return true;
+  }
+
+  // Every scroll bar a person sees is dragged from one end to the other, a
+  // line at a time: each shown, enabled control must lie wholly inside the
+  // view at one position at least, or a person can never reach it.
+  void ScrollReach(HWND dialog, const std::string& name) {
+    std::vector<HWND> all;
+    Controls(dialog, all);
+    for (HWND bar : all) {
+      if (ClassOf(bar) != u"scrollbar" || !Shown(bar) || !IsWindowEnabled(bar)) continue;
+      const UINT message = (StyleOf(bar) & SBS_VERT) ? WM_VSCROLL : WM_HSCROLL;
+      HWND owner = GetParent(bar);
+      auto scroll = [&](int code) {
+        SendMessageW(owner, message, MAKEWPARAM(code, 0), reinterpret_cast<LPARAM>(bar));
+        SCROLLINFO info{sizeof info, SIF_POS, 0, 0, 0, 0, 0};
+        GetScrollInfo(bar, SB_CTL, &info);
+        return info.nPos;
+      };
+      std::set<HWND> inside;
+      std::vector<HWND> wanted;
+      auto look = [&] {
+        std::vector<HWND> now;
+        Controls(dialog, now);
+        for (HWND c : now) {
+          const Kind k = KindOf(c);
+          if (c == bar || !Shown(c) || !IsWindowEnabled(c) || k == Kind::kGroup || k == Kind::kFrame ||
+              k == Kind::kDialog || k == Kind::kTabs || ClassOf(c) == u"scrollbar")
+            continue;
+          if (std::find(wanted.begin(), wanted.end(), c) == wanted.end()) wanted.push_back(c);
+          if (InView(c, dialog)) inside.insert(c);
+        }
+      };
+      int at = scroll(SB_TOP);
+      look();
+      for (int step = 0; step < 1000; ++step) {
+        const int next = scroll(SB_LINEDOWN);
+        if (next == at) break;
+        at = next;
+        look();
+      }
+      scroll(SB_BOTTOM);
+      look();
+      ++out_.figures.steps;
+      for (HWND c : wanted)
+        if (!inside.count(c) && IsWindow(c))
+          Fault(name + ": " + Describe(c) + " never lies inside the view, wherever " + Describe(bar) +
+                " scrolls to");
+      scroll(SB_TOP);
+    }
+  }
+
   void Dialog(HWND dialog, const std::string& key) {
+    if (!open_.empty()) ScrollReach(dialog, open_.back().name);
     std::set<HWND> done, chosen, typed;
     std::set<HWND>* outer = chosen_;
     std::set<HWND>* outerTyped = typed_;
@@ -1296,6 +1361,7 @@ class Walker {
       const int n = static_cast<int>(SendMessageW(c, TCM_GETITEMCOUNT, 0, 0));
       for (int i = 0; i < n && IsWindow(dialog) && IsWindowVisible(dialog) && Reachable(c); ++i) {
         Run("show tab \"" + TabText(c, i) + "\"", [&] { vx::ui::ClickTab(c, i); }, true);
+        ScrollReach(dialog, open_.back().name);
         WalkReachable(dialog, key, done, rightClicked);
       }
     }

@@ -7,6 +7,9 @@
 
 #include "context/instances.h"
 #include "cipher/cipher.h"
+#include "constraint/engine/cst_items.h"
+#include "constraint/engine/cst_records.h"
+#include "constraint_data/constraint_data.h"
 #include "context/model_context.h"
 #include "ddi_entries.h"
 #include "job.h"
@@ -109,6 +112,14 @@ int32_t LoadModel(ModelContext* ctx) {
   Cipher_LoadEncryptionSetting(file);
   Qmd_Close(file);
   if (!ctx->devCap || !ctx->deviceOptionTable) return 0;
+  // The model's rules, so that a job meets the printer's options as they
+  // are now, as the sheet does.
+  std::memset(&ctx->constraintData, 0, sizeof ctx->constraintData);
+  Cst_LoadConstraintData(Module_GetInstance(), ctx->instanceName, &ctx->constraintData);
+  ctx->constraintItemTable = Cst_BuildItemTable(Ctx_ConstraintItemSources(ctx),
+                                                static_cast<const DeviceOptionEntry*>(ctx->deviceOptionTable));
+  Cst_ResolveRecords(ctx->constraintData.records, ctx->constraintData.header.recordCount, ctx->constraintItemTable,
+                     ctx->devCap);
   ctx->modelLoaded = 1;
   return 1;
 }
@@ -133,6 +144,11 @@ int32_t UnloadModel() {
   JobSemaphoreLock lock;
   RenderInstance r = ReadInstance(ctx);
   if (r.useCount != 0) return 0;
+  Cst_FreeConstraintData(&ctx->constraintData);
+  Cst_FreeResolvedRecords();
+  if (ctx->constraintItemTable) GlobalFree(ctx->constraintItemTable);
+  ctx->constraintItemTable = nullptr;
+  ctx->constraintItemCount = 0;
   Qmd_FreeModelData();
   r.defaultPaperAsked = 0;
   std::memcpy(ctx->moduleInstanceArea, &r, sizeof r);

@@ -197,8 +197,10 @@ void OnOk(HWND dialog, PopupState *s) {
   // cannot be enciphered keeps the dialog open rather than going out empty.
   BYTE cipher[kPasswordField] = {};
   int32_t cipherLength = 0;
-  if (!locked) {
-    std::u16string password = ItemText(dialog, kPasswordEdit, kPasswordChars);
+  std::u16string password = locked ? std::u16string() : ItemText(dialog, kPasswordEdit, kPasswordChars);
+  // No password typed is no password, as the User Setting of the sheet keeps
+  // it: the job then holds under the id alone.
+  if (!locked && !password.empty()) {
     const DWORD bytes = static_cast<DWORD>(std::min<size_t>(password.size() * 2, kPasswordField));
     std::memcpy(cipher, password.data(), bytes);
     Cipher_Wipe(password.data(), password.size() * 2);

@@ -34,6 +34,12 @@ int Finish_HasOption(const DevCapFinishOption* list, int32_t value);
 // for binding code 15, 16 or 17: {valid flag, warning message, new value,
 // change message}; null when the option or the code is not there.
 const BindingFinishEntry* Finish_BindingVariant(const DevCapFinishOption* list, int32_t value, int code);
+// The variant of a hole position (found by its value in the model's
+// "HolePunch" list) for binding code 15, 16 or 17 on every model: the
+// option's own where the model loader gave it one; on a model that binds on
+// any of four edges, its row of the context's punch position table, for the
+// job punches along the edge it binds on there too.
+const BindingFinishEntry* Finish_PunchVariant(const CmnDevCap* cap, int32_t value, int code);
 
 // Copies the twelve position values of each staple and punch position row
 // into the "Staple" and "HolePunch" entries of the same keyword (with case).

@@ -114,6 +114,12 @@ int Paper_GetBindingCode(const CmnDevCap* cap, int o, const OEMDEV* priv) {
   return Paper_GetAutoBindingCode(cap, Paper_GetOutputPaperId(cap, priv->nPaperSize, priv->nOutPaperSize), e, priv);
 }
 
+int Paper_GetPunchEdgeCode(const CmnDevCap* cap, int o, const OEMDEV* priv) {
+  const int b = Paper_GetBindingCode(cap, o, priv);
+  if (!cap || !cap->bCapBindingEdge || b > 7) return b;
+  return b == 1 || b == 5 ? kBindingRight : b == 2 || b == 6 ? kBindingTop : kBindingLeft;
+}
+
 int Paper_IsLongEdgeBinding(const CmnDevCap* cap, int o, const OEMDEV* priv) {
   const int e = Paper_GetEffectiveOrientation(cap, o, priv);
   const int b = Paper_GetBindingCode(cap, o, priv);

@@ -83,6 +83,11 @@ int Paper_TestLayoutOrientation(const OEMDEV* priv);
 int Paper_GetAutoBindingCode(const CmnDevCap* cap, int paperId, int orientation, const OEMDEV* priv);
 // nBinding, or for the automatic binding the edge it takes.
 int Paper_GetBindingCode(const CmnDevCap* cap, int orientation, const OEMDEV* priv);
+// The edge holes are punched on: the device punches along the edge the job
+// binds on, so on a model that binds on any of four edges the edge is the
+// one the job names for the binding (right for 1 and 5, top for 2 and 6,
+// left otherwise) as 16, 17 or 15; on other models the binding code.
+int Paper_GetPunchEdgeCode(const CmnDevCap* cap, int orientation, const OEMDEV* priv);
 int Paper_IsLongEdgeBinding(const CmnDevCap* cap, int orientation, const OEMDEV* priv);
 int Paper_IsDuplexShortEdge(const CmnDevCap* cap, int orientation, const OEMDEV* priv);
 int Paper_IsDuplexLongEdge(const CmnDevCap* cap, int orientation, const OEMDEV* priv);

@@ -35,9 +35,10 @@ int SideClass(const OEMDEV* priv) {
   return -1;
 }
 
-int FixFinish(const DevCapFinishOption* list, BYTE& field, const OEMDEV* priv) {
-  const int b = Paper_GetBindingCode(Cap(), priv->nOrientation, priv);
-  const BindingFinishEntry* v = Finish_BindingVariant(list, field, b);
+int FixFinish(const DevCapFinishOption* list, BYTE& field, const OEMDEV* priv, bool punch) {
+  const int b = punch ? Paper_GetPunchEdgeCode(Cap(), priv->nOrientation, priv)
+                      : Paper_GetBindingCode(Cap(), priv->nOrientation, priv);
+  const BindingFinishEntry* v = punch ? Finish_PunchVariant(Cap(), field, b) : Finish_BindingVariant(list, field, b);
   if (!v || !v->values[0]) return 0;
   // A position the model's list does not offer would leave the list with no
   // choice at all: the conflicting position stays, marked in the list.
@@ -81,10 +82,10 @@ int Fix_PageLayoutOf(OEMDEV* priv) {
 int Fix_PageLayout(const PageContext* page) { return OnSheet<Fix_PageLayoutOf>(page); }
 
 int Fix_StapleModeOf(OEMDEV* priv) {
-  return priv && Cap() ? FixFinish(Cap()->pStaple, priv->nStapleMode, priv) : 0;
+  return priv && Cap() ? FixFinish(Cap()->pStaple, priv->nStapleMode, priv, false) : 0;
 }
 int Fix_StapleMode(const PageContext* page) { return OnSheet<Fix_StapleModeOf>(page); }
-int Fix_PunchNum(OEMDEV* priv) { return priv && Cap() ? FixFinish(Cap()->pHolePunch, priv->nPunchNum, priv) : 0; }
+int Fix_PunchNum(OEMDEV* priv) { return priv && Cap() ? FixFinish(Cap()->pHolePunch, priv->nPunchNum, priv, true) : 0; }
 
 int Fix_BookletOrderOf(OEMDEV* priv) {
   if (!priv) return 0;

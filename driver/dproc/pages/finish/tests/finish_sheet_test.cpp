@@ -379,8 +379,11 @@ TEST_F(FinishPage, AListWithoutAChoiceKeepsThePageAndSaysWhy) {
       },
       in.get());
   EXPECT_FALSE(left);
-  ASSERT_EQ(vx::ui::MessageBoxes().size(), 1u);
-  EXPECT_EQ(vx::ui::MessageBoxes()[0].text, u"Choose one of the settings in the list.");
+  // The printer has no finisher: the staple handed in is given up, said as
+  // the sheet opens.
+  ASSERT_EQ(vx::ui::MessageBoxes().size(), 2u);
+  EXPECT_NE(vx::ui::MessageBoxes()[0].text.find(u"Stapling needs the staple finisher."), std::u16string::npos);
+  EXPECT_EQ(vx::ui::MessageBoxes()[1].text, u"Choose one of the settings in the list.");
 }
 
 // The division credit's arrows are greyed with its edit, and change it only

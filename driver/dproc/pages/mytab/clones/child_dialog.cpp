@@ -278,11 +278,17 @@ void BuildClones(HWND child, const PageContext *context, MyTabBlock *block, Chil
 }
 
 void SetScrollBar(HWND child, MyTabBlock *block, ChildState *s) {
-  const MyTabScrollRange range = MyTab_ScrollRangeFor(block->nContentHeight, [child](int units) {
-    RECT r{0, 0, 0, units};
-    MapDialogRect(child, &r);
-    return static_cast<int>(r.bottom);
-  });
+  // The view is the page's viewport, which the child covers.
+  RECT view{};
+  if (HWND viewport = GetDlgItem(GetParent(child), kViewport)) GetWindowRect(viewport, &view);
+  const MyTabScrollRange range = MyTab_ScrollRangeFor(
+      block->nContentHeight,
+      [child](int units) {
+        RECT r{0, 0, 0, units};
+        MapDialogRect(child, &r);
+        return static_cast<int>(r.bottom);
+      },
+      static_cast<int>(view.bottom - view.top));
   s->range = range;
   block->nScrollPos = 0;
   block->nScrollMax = range.maximum;

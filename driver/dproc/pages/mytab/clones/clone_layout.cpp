@@ -126,12 +126,15 @@ MyTabLayout MyTab_LayoutClones(const MyTabLayoutInput &input) {
   return out;
 }
 
-MyTabScrollRange MyTab_ScrollRangeFor(int contentHeight, const std::function<int(int)> &unitsToPixels) {
+MyTabScrollRange MyTab_ScrollRangeFor(int contentHeight, const std::function<int(int)> &unitsToPixels,
+                                      int viewPixels) {
   MyTabScrollRange r;
-  if (contentHeight <= kScrollLimit) return r;
+  const int view = viewPixels > 0 ? viewPixels : unitsToPixels(kScrollLimit);
+  const int maximum = unitsToPixels(contentHeight + 2);
+  if (contentHeight <= kScrollLimit && (viewPixels <= 0 || maximum <= view)) return r;
   r.shown = true;
-  r.pageSize = unitsToPixels(kScrollLimit);
-  r.maximum = unitsToPixels(contentHeight + 2);
+  r.pageSize = view;
+  r.maximum = maximum;
   r.pageStep = std::min(r.maximum - r.pageSize, r.pageSize - r.pageSize / 5);
   return r;
 }

@@ -45,8 +45,12 @@ struct MyTabScrollRange {
   int pageStep = 0;
 };
 // The scroll bar a content of `contentHeight` dialog units needs, with the
-// child dialog's conversion of vertical dialog units to pixels.
-MyTabScrollRange MyTab_ScrollRangeFor(int contentHeight, const std::function<int(int)> &unitsToPixels);
+// child dialog's conversion of vertical dialog units to pixels.  The page
+// is the height of the view the content shows in, `viewPixels` (195 units
+// when 0): the child's units may be larger than those of the page whose
+// viewport it covers, and the bar's end must show the content's end.
+MyTabScrollRange MyTab_ScrollRangeFor(int contentHeight, const std::function<int(int)> &unitsToPixels,
+                                      int viewPixels = 0);
 // A position kept inside 0 .. maximum - page size.
 int MyTab_ClampScroll(int position, const MyTabScrollRange &range);
 // The position a scroll-bar request asks for (SB_* code, thumb position).

@@ -389,6 +389,34 @@ TEST_F(MyTabPage, LongArrangementScrolls) {
   EXPECT_TRUE(seen);
 }
 
+// Every clone of a long arrangement can be scrolled into the view: with
+// Color Matching last on the longer column, the bar's end shows its
+// Setting... button whole.
+TEST_F(MyTabPage, ScrollBarReachesTheLastGroup) {
+  enum : int { kMatchGroup = 1019, kMatchSetting = 1007 };
+  UseDefaultArrangement({1001}, {3103, 1164, 2113, kMatchGroup});
+  auto out = std::make_unique<DocDMode>();
+  bool seen = false;
+  Session(out.get(),
+          [&](HWND page) {
+            HWND child = ChildOf(page), bar = GetDlgItem(page, kScrollBar);
+            ASSERT_NE(child, nullptr);
+            ASSERT_TRUE(IsWindowVisible(bar));
+            HWND button = GetDlgItem(child, kMatchSetting);
+            ASSERT_TRUE(button && IsWindowVisible(button));
+            SendMessageW(page, WM_VSCROLL, SB_BOTTOM, reinterpret_cast<LPARAM>(bar));
+            RECT view{}, at{};
+            GetWindowRect(child, &view);
+            GetWindowRect(button, &at);
+            EXPECT_LE(at.bottom, view.bottom) << "Setting... ends below the view at the bar's end";
+            EXPECT_GE(at.top, view.top);
+            Picture(GetAncestor(page, GA_ROOT), "mytab_scrolled_to_end.png");
+            seen = true;
+          },
+          IDCANCEL);
+  EXPECT_TRUE(seen);
+}
+
 // The edit dialog over the model's default arrangement: the column lists
 // show the groups' names, the item list the groups of the chosen page; the
 // buttons place, move and remove groups; OK stores the arrangement and My

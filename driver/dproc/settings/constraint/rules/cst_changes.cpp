@@ -161,7 +161,7 @@ int Cst_AppendFinishingWarning(const CstPage* page, uint16_t c, LPCWSTR block, W
     uint8_t edited = 0;
     if (PerPage_MapStapleCode(staple, &edited)) m = Staple_GetBindingWarning(cap, edited, code);
   } else if (c == 1050)
-    m = Punch_GetBindingWarning(cap, static_cast<uint8_t>(dm->nPunchNum), code);
+    m = Punch_GetBindingWarning(cap, static_cast<uint8_t>(dm->nPunchNum), static_cast<uint8_t>(Cst_PunchEdgeCode(dm)));
   else if (c == 3104 && dm->nOverlay_Switch_op == 4)
     m = page->options && page->options->OverlayShared ? 149 : 148;
   if (m <= 0) return 0;

@@ -116,6 +116,49 @@ int Cst_CollectRefusals(const CstPage* page, uint16_t controlId, int printerSide
   return answer;
 }
 
+int Cst_DropOptionForbidden(const CstPage* page, int printerSide, const OEMDEV* defaults, CstMessageBox* box) {
+  ConstraintItem* items = Cst_Items();
+  const ConstraintRecord* records = Ctx_Current()->cstRun.records;
+  if (!items || !records || !page || !page->dm || !defaults) return 0;
+  const CstGroup group = Cst_GetGroup(CST_RULE_FORBID);
+  const auto* settings = reinterpret_cast<const uint8_t*>(page->dm);
+  int dropped = 0;
+  for (int32_t r = group.first; r < group.first + group.count; ++r) {
+    const ConstraintRecord& rule = records[r];
+    // Only a rule that depends on what the printer has installed: the rest
+    // the pages and the job already meet as the settings are made.
+    bool onOption = false;
+    for (int c = 0; c < rule.conditionCount && !onOption; ++c) {
+      const int32_t item = Cst_GetConditionItem(r, c);
+      onOption = item >= 0 && static_cast<size_t>(item) < Cst_ItemCount(items) && items[item].bDevOption;
+    }
+    const int32_t target = Cst_GetTargetItem(items, printerSide, r);
+    if (!onOption || target < 0 || items[target].bDevOption || !items[target].pValue) continue;
+    const auto* field = static_cast<const uint8_t*>(items[target].pValue);
+    if (field < settings || field >= settings + sizeof(OEMDEV)) continue;
+    const int32_t option = Cst_OptionIndexOf(rule.alternative.option, target);
+    if (option == CST_OPT_NONE || option == CST_OPT_EMPTY || option == CST_OPT_DEFAULTPAPER || IsCustomClass(option))
+      continue;
+    const int32_t forbidden = Cst_OptionValueOf(target, option);
+    const int32_t current = Cst_ReadBoundValue(items[target].pValue, target);
+    if (Cst_MapCustomMediaValue(forbidden, target, page->options) !=
+        Cst_MapCustomMediaValue(current, target, page->options))
+      continue;
+    int32_t holds = 0;
+    if (Cst_EvaluateRefusal(page, 0, r, &holds) != CST_EVAL_DONE || !holds) continue;
+    // The setting goes back to the model's default, unless that is what the
+    // rule forbids too.
+    const int32_t fallback =
+        Cst_ReadBoundValue(reinterpret_cast<const uint8_t*>(defaults) + (field - settings), target);
+    if (fallback == current) continue;
+    Cst_WriteBoundValue(target, items[target].pValue, fallback);
+    ++dropped;
+    for (int a = 0; rule.actions && a < rule.actionCount; ++a)
+      if (rule.actions[a].code == CST_ACT_CSTMSG) Cst_AddMessage(box, static_cast<int32_t>(rule.actions[a].argument));
+  }
+  return dropped;
+}
+
 int Cst_RefuseRecord(const CstPage* page, uint16_t controlId, int32_t target, int32_t option, const WCHAR* text,
                      int show) {
   ConstraintItem* items = Cst_Items();

@@ -28,6 +28,12 @@ int Cst_AddMessage(CstMessageBox* box, int32_t number);
 // changed control's item, and collects the messages of the rules whose
 // forbidden option is the current value.
 int Cst_CollectRefusals(const CstPage* page, uint16_t controlId, int printerSide, CstMessageBox* box);
+// A setting stored before the printer's options changed: every prohibition
+// rule with a condition on a device option that holds now and forbids the
+// target's current value gives the setting back its value in `defaults`
+// (the model's default settings) and adds its refusal message to `box`.
+// Answers the number of settings changed.
+int Cst_DropOptionForbidden(const CstPage* page, int printerSide, const OEMDEV* defaults, CstMessageBox* box);
 // 101 when the option is marked forbidden and is the changed item's current
 // value (the warning box is shown with `text` when `show`), 0xFFFF when the
 // changed control has no item, else 0.

@@ -177,7 +177,7 @@ int Cst_ControlRules(const CstPage* page, uint16_t c, WCHAR* text, size_t capaci
   // folder: the start value.
   const bool sharedForms = page->options && page->options->OverlayShared;
   const bool folderWritable = page->options && page->options->nSharedFormFolderAccess == 17;
-  if (r.text && (((c == 1047 || c == 1050) && !cap->bCapBindingEdge) || c == 1610 || (c == 3104 && !sharedForms) ||
+  if (r.text && ((c == 1047 && !cap->bCapBindingEdge) || c == 1050 || c == 1610 || (c == 3104 && !sharedForms) ||
                  !folderWritable))
     r.result = Cst_AppendFinishingWarning(page, c, block, r.text, capacity);
 

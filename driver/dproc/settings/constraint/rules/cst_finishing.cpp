@@ -11,19 +11,11 @@
 
 namespace {
 
-const BindingFinishEntry* Group(const DevCapFinishOption* list, uint8_t value, uint8_t code) {
-  return Finish_BindingVariant(list, value, code);
-}
-
 // bValid, nWarnMsg, nNewValue, nChgMsg.
-int Warning(const DevCapFinishOption* list, uint8_t value, uint8_t code) {
-  const BindingFinishEntry* g = Group(list, value, code);
-  return g ? g->values[1] : 0;
-}
+int Warning(const BindingFinishEntry* g) { return g ? g->values[1] : 0; }
 
-int Change(const DevCapFinishOption* list, uint8_t value, uint8_t code, int* newValue) {
+int Change(const DevCapFinishOption* list, const BindingFinishEntry* g, int* newValue) {
   if (newValue) *newValue = 0;
-  const BindingFinishEntry* g = Group(list, value, code);
   // Only a position the model's list offers replaces the current one.
   if (!g || !g->values[0] || !Finish_HasOption(list, g->values[2])) return 0;
   if (newValue) *newValue = g->values[2];
@@ -33,19 +25,19 @@ int Change(const DevCapFinishOption* list, uint8_t value, uint8_t code, int* new
 }  // namespace
 
 int Staple_GetBindingWarning(const CmnDevCap* cap, uint8_t value, uint8_t code) {
-  return cap ? Warning(cap->pStaple, value, code) : 0;
+  return cap ? Warning(Finish_BindingVariant(cap->pStaple, value, code)) : 0;
 }
 int Punch_GetBindingWarning(const CmnDevCap* cap, uint8_t value, uint8_t code) {
-  return cap ? Warning(cap->pHolePunch, value, code) : 0;
+  return Warning(Finish_PunchVariant(cap, value, code));
 }
 // The device-dependent module's availability checks answer 1 in this system.
 int Staple_GetBindingChange(const CmnDevCap* cap, uint8_t value, uint8_t code, int* newValue) {
   if (newValue) *newValue = 0;
-  return cap ? Change(cap->pStaple, value, code, newValue) : 0;
+  return cap ? Change(cap->pStaple, Finish_BindingVariant(cap->pStaple, value, code), newValue) : 0;
 }
 int Punch_GetBindingChange(const CmnDevCap* cap, uint8_t value, uint8_t code, int* newValue) {
   if (newValue) *newValue = 0;
-  return cap ? Change(cap->pHolePunch, value, code, newValue) : 0;
+  return cap ? Change(cap->pHolePunch, Finish_PunchVariant(cap, value, code), newValue) : 0;
 }
 
 // The edge the job binds on: an automatic binding resolved from the output
@@ -55,6 +47,12 @@ int Cst_BindingCode(const OEMDEV* dm) {
   if (!dm) return 0;
   const ModelContext* ctx = Ctx_Current();
   return Paper_GetBindingCode(ctx ? ctx->devCap : nullptr, dm->nOrientation, dm);
+}
+
+int Cst_PunchEdgeCode(const OEMDEV* dm) {
+  if (!dm) return 0;
+  const ModelContext* ctx = Ctx_Current();
+  return Paper_GetPunchEdgeCode(ctx ? ctx->devCap : nullptr, dm->nOrientation, dm);
 }
 
 int PerPage_MapStapleCode(uint16_t code, uint8_t* value) {

@@ -18,3 +18,6 @@ int Staple_GetBindingChange(const CmnDevCap* cap, uint8_t value, uint8_t code, i
 int Punch_GetBindingChange(const CmnDevCap* cap, uint8_t value, uint8_t code, int* newValue);
 // The binding code of the job's binding edge (15 left, 16 right, 17 top ...).
 int Cst_BindingCode(const OEMDEV* dm);
+// The edge the job's holes are punched on (Paper_GetPunchEdgeCode): on a
+// model that binds on any of four edges too, a hole position off it is said.
+int Cst_PunchEdgeCode(const OEMDEV* dm);

@@ -1,5 +1,6 @@
 #include "constraint/run/cst_run.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -438,4 +439,25 @@ int Cst_RunWithoutDialogs(const CstPage* page, uint16_t controlId, int listIndex
   const int result = Loop(&copy, nullptr, controlId, printerSide, 0, controlId != 0, true);
   EndRun();
   return result;
+}
+
+int Cst_DropOptionForbiddenSettings(const CstPage* page, const OEMDEV* defaults, WCHAR* told, size_t units) {
+  if (told && units) told[0] = 0;
+  ModelContext* ctx = Ctx_Current();
+  if (!page || !defaults || !ctx) return 0;
+  CstPage copy = *page;
+  copy.apiChanges = nullptr;
+  if (!BeginRun(&copy, 0, -1)) {
+    EndRun();
+    return 0;
+  }
+  ctx->cstRun.records = ctx->constraintData.records;
+  ctx->cstRun.recordCount = ctx->constraintData.records ? ctx->constraintData.header.recordCount : 0;
+  ctx->cstRun.items = ctx->constraintItemTable;
+  std::vector<int32_t> numbers(static_cast<size_t>(std::max<int32_t>(ctx->cstRun.recordCount, 1)));
+  LockedBlock cst(ctx->cstMessageStrBlock);
+  CstMessageBox box{told, units, numbers.data(), 0, static_cast<int32_t>(numbers.size()), cst.text};
+  const int dropped = Cst_DropOptionForbidden(&copy, 0, defaults, told && units ? &box : nullptr);
+  EndRun();
+  return dropped;
 }

@@ -31,6 +31,14 @@ int Cst_MainLoop(const CstPage* page, HWND tooltip, uint16_t controlId, int prin
 // the kind of sheet it binds and judges as; without one, no printer.
 int Cst_RunWithoutDialogs(const CstPage* page, uint16_t controlId, int listIndex, int printerSide);
 
+// Settings stored before the printer's options changed meet the rules of
+// the options as they are now: what a prohibition rule on a device option
+// forbids goes back to the model's default (`defaults`).  `page` needs its
+// settings, device options and work area; its window may be null.  Answers
+// the number of settings changed; `told` (`units` long, may be null) gets
+// the refusal messages of the rules that changed them.
+int Cst_DropOptionForbiddenSettings(const CstPage* page, const OEMDEV* defaults, WCHAR* told, size_t units);
+
 bool Cst_IsPerPageColumnControl(uint16_t id);
 bool Cst_IsPerPageControl(uint16_t id);
 bool Cst_IsPerPageSwitch(uint16_t id);

@@ -113,6 +113,7 @@ TEST_F(SampleRules, RulesHoldForTheSettingsTheyDescribe) {
   dm.nCopies = 2;
   EXPECT_EQ(Holds(proof), 0);
 
+  options.anOptionValue[0] = 1;  // DevFinisher_Staple: the finisher tray is there
   dm.bStaple = 0, dm.bPunch = 0, dm.nFoldingMode = 0;
   EXPECT_EQ(Holds(finisherTray), 0);
   dm.nFoldingMode = 2;  // tri-fold
