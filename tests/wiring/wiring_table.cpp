@@ -223,6 +223,7 @@ const std::vector<Exception>& Exceptions() {
       l.push_back({module, "SheetServices.portGetDeviceAddress", "only the pages and popups ask it; they are VORDEX_U's"});
       l.push_back({module, "ModelDataServices.*", "tab tips and settings-transfer texts are shown by VORDEX_U only"});
       l.push_back({module, "Ctx_SetSharedRelease(*", "only VORDEX_U's model load holds these bindings with content"});
+      l.push_back({module, "CstSignOnSource.*", "the sign-on hint is written for a page's hint panel; pages are VORDEX_U's"});
     }
     return l;
   }();

@@ -153,19 +153,19 @@ const BindingFinishEntry* Finish_BindingVariant(const DevCapFinishOption* list, 
   return e ? &e->binding[code - 15] : nullptr;
 }
 
-const BindingFinishEntry* Finish_PunchVariant(const CmnDevCap* cap, int32_t value, int code) {
-  if (!cap) return nullptr;
+const BindingFinishEntry* Finish_PunchVariant(const CmnDevCap* cap, int32_t value, int code,
+                                              BindingFinishEntry* room) {
+  if (!cap || !room) return nullptr;
   if (!cap->bCapBindingEdge) return Finish_BindingVariant(cap->pHolePunch, value, code);
   if (code < 15 || code > 17) return nullptr;
   const DevCapFinishOption* e = FindFinishOption(cap->pHolePunch, value);
   const ModelContext* ctx = Ctx_Current();
   if (!e || !ctx) return nullptr;
-  static thread_local BindingFinishEntry variant;
-  static_assert(sizeof variant.values == sizeof ctx->punchPositions->groups[0]);
+  static_assert(sizeof room->values == sizeof ctx->punchPositions->groups[0]);
   for (const FinishPositionRecord* row = ctx->punchPositions; row && row->keyword[0]; ++row)
     if (strncmp(row->keyword, e->h.szKeyword, sizeof row->keyword) == 0) {
-      memcpy(variant.values, row->groups[code - 15], sizeof variant.values);
-      return &variant;
+      memcpy(room->values, row->groups[code - 15], sizeof room->values);
+      return room;
     }
   return nullptr;
 }

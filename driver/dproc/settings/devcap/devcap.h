@@ -38,8 +38,10 @@ const BindingFinishEntry* Finish_BindingVariant(const DevCapFinishOption* list, 
 // "HolePunch" list) for binding code 15, 16 or 17 on every model: the
 // option's own where the model loader gave it one; on a model that binds on
 // any of four edges, its row of the context's punch position table, for the
-// job punches along the edge it binds on there too.
-const BindingFinishEntry* Finish_PunchVariant(const CmnDevCap* cap, int32_t value, int code);
+// job punches along the edge it binds on there too. A row of the table is
+// copied into `room`, which the caller keeps while it reads the answer.
+const BindingFinishEntry* Finish_PunchVariant(const CmnDevCap* cap, int32_t value, int code,
+                                              BindingFinishEntry* room);
 
 // Copies the twelve position values of each staple and punch position row
 // into the "Staple" and "HolePunch" entries of the same keyword (with case).

@@ -38,7 +38,9 @@ int SideClass(const OEMDEV* priv) {
 int FixFinish(const DevCapFinishOption* list, BYTE& field, const OEMDEV* priv, bool punch) {
   const int b = punch ? Paper_GetPunchEdgeCode(Cap(), priv->nOrientation, priv)
                       : Paper_GetBindingCode(Cap(), priv->nOrientation, priv);
-  const BindingFinishEntry* v = punch ? Finish_PunchVariant(Cap(), field, b) : Finish_BindingVariant(list, field, b);
+  BindingFinishEntry room{};
+  const BindingFinishEntry* v =
+      punch ? Finish_PunchVariant(Cap(), field, b, &room) : Finish_BindingVariant(list, field, b);
   if (!v || !v->values[0]) return 0;
   // A position the model's list does not offer would leave the list with no
   // choice at all: the conflicting position stays, marked in the list.

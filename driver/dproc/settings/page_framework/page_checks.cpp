@@ -4,8 +4,6 @@
 #include <cstring>
 
 #include "cipher/cipher.h"
-#include "constraint/rules/cst_confirm.h"
-#include "constraint/run/cst_run.h"
 #include "context/model_context.h"
 #include "context/ui_type.h"
 #include "devcap/devcap.h"
@@ -62,22 +60,6 @@ bool NeedsUserSettings(const PageContext *context, const CmnDevCap *cap, const O
   return false;
 }
 
-// Settings stored before the printer's options changed meet the rules of
-// the options as they are now, as a new choice would: what the options no
-// longer allow is given up, the user is told, and the sheet holds the change
-// so that OK stores it.
-void DropWhatTheOptionsForbid(HWND page, const PageContext *context, OEMDEV *o, DevOption *dev, PageWorkArea *work,
-                              const ModelContext *model) {
-  if (!model || !dev) return;
-  const CstPage sheet{page, o, dev, work, Sheet_IsUICoreSheet(context), nullptr, context};
-  WCHAR told[kCstBoxTextUnits] = {};
-  if (Cst_DropOptionForbiddenSettings(&sheet, &model->defaultOEMDEV, told, kCstBoxTextUnits) == 0) return;
-  Cst_ShowRefusalBox(told);
-  SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
-  const PageServices &sv = Page_Services();
-  if (sv.easySetMarkModified) sv.easySetMarkModified(page, o);
-}
-
 }  // namespace
 
 void Page_CheckUserSettingsAtInit(HWND page, const PageContext *context) {
@@ -103,7 +85,6 @@ void Page_CheckUserSettingsAtInit(HWND page, const PageContext *context) {
   }
 
   if (work && o && !work->bAuthenticationDone) {
-    DropWhatTheOptionsForbid(page, context, o, dev, work, model);
     bool authenticates = !Selected(dev, "DevUserAuthentication", "DevUserAuthentic_Dis");
     bool external = Selected(dev, "DevUserAuthentication", "DevUserAuthentic_InterSV") ||
                     (Selected(dev, "DevUserAuthentication", "DevUserAuthentic_EngineandISV") &&

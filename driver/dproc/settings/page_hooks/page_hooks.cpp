@@ -1,6 +1,8 @@
 #include "page_hooks/page_hooks.h"
 
 #include "combo_tips/combo_tips.h"
+#include "constraint/rules/cst_confirm.h"
+#include "constraint/run/cst_run.h"
 #include "context/model_context.h"
 #include "context/ui_type.h"
 #include "devcap/devcap.h"
@@ -17,6 +19,27 @@ namespace {
 
 PageHookFn g_easySet = nullptr;
 void (*g_headerFooter)(HWND, const PageContext *) = nullptr;
+
+// Settings stored before the printer's options changed meet the rules of
+// the options as they are now, as a new choice would: what the options no
+// longer allow is given up, the user is told, and the sheet holds the change
+// so that OK stores it.  It runs once a sheet, before the sheet's sign-in
+// checks.
+void DropWhatTheOptionsForbid(HWND page, const PageContext *context) {
+  PageWorkArea *work = Sheet_GetWorkArea(context);
+  OEMDEV *o = Sheet_GetPrivateDevMode(context);
+  DevOption *dev = Sheet_GetDeviceOptions(context);
+  const ModelContext *model = Ctx_Current();
+  if (!work || !o || work->bAuthenticationDone || !model || !dev) return;
+  const CstPage sheet{page, o, dev, work, Sheet_IsUICoreSheet(context), nullptr, context};
+  WCHAR told[kCstBoxTextUnits] = {};
+  if (Cst_DropOptionForbiddenSettings(&sheet, &model->defaultOEMDEV, told, kCstBoxTextUnits) == 0) return;
+  Cst_ShowRefusalBox(told);
+  SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
+  const PageServices &sv = Page_Services();
+  if (sv.easySetMarkModified) sv.easySetMarkModified(page, o);
+}
+
 
 const PageContext *ContextOf(HWND page, UINT message, LPARAM lParam) {
   if (message == WM_INITDIALOG) return reinterpret_cast<const PageContext *>(lParam);
@@ -97,7 +120,10 @@ INT_PTR PageHook_InitDestroy(HWND page, UINT message, WPARAM, LPARAM lParam) {
 }
 
 INT_PTR PageHook_UserSettings(HWND page, UINT message, WPARAM, LPARAM lParam) {
-  if (message == WM_INITDIALOG) Page_CheckUserSettingsAtInit(page, reinterpret_cast<const PageContext *>(lParam));
+  if (message != WM_INITDIALOG) return 0;
+  const auto *context = reinterpret_cast<const PageContext *>(lParam);
+  DropWhatTheOptionsForbid(page, context);
+  Page_CheckUserSettingsAtInit(page, context);
   return 0;
 }
 

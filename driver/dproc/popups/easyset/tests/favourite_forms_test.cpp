@@ -38,7 +38,7 @@ unsigned WINAPI Completed(int, HWND, HWND, WORD, int, void *) { return kCstCompl
 void WriteForm(const std::u16string &path) {
   std::vector<uint8_t> data(224, 0);
   std::memcpy(data.data(), "VFM1", 4);
-  data[4] = 2;
+  data[4] = 2, data[6] = 224;  // version 2 and its header size
   data[92] = 600 & 0xFF, data[93] = 600 >> 8;
   HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(f, INVALID_HANDLE_VALUE);

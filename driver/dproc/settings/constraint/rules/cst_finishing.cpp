@@ -28,7 +28,8 @@ int Staple_GetBindingWarning(const CmnDevCap* cap, uint8_t value, uint8_t code) 
   return cap ? Warning(Finish_BindingVariant(cap->pStaple, value, code)) : 0;
 }
 int Punch_GetBindingWarning(const CmnDevCap* cap, uint8_t value, uint8_t code) {
-  return Warning(Finish_PunchVariant(cap, value, code));
+  BindingFinishEntry room{};
+  return Warning(Finish_PunchVariant(cap, value, code, &room));
 }
 // The device-dependent module's availability checks answer 1 in this system.
 int Staple_GetBindingChange(const CmnDevCap* cap, uint8_t value, uint8_t code, int* newValue) {
@@ -37,7 +38,8 @@ int Staple_GetBindingChange(const CmnDevCap* cap, uint8_t value, uint8_t code, i
 }
 int Punch_GetBindingChange(const CmnDevCap* cap, uint8_t value, uint8_t code, int* newValue) {
   if (newValue) *newValue = 0;
-  return cap ? Change(cap->pHolePunch, Finish_PunchVariant(cap, value, code), newValue) : 0;
+  BindingFinishEntry room{};
+  return cap ? Change(cap->pHolePunch, Finish_PunchVariant(cap, value, code, &room), newValue) : 0;
 }
 
 // The edge the job binds on: an automatic binding resolved from the output
