@@ -105,20 +105,24 @@ bool DatabaseHoldsModel(const std::u16string& database, const std::string& model
   return found;
 }
 
+// The model printer `name` is marked with (its hardware id), or empty.
+std::string PrinterModel(std::u16string name) {
+  HANDLE h = nullptr;
+  if (!OpenPrinterW(name.data(), &h, nullptr)) return {};
+  char16_t marked[64] = {};
+  DWORD type = 0, need = 0;
+  const bool read = GetPrinterDataExW(h, u"PnPData", u"HardwareID", &type, reinterpret_cast<LPBYTE>(marked),
+                                      sizeof marked - sizeof(char16_t), &need) == ERROR_SUCCESS;
+  ClosePrinter(h);
+  return read ? vx::ToUtf8(marked) : std::string();
+}
+
 // Marks printer `name` as one of model `model` (its hardware id), unless it
 // is already; the error, or ERROR_SUCCESS.
 DWORD MarkModel(std::u16string name, const std::string& model) {
   std::u16string id = vx::FromUtf8(model);
+  if (PrinterModel(name) == model) return ERROR_SUCCESS;
   HANDLE h = nullptr;
-  if (OpenPrinterW(name.data(), &h, nullptr)) {
-    char16_t marked[64] = {};
-    DWORD type = 0, need = 0;
-    const bool same = GetPrinterDataExW(h, u"PnPData", u"HardwareID", &type, reinterpret_cast<LPBYTE>(marked),
-                                        sizeof marked - sizeof(char16_t), &need) == ERROR_SUCCESS &&
-                      id == marked;
-    ClosePrinter(h);
-    if (same) return ERROR_SUCCESS;
-  }
   PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
   if (!OpenPrinterW(name.data(), &h, &all)) return GetLastError();
   const DWORD set = SetPrinterDataExW(h, u"PnPData", u"HardwareID", REG_SZ, reinterpret_cast<LPBYTE>(id.data()),
@@ -510,6 +514,13 @@ int main(int argc, char** argv) {
     const size_t before = out.empty() ? 0 : SizeOf(out);
     HDC dc = CreateDCW(nullptr, name.c_str(), nullptr, nullptr);
     if (!dc) {
+      const DWORD error = GetLastError();
+      // A printer the driver cannot open because its model database is
+      // damaged: that is the cause to name, not the error code.
+      const std::string model = PrinterModel(name);
+      const std::u16string database = InstalledDatabase();
+      if (!model.empty() && !database.empty() && !DatabaseHoldsModel(database, model)) return 1;
+      SetLastError(error);
       std::fprintf(stderr, "vxprint: cannot open printer \"%s\" (%s)\n", printerText.c_str(),
                    SystemErrorText(GetLastError()).c_str());
       return 1;

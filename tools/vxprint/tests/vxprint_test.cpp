@@ -769,6 +769,10 @@ TEST_F(VxPrint, ModelDatabaseCutShortIsRefused) {
   EXPECT_EQ(out.find("knows no model"), std::string::npos) << out;
   EXPECT_EQ(out.find("page printed"), std::string::npos) << out;
   EXPECT_FALSE(std::filesystem::exists(file));
+  // Named as a printer, the same cause is said.
+  EXPECT_EQ(Run("--printer \"VX-C4030 (file)\" " + Doc("vector.pdf"), &out), 1) << out;
+  EXPECT_NE(out.find("vxprint: the driver's model database " + database + " is damaged"), std::string::npos) << out;
+  EXPECT_EQ(out.find("cannot open printer"), std::string::npos) << out;
   ASSERT_EQ(Run("--out " + file + " --model VX-C3020 --check " + Doc("vector.pdf"), &out), 0) << out;
   EXPECT_NE(FileText(file).find("@PJL SET IMAGEGRAY="), std::string::npos);
 }
