@@ -453,6 +453,37 @@ TEST(BasicsCarbonCopy, ATrayChoiceWithoutCopyTraysSwitchesCarbonCopyOff) {
   vx::ui::ResetScript();
 }
 
+// Tray 2 does not feed long custom paper: the refusal says so in the
+// model's words for that rule, not in another rule's.
+TEST(BasicsTray, LongCustomPaperFromTray2IsRefusedInItsOwnWords) {
+  vx::ui::ResetScript();
+  vx::test::DocSheetSession session;
+  ASSERT_TRUE(session.ready());
+  auto in = session.Defaults();
+  in->oemDev.nPaperSize = 256;
+  in->oemDev.sizInUserDefPaperMM = {2100, 4500};  // longer than the standard custom sizes
+  in->dmPublic.dmPaperSize = 256;
+  in->dmPublic.dmPaperWidth = 2100;
+  in->dmPublic.dmPaperLength = 4500;
+  OEMDev_SetChecksum(&in->oemDev);
+  auto out = std::make_unique<DocDMode>();
+  vx::ui::AnswerMessageBox(IDOK);
+  const LONG r = session.Run(
+      vx::test::DocSheetSession::kBasics, out.get(),
+      [&](HWND sheet, HWND page) {
+        ASSERT_TRUE(vx::test::DocSheetSession::PickText(page, 1006, u"Tray 2"));
+        vx::ui::Press(IDOK)(sheet);
+      },
+      in.get());
+  ASSERT_EQ(r, IDOK);
+  EXPECT_NE(out->oemDev.nDefaultSource, 258);
+  ASSERT_EQ(vx::ui::MessageBoxes().size(), 1u);
+  const std::u16string told = vx::ui::MessageBoxes()[0].text;
+  EXPECT_NE(told.find(u"bypass tray"), std::u16string::npos) << vx::ToUtf8(told);
+  EXPECT_EQ(told.find(u"halftone"), std::u16string::npos) << vx::ToUtf8(told);
+  vx::ui::ResetScript();
+}
+
 }  // namespace
 
 // The header picture shows the sheet's page in its frame, and the icon
