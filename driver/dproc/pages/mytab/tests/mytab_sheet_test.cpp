@@ -74,6 +74,16 @@ void Picture(HWND window, const char *name) {
   EXPECT_TRUE(vx::gdi::WritePng(vx::ui::PaintWindow(window), std::string("pictures/") + name));
 }
 
+std::u16string TabCaption(HWND tabs, int index) {
+  char16_t caption[64] = {};
+  TCITEMW tab{};
+  tab.mask = TCIF_TEXT;
+  tab.pszText = caption;
+  tab.cchTextMax = 64;
+  SendMessageW(tabs, TCM_GETITEMW, WPARAM(index), reinterpret_cast<LPARAM>(&tab));
+  return caption;
+}
+
 int Top(HWND window) {
   RECT r{};
   GetWindowRect(window, &r);
@@ -436,13 +446,7 @@ TEST_F(MyTabPage, ListsAddedThroughTheEditDialogShowWholeRows) {
                 HWND tabs = GetDlgItem(d, kPageTabs);
                 const int count = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
                 for (int i = 0; i < count; ++i) {
-                  char16_t caption[64] = {};
-                  TCITEMW tab{};
-                  tab.mask = TCIF_TEXT;
-                  tab.pszText = caption;
-                  tab.cchTextMax = 64;
-                  SendMessageW(tabs, TCM_GETITEMW, WPARAM(i), reinterpret_cast<LPARAM>(&tab));
-                  if (std::u16string(caption).find(u"Quality") != std::u16string::npos) {
+                  if (TabCaption(tabs, i).find(u"Quality") != std::u16string::npos) {
                     ASSERT_TRUE(vx::ui::ClickTab(tabs, i));
                   }
                 }
@@ -492,13 +496,7 @@ TEST_F(MyTabPage, EditDialogArrangesTheColumns) {
             vx::ui::AnswerDialog({Do([&](HWND d) {
               EXPECT_EQ(Rows(d, kLeft), (Texts{u"Orientation", u"Original Document Size:"}));
               EXPECT_EQ(Rows(d, kRight), (Texts{u"Watermark"}));
-              char16_t caption[64] = {};
-              TCITEMW tab{};
-              tab.mask = TCIF_TEXT;
-              tab.pszText = caption;
-              tab.cchTextMax = 64;
-              SendDlgItemMessageW(d, kPageTabs, TCM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tab));
-              EXPECT_EQ(std::u16string(caption), u"  Basics");
+              EXPECT_EQ(TabCaption(GetDlgItem(d, kPageTabs), 0), u"  Basics");
               const int zoom = RowOf(d, kItems, u"Zoom [25-400%]");
               const int copies = RowOf(d, kItems, u"Copies:");
               ASSERT_GE(zoom, 0) << "the zoom name carries the model's range";
