@@ -3,6 +3,9 @@
 // a node is given twice (the later one would silently replace the other).
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -119,6 +122,27 @@ TEST(SampleModel, EachModelReadsItsOwnBlock) {
   EXPECT_EQ(rules.header.recordCount, 24);
   EXPECT_EQ(rules.records[1].conditionCount, 4);  // finished output, where the finisher is
   Cst_FreeConstraintData(&rules);
+}
+
+// Every change notice and refusal of the rules has its own text: a rule
+// whose message number has none refuses without telling the user why.
+TEST(SampleModel, EachRuleMessageHasItsText) {
+  const std::string rules = ReadFile(std::string(VX_SAMPLE_SERIES) + "/VORDEX_C.qmds");
+  const std::string texts = ReadFile(std::string(VX_SAMPLE_SERIES) + "/VORDEX_D.qmds");
+  int seen = 0;
+  for (size_t at = rules.find("action code="); at != std::string::npos; at = rules.find("action code=", at + 1)) {
+    const int code = std::atoi(rules.c_str() + at + 12);
+    const size_t arg = rules.find("argument=", at);
+    ASSERT_NE(arg, std::string::npos);
+    const char* node = code == 1029 ? "CHG_" : code == 1030 ? "CST_" : nullptr;
+    if (!node) continue;
+    char key[32];
+    std::snprintf(key, sizeof key, "item key=\"%s%03d\" text=\"", node, std::atoi(rules.c_str() + arg + 9));
+    const size_t text = texts.find(key);
+    EXPECT_TRUE(text != std::string::npos && texts[text + std::strlen(key)] != '"') << key << " is missing or empty";
+    ++seen;
+  }
+  EXPECT_GT(seen, 20);
 }
 
 // Two texts under one key of a node: the dialogs would show whichever the

@@ -1392,8 +1392,8 @@ TEST_F(PrintJob, VxprintGivesTheCancelNotABoxAnsweredBefore) {
 // The print-time User Setting (vxprint asking a secure-print job for its id
 // and password) and the sheet's User Setting take the same entry alike: both
 // refuse OK with the same message, or both take it and print the same id and
-// password lines (an entry without an id, which the model's input limits let
-// through, leaves the sheet's job asking in this popup).
+// password lines.  A held job is released at the printer by its id: an entry
+// without one is refused by both, the message naming the id.
 TEST_F(PrintJob, PrintTimeUserSettingTakesEachEntryAsTheSheetDoes) {
   const std::u16string name = u"Held Printer";
   const std::string out = AddFilePrinter(name, "held.prn");
@@ -1439,10 +1439,8 @@ TEST_F(PrintJob, PrintTimeUserSettingTakesEachEntryAsTheSheetDoes) {
     ASSERT_TRUE(WaitForQueue(name));
     std::string popup;
     for (const vx::test::ShownBox& box : run.boxes) popup += "told \"" + box.text + "\"; ";
-    // Refused, or taken without an id (the sheet's job then asks for one at
-    // print time, in this very popup): nothing more to compare.
-    if (!popup.empty() || e.id.empty()) {
-      if (popup.empty()) popup = "taken without an id";
+    // Refused: nothing more to compare.
+    if (!popup.empty()) {
     } else if (std::filesystem::exists(out) && std::filesystem::file_size(out) > 0) {
       const std::vector<uint8_t> job = vx::test::ReadJobAsPrinter(out);
       popup += lines(std::string(job.begin(), job.end()));
@@ -1485,9 +1483,7 @@ TEST_F(PrintJob, PrintTimeUserSettingTakesEachEntryAsTheSheetDoes) {
     std::string sheet;
     for (const vx::ui::MessageBoxRecord& box : vx::ui::MessageBoxes()) sheet += "told \"" + vx::ToUtf8(box.text) + "\"; ";
     vx::ui::ResetScript();
-    if (sheet.empty() && e.id.empty()) {
-      sheet = "taken without an id";
-    } else if (sheet.empty()) {
+    if (sheet.empty()) {
       const std::vector<uint8_t> job =
           vx::test::PrintOnePageJob(name, out, reinterpret_cast<const DEVMODEW*>(chosen.data()), u"held");
       sheet += job.empty() ? "nothing printed" : lines(std::string(job.begin(), job.end()));
@@ -1496,6 +1492,9 @@ TEST_F(PrintJob, PrintTimeUserSettingTakesEachEntryAsTheSheetDoes) {
     EXPECT_EQ(popup, sheet);
     if (e.what == std::string("id only")) {
       EXPECT_EQ(popup, "@PJL SET HOLDKEYID=\"4321\"; @PJL SET HOLDKEY=\"\"; ");
+    }
+    if (e.id.empty()) {
+      EXPECT_NE(popup.find("told \"Enter the secure print ID."), std::string::npos) << popup;
     }
   }
 }

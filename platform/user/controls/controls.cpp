@@ -743,6 +743,7 @@ struct ListState : CtlState {
   DWORD scrollStyle = 0;
   UINT editLimit = 0x7FFFFFFE;
   int minVisible = 30;  // the most items a dropped list shows at once
+  int askedHeight = 0;  // list boxes: the height last given, before whole rows were kept
 };
 
 ListState* Ls(HWND h) {
@@ -1046,6 +1047,17 @@ void SyncListScroll(HWND bar, const ListState& s) {
   SetScrollInfo(bar, SB_VERT, &si, FALSE);
 }
 
+// A list box shows whole rows unless its style says LBS_NOINTEGRALHEIGHT:
+// of the height asked for, it keeps the rows' part that holds whole rows
+// (a height too small for one row stays as asked).
+int IntegralListHeight(const Wnd& w, const ListState& s, int asked) {
+  if ((w.style & LBS_NOINTEGRALHEIGHT) || s.variable || s.itemHeight == 0) return asked;
+  const RECT in = NonClientInsets(w.style, w.exstyle);
+  const int frame = in.top + in.bottom;
+  const int rows = (asked - frame) / static_cast<int>(s.itemHeight);
+  return rows < 1 ? asked : rows * static_cast<int>(s.itemHeight) + frame;
+}
+
 LRESULT CALLBACK ListBoxProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   auto w = Get(h);
   if (!w) return 0;
@@ -1055,10 +1067,25 @@ LRESULT CALLBACK ListBoxProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   if (m == WM_CREATE) {
     InitList(h, s, false);
     if (s.ownerDraw && !s.variable) MeasureItem(h, s, 0, &s.itemHeight, 0);
+    s.askedHeight = w->rect.bottom - w->rect.top;
+    w->rect.bottom = w->rect.top + IntegralListHeight(*w, s, s.askedHeight);
     return 0;
   }
+  if (m == WM_WINDOWPOSCHANGING) {
+    auto* pos = reinterpret_cast<WINDOWPOS*>(lp);
+    if (!(pos->flags & SWP_NOSIZE)) {
+      s.askedHeight = pos->cy;
+      pos->cy = IntegralListHeight(*w, s, pos->cy);
+    }
+  }
+  const UINT rowHeight = s.itemHeight;
   if (ListCommon(h, s, m, wp, lp, &r)) {
-    if (ListState* now = Ls(h)) FitListScrollBar(h, *now);
+    ListState* now = Ls(h);
+    // A new row height keeps whole rows of the height last asked for.
+    if (now && now->itemHeight != rowHeight && now->askedHeight > 0)
+      SetWindowPos(h, nullptr, 0, 0, w->rect.right - w->rect.left, now->askedHeight,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if ((now = Ls(h))) FitListScrollBar(h, *now);
     return r;
   }
   if (m == WM_SIZE) FitListScrollBar(h, s);

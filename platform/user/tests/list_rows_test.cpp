@@ -1,5 +1,5 @@
-// Lists and the rows they hold: a list box shows its scroll bar while its
-// rows take more room than it has, a dropped list is as tall as its items
+// Lists and the rows they hold: a list box shows whole rows and its scroll
+// bar while its rows take more room than it has, a dropped list is as tall as its items
 // (up to the most it shows at once, or up to the dropped height given by
 // resizing the box, then it scrolls), and a disabled list
 // marks its selected row without the selection colour.
@@ -40,6 +40,34 @@ TEST(ListRows, AListBoxScrollsOnlyWhileItsRowsOverflow) {
   Add(bare, LB_ADDSTRING, 20);
   EXPECT_FALSE(GetWindowLongW(bare, GWL_STYLE) & WS_VSCROLL);
   DestroyWindow(bare);
+}
+
+// A list box shows whole rows: of the height it is given it keeps the
+// whole rows, when created, resized or given a new row height; with
+// LBS_NOINTEGRALHEIGHT it keeps the height as given.
+TEST(ListRows, AListBoxShowsWholeRowsUnlessItsStyleSaysNot) {
+  auto clientHeight = [](HWND list) {
+    RECT r{};
+    GetClientRect(list, &r);
+    return static_cast<int>(r.bottom);
+  };
+  HWND list = Make(u"ListBox", WS_BORDER | WS_VSCROLL, 100, 60);
+  HWND exact = Make(u"ListBox", WS_BORDER | WS_VSCROLL | LBS_NOINTEGRALHEIGHT, 100, 60);
+  const int row = static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+  ASSERT_GT(row, 0);
+  ASSERT_NE(58 % row, 0) << "the test needs a height that is no whole number of rows";
+  EXPECT_EQ(clientHeight(list), 58 / row * row);
+  EXPECT_EQ(clientHeight(exact), 58);
+  SetWindowPos(list, nullptr, 0, 0, 100, 3 * row + 2 + row / 2, SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_EQ(clientHeight(list), 3 * row);
+  // A row height that grows keeps whole rows of the height last given.
+  SendMessageW(list, LB_SETITEMHEIGHT, 0, MAKELPARAM(row + 4, 0));
+  EXPECT_EQ(clientHeight(list), (3 * row + row / 2) / (row + 4) * (row + 4));
+  // Too small for one row: the height stays as given.
+  SetWindowPos(list, nullptr, 0, 0, 100, row / 2 + 2, SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_EQ(clientHeight(list), row / 2);
+  DestroyWindow(list);
+  DestroyWindow(exact);
 }
 
 TEST(ListRows, ADroppedListIsAsTallAsItsItems) {

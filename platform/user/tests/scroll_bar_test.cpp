@@ -79,8 +79,9 @@ TEST(ScrollBar, TheThumbFollowsRangePageAndPosition) {
 }
 
 TEST(ScrollBar, AListBoxBarFollowsItsTopRow) {
-  HWND list = CreateWindowExW(0, u"ListBox", u"", WS_POPUP | WS_VISIBLE | WS_VSCROLL, 0, 0, 100, 120, nullptr,
-                              nullptr, nullptr, nullptr);
+  // Exactly 120 pixels tall, whatever its rows.
+  HWND list = CreateWindowExW(0, u"ListBox", u"", WS_POPUP | WS_VISIBLE | WS_VSCROLL | LBS_NOINTEGRALHEIGHT, 0, 0, 100,
+                              120, nullptr, nullptr, nullptr, nullptr);
   const int row = static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
   ASSERT_GT(row, 0);
   const int rows = 4 * (120 / row);  // a page is a quarter of the rows

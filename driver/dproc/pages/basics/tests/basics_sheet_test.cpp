@@ -416,6 +416,19 @@ TEST_F(BasicsSheet, TheTraysPaperTypeBalloonShowsInThePictureOfTheSheet) {
 // Carbon copy needs a copy tray: choosing a paper tray while none is left
 // switches carbon copy off, once, with its tray choice back at the
 // defaults; with a copy tray it stays.
+// The sheet opened from `in`: Tray 2 picked on Basics (a box that tells
+// something answered OK), then OK.
+LONG PickTray2(vx::test::DocSheetSession &session, const DocDMode &in, DocDMode *out) {
+  vx::ui::AnswerMessageBox(IDOK);
+  return session.Run(
+      vx::test::DocSheetSession::kBasics, out,
+      [&](HWND sheet, HWND page) {
+        ASSERT_TRUE(vx::test::DocSheetSession::PickText(page, 1006, u"Tray 2"));
+        vx::ui::Press(IDOK)(sheet);
+      },
+      &in);
+}
+
 TEST(BasicsCarbonCopy, ATrayChoiceWithoutCopyTraysSwitchesCarbonCopyOff) {
   for (const bool copyTray : {false, true}) {
     vx::ui::ResetScript();
@@ -428,15 +441,7 @@ TEST(BasicsCarbonCopy, ATrayChoiceWithoutCopyTraysSwitchesCarbonCopyOff) {
     in->oemDev.CarbonCopyTBL.bCopyTray2 = copyTray ? 1 : 0;
     OEMDev_SetChecksum(&in->oemDev);
     auto out = std::make_unique<DocDMode>();
-    vx::ui::AnswerMessageBox(IDOK);
-    const LONG r = session.Run(
-        vx::test::DocSheetSession::kBasics, out.get(),
-        [&](HWND sheet, HWND page) {
-          ASSERT_TRUE(vx::test::DocSheetSession::PickText(page, 1006, u"Tray 2"));
-          vx::ui::Press(IDOK)(sheet);
-        },
-        in.get());
-    ASSERT_EQ(r, IDOK) << copyTray;
+    ASSERT_EQ(PickTray2(session, *in, out.get()), IDOK) << copyTray;
     const auto &cc = out->oemDev.CarbonCopyTBL;
     if (copyTray) {
       EXPECT_TRUE(vx::ui::MessageBoxes().empty());
@@ -450,6 +455,29 @@ TEST(BasicsCarbonCopy, ATrayChoiceWithoutCopyTraysSwitchesCarbonCopyOff) {
     EXPECT_EQ(+cc.nCopyOrder, +defaults->oemDev.CarbonCopyTBL.nCopyOrder);
     EXPECT_EQ(std::memcmp(&cc.bCopyTray1, &defaults->oemDev.CarbonCopyTBL.bCopyTray1, 7), 0);
   }
+  vx::ui::ResetScript();
+}
+
+// Tray 2 does not feed long custom paper: the refusal says so in the
+// model's words for that rule, not in another rule's.
+TEST(BasicsTray, LongCustomPaperFromTray2IsRefusedInItsOwnWords) {
+  vx::ui::ResetScript();
+  vx::test::DocSheetSession session;
+  ASSERT_TRUE(session.ready());
+  auto in = session.Defaults();
+  in->oemDev.nPaperSize = 256;
+  in->oemDev.sizInUserDefPaperMM = {2100, 4500};  // longer than the standard custom sizes
+  in->dmPublic.dmPaperSize = 256;
+  in->dmPublic.dmPaperWidth = 2100;
+  in->dmPublic.dmPaperLength = 4500;
+  OEMDev_SetChecksum(&in->oemDev);
+  auto out = std::make_unique<DocDMode>();
+  ASSERT_EQ(PickTray2(session, *in, out.get()), IDOK);
+  EXPECT_NE(out->oemDev.nDefaultSource, 258);
+  ASSERT_EQ(vx::ui::MessageBoxes().size(), 1u);
+  const std::u16string told = vx::ui::MessageBoxes()[0].text;
+  EXPECT_NE(told.find(u"bypass tray"), std::u16string::npos) << vx::ToUtf8(told);
+  EXPECT_EQ(told.find(u"halftone"), std::u16string::npos) << vx::ToUtf8(told);
   vx::ui::ResetScript();
 }
 

@@ -74,6 +74,16 @@ void Picture(HWND window, const char *name) {
   EXPECT_TRUE(vx::gdi::WritePng(vx::ui::PaintWindow(window), std::string("pictures/") + name));
 }
 
+std::u16string TabCaption(HWND tabs, int index) {
+  char16_t caption[64] = {};
+  TCITEMW tab{};
+  tab.mask = TCIF_TEXT;
+  tab.pszText = caption;
+  tab.cchTextMax = 64;
+  SendMessageW(tabs, TCM_GETITEMW, WPARAM(index), reinterpret_cast<LPARAM>(&tab));
+  return caption;
+}
+
 int Top(HWND window) {
   RECT r{};
   GetWindowRect(window, &r);
@@ -417,6 +427,60 @@ TEST_F(MyTabPage, ScrollBarReachesTheLastGroup) {
   EXPECT_TRUE(seen);
 }
 
+// Color Matching added through Edit My Tab shows whole rows on every sample
+// model: no list box of My Tab shows a row cut by its bottom edge (unless
+// its style asks for exactly the height it was given).
+TEST_F(MyTabPage, ListsAddedThroughTheEditDialogShowWholeRows) {
+  using vx::ui::Do;
+  for (const char16_t *model : {u"VX-C3020", u"VX-C4030", u"VX-C5040"}) {
+    SCOPED_TRACE(vx::ToUtf8(model));
+    vx::ui::ResetScript();
+    session_.reset();
+    session_ = std::make_unique<DocSheetSession>(model);
+    ASSERT_TRUE(session_->ready());
+    auto out = std::make_unique<DocDMode>();
+    int lists = 0;
+    Session(out.get(),
+            [&](HWND page) {
+              vx::ui::AnswerDialog({Do([&](HWND d) {
+                HWND tabs = GetDlgItem(d, kPageTabs);
+                const int count = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
+                for (int i = 0; i < count; ++i) {
+                  if (TabCaption(tabs, i).find(u"Quality") != std::u16string::npos) {
+                    ASSERT_TRUE(vx::ui::ClickTab(tabs, i));
+                  }
+                }
+                const int match = RowOf(d, kItems, u"Color Matching:");
+                ASSERT_GE(match, 0);
+                ASSERT_TRUE(vx::ui::Pick(GetDlgItem(d, kItems), match));
+                ASSERT_TRUE(vx::ui::Click(GetDlgItem(d, kToRight)));
+              }),
+                                    vx::ui::Press(IDOK)});
+              ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kEdit)));
+              HWND child = ChildOf(page);
+              ASSERT_NE(GetDlgItem(child, 1028), nullptr);
+              for (HWND w = GetWindow(child, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
+                char16_t cls[32] = {};
+                GetClassNameW(w, cls, 32);
+                if (std::u16string(cls) != u"ListBox" || !IsWindowVisible(w) ||
+                    (GetWindowLongW(w, GWL_STYLE) & LBS_NOINTEGRALHEIGHT))
+                  continue;
+                RECT client{};
+                GetClientRect(w, &client);
+                const LRESULT row = SendMessageW(w, LB_GETITEMHEIGHT, 0, 0);
+                ASSERT_GT(row, 0);
+                EXPECT_EQ(client.bottom % row, 0) << "list " << GetDlgCtrlID(w) << ": " << client.bottom << " pixels, rows of " << row;
+                ++lists;
+              }
+              HWND bar = GetDlgItem(page, kScrollBar);
+              if (IsWindowVisible(bar)) SendMessageW(page, WM_VSCROLL, SB_BOTTOM, reinterpret_cast<LPARAM>(bar));
+              Picture(GetAncestor(page, GA_ROOT), ("mytab_color_matching_" + vx::ToUtf8(model) + ".png").c_str());
+            },
+            IDCANCEL);
+    EXPECT_GT(lists, 0);
+  }
+}
+
 // The edit dialog over the model's default arrangement: the column lists
 // show the groups' names, the item list the groups of the chosen page; the
 // buttons place, move and remove groups; OK stores the arrangement and My
@@ -432,13 +496,7 @@ TEST_F(MyTabPage, EditDialogArrangesTheColumns) {
             vx::ui::AnswerDialog({Do([&](HWND d) {
               EXPECT_EQ(Rows(d, kLeft), (Texts{u"Orientation", u"Original Document Size:"}));
               EXPECT_EQ(Rows(d, kRight), (Texts{u"Watermark"}));
-              char16_t caption[64] = {};
-              TCITEMW tab{};
-              tab.mask = TCIF_TEXT;
-              tab.pszText = caption;
-              tab.cchTextMax = 64;
-              SendDlgItemMessageW(d, kPageTabs, TCM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tab));
-              EXPECT_EQ(std::u16string(caption), u"  Basics");
+              EXPECT_EQ(TabCaption(GetDlgItem(d, kPageTabs), 0), u"  Basics");
               const int zoom = RowOf(d, kItems, u"Zoom [25-400%]");
               const int copies = RowOf(d, kItems, u"Copies:");
               ASSERT_GE(zoom, 0) << "the zoom name carries the model's range";
