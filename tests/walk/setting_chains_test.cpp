@@ -813,16 +813,17 @@ struct OptionRow {
 
 std::vector<OptionRow> OptionRows(const std::u16string& model) {
   std::vector<OptionRow> rows;
-  // The VX-C3020's rules tie no option to a setting: its Configure page
-  // offers the finisher and Tray 5 but nothing of the job follows them.
-  if (model == u"VX-C3020") return rows;
+  // The VX-C3020 has no finisher tray and no Tray 5 to feed from: only its
+  // staple follows the finisher.
+  const bool fiveTrays = model != u"VX-C3020";
   rows.push_back(
       {"finisher taken away after a staple and a punch were stored", u"Finisher", u"Staple Finisher", u"Not Installed",
        [](Hand& h) {
          return h.Page(kFinish) && h.Check(kStaple, true) && h.PickKeyword(kStapleMode, "TwoStaplesLeft") &&
                 h.Check(kPunch, true) && h.PickKeyword(kPunchMode, "TwoHolesLeft");
        },
-       "Stapling needs the staple finisher.\nThe finisher tray needs the staple finisher.",
+       fiveTrays ? "Stapling needs the staple finisher.\nThe finisher tray needs the staple finisher."
+                 : "Stapling needs the staple finisher.",
        [](const Job& job, const Job& before, const Shown& shown, const OEMDEV& stored) -> std::string {
          if (before.Get("STAPLE") != "ANY2POINT" && before.Get("STAPLE") != "LEFT2POINTS")
            return "the staple was not stored (the job carried STAPLE=" + before.Get("STAPLE") + ")";
@@ -837,6 +838,7 @@ std::vector<OptionRow> OptionRows(const std::u16string& model) {
          if (stored.nOutBin == 3) return "OK stores the finisher tray";
          return {};
        }});
+  if (!fiveTrays) return rows;
   rows.push_back(
       {"Tray 5 taken away after it was stored as the paper tray", u"Tray 5", u"Installed", u"Not Installed",
        [](Hand& h) { return h.Page(kBasics) && h.Pick(1006, u"Tray 5"); }, "Tray 5 is not installed.",
