@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -42,7 +43,9 @@ enum : int {
   kBasics = 100, kLayout = 101, kStamp = 104, kQuality = 105, kFinish = 110, kConfigure = 156,
   // Basics
   kPortrait = 1020, kLandscape = 1023, kZoomAuto = 1227, kZoomManual = 1228, kZoom = 1033, kMediaType = 1003,
-  kOutputMethod = 1138, kCopies = 1011, kCollate = 1014, kAutoPaperSetting = 1898,
+  kOutputMethod = 1138, kCopies = 1011, kCollate = 1014, kAutoPaperSetting = 1898, kPaperSource = 1006,
+  // The page's paper source Tray 5 as the job names it.
+  kTray5Source = 8,
   // Layout
   kNupCheck = 1779, kNup = 1025, kDuplex = 1286, kBindingEdge = 1046,
   // Stamp/Composition
@@ -50,7 +53,7 @@ enum : int {
   // Quality
   kGray = 1061, kSelectColor = 1833, kResolution = 1013, kTonerSave = 1009, kColorMatching = 1028,
   // Finishing
-  kStaple = 1026, kStapleMode = 1047, kPunch = 1029, kPunchMode = 1050, kPreview = 1235,
+  kStaple = 1026, kStapleMode = 1047, kPunch = 1029, kPunchMode = 1050, kPreview = 1235, kOutputTray = 1179,
   // Configure
   kOptionList = 1078, kChoices = 1081,
   // User Setting
@@ -280,6 +283,9 @@ struct Chain {
   // What the settings OK answered must hold of what the sheet shows (none:
   // nothing more than the job's judge).
   std::function<std::string(const OEMDEV& stored, const std::map<std::string, std::string>& shown)> stored = {};
+  // Whether a job carries what was asked, for a chain whose judge only
+  // holds the job to what the sheet shows (none: the judge holds).
+  std::function<bool(const Job&)> asked = {};
 };
 
 using Shown = std::map<std::string, std::string>;
@@ -414,7 +420,8 @@ std::vector<Chain> Chains(const std::u16string& model) {
             if (storedValue != FactsOf(punch, value).value)
               return "the sheet shows " + value + ", the settings store position " + std::to_string(storedValue);
             return {};
-          }});
+          },
+          [=](const Job& job) { return job.Get(punch ? "PUNCH" : "STAPLE") != "OFF"; }});
     }
   auto pjl = [](std::initializer_list<std::pair<const char*, const char*>> want) {
     std::vector<std::pair<std::string, std::string>> w(want.begin(), want.end());
@@ -522,6 +529,7 @@ std::vector<Chain> Chains(const std::u16string& model) {
       return "the sheet keeps Staple on for transparencies the job does not staple";
     return {};
   };
+  auto stapled = [](const Job& job) { return job.Get("STAPLE") != "OFF" && job.Get("STAPLE") != "(none)"; };
   chains.push_back({"staple, then transparency",
                     [](Hand& h) {
                       if (!(h.Page(kFinish) && h.Check(kStaple, true))) return false;
@@ -529,14 +537,47 @@ std::vector<Chain> Chains(const std::u16string& model) {
                       h.fault.clear();
                       return true;
                     },
-                    stapleRule});
+                    stapleRule, {}, stapled});
   chains.push_back({"transparency, then staple",
                     [](Hand& h) {
                       if (!(h.MediaType(u"Transparency") && h.Page(kFinish))) return false;
                       if (h.Offered(kStaple)) vx::ui::Click(h.Item(kStaple));
                       return true;
                     },
-                    stapleRule});
+                    stapleRule, {}, stapled});
+  // The trays that follow an option of the Configure page: the paper
+  // source Tray 5 and the finisher's output tray.
+  chains.push_back({"paper from Tray 5",
+                    [](Hand& h) {
+                      if (!(h.Page(kBasics) && h.Pick(kPaperSource, u"Tray 5"))) return false;
+                      return h.Chosen(kPaperSource) == u"Tray 5" || h.Fail("control 1006 does not take \"Tray 5\"");
+                    },
+                    [](const Job& job, const Shown& shown) -> std::string {
+                      const bool five = ShownValue(shown, kBasics, kPaperSource) == "\"Tray 5\"";
+                      for (int source : job.mediaSources)
+                        if ((source == kTray5Source) != five)
+                          return "the sheet shows " + ShownValue(shown, kBasics, kPaperSource) +
+                                 ", the job feeds from source " + std::to_string(source);
+                      return job.mediaSources.empty() ? "the job names no paper source" : "";
+                    },
+                    {}, [](const Job& job) {
+                      return std::find(job.mediaSources.begin(), job.mediaSources.end(), kTray5Source) !=
+                             job.mediaSources.end();
+                    }});
+  chains.push_back({"output to the finisher tray",
+                    [](Hand& h) {
+                      if (!(h.Page(kFinish) && h.PickHolding(kOutputTray, u"Tray 3"))) return false;
+                      return h.Chosen(kOutputTray).find(u"Tray 3") != std::u16string::npos ||
+                             h.Fail("control 1179 does not take \"Tray 3\"");
+                    },
+                    [](const Job& job, const Shown& shown) -> std::string {
+                      const bool finisher = ShownValue(shown, kFinish, kOutputTray).find("Tray 3") != std::string::npos;
+                      if ((job.Get("OUTBIN").find("Finisher tray") != std::string::npos) != finisher)
+                        return "the sheet shows " + ShownValue(shown, kFinish, kOutputTray) + ", the job carries OUTBIN=" +
+                               job.Get("OUTBIN");
+                      return {};
+                    },
+                    {}, [](const Job& job) { return job.Get("OUTBIN").find("Finisher tray") != std::string::npos; }});
   chains.push_back({"3 collated copies",
                     [](Hand& h) {
                       return h.Page(kBasics) && h.Type(kCopies, u"3") && h.Check(kCollate, true);
@@ -621,6 +662,11 @@ class ChainPrinter {
         const int n = static_cast<int>(SendMessageW(choices, CB_GETCOUNT, 0, 0));
         for (int i = 0; i < n && !set; ++i)
           if (ComboText(choices, i) == choice) set = vx::ui::Pick(choices, i);
+        // The page took it (no rule refused it).
+        WCHAR now[200] = {};
+        if (set && SendMessageW(list, LB_GETTEXTLEN, row, 0) < 200)
+          SendMessageW(list, LB_GETTEXT, row, reinterpret_cast<LPARAM>(now));
+        set = set && std::u16string(now) == option + u"\t" + choice;
       }
       vx::ui::Press(IDOK)(sheet);
     })});
@@ -660,8 +706,11 @@ class ChainPrinter {
 
   // Runs `chain`: empty when it held, "skip: ..." when the model lacks the
   // feature, else what broke.  `printed` gets the job and what the sheet
-  // showed when opened again.
-  std::string Run(const Chain& chain, std::pair<Job, Shown>* printed = nullptr) {
+  // showed when opened again.  With `refused`, a choice the sheet refuses
+  // with a word or does not offer is followed on (OK, opened again,
+  // printed) and said there: the chain then holds when what was shown
+  // stays and the job does not carry what was asked.
+  std::string Run(const Chain& chain, std::pair<Job, Shown>* printed = nullptr, std::string* refused = nullptr) {
     std::vector<BYTE> defaults = vx::tools::PrinterDevmode(name_);
     if (defaults.empty()) return "no defaults";
     auto chosen = std::make_unique<DocDMode>();
@@ -674,8 +723,13 @@ class ChainPrinter {
       if (!chain.choose(h)) {
         offered = h.fault.find("offers no") == std::string::npos && h.fault.find("no page") == std::string::npos &&
                   h.fault.find("cannot click") == std::string::npos;
-        fault = h.fault;
-        return;
+        const bool told = h.fault.find(" (told \"") != std::string::npos;
+        if (!refused || (offered && !told)) {
+          fault = h.fault;
+          return;
+        }
+        *refused = h.fault;
+        offered = true;
       }
       pages = h.pages();
       before = h.Shown(pages);
@@ -714,7 +768,60 @@ class ChainPrinter {
     if (bytes.empty()) return "no job was printed";
     if (!pxl::ScanJob(bytes, job, err)) return "the job does not read: " + err.reason;
     if (printed) *printed = {job, after};
-    return chain.judge(job, after);
+    if (!refused || refused->empty()) return chain.judge(job, after);
+    if (chain.asked) {
+      if (std::string wrong = chain.judge(job, after); !wrong.empty()) return wrong;
+      return chain.asked(job) ? "refused, yet the job carries it" : "";
+    }
+    return chain.judge(job, after).empty() ? "refused, yet the job carries it" : "";
+  }
+
+  // Whether the sheet lets a person make `chain`'s choice (the sheet is
+  // left with Cancel).
+  bool Chooses(const Chain& chain) {
+    std::vector<BYTE> defaults = vx::tools::PrinterDevmode(name_);
+    bool chosen = false;
+    vx::ui::AnswerDialog({vx::ui::Do([&](HWND sheet) {
+      Hand h(sheet);
+      chosen = chain.choose(h);
+      vx::ui::Press(IDCANCEL)(sheet);
+    })});
+    auto out = std::make_unique<DocDMode>();
+    DocumentPropertiesW(nullptr, printer_, name_.data(), &out->dmPublic, reinterpret_cast<DEVMODEW*>(defaults.data()),
+                        DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER);
+    vx::ui::ResetScript();
+    return chosen;
+  }
+
+  // The Configure page's options: each one's name, its choice and whether
+  // it can be "Not Installed".
+  struct Option {
+    std::u16string name, choice;
+    bool removable;
+  };
+  std::vector<Option> Options() {
+    std::vector<Option> out;
+    vx::ui::AnswerDialog({vx::ui::Do([&](HWND sheet) {
+      Hand h(sheet);
+      if (!h.Page(kConfigure)) return;
+      HWND list = h.Item(kOptionList), choices = h.Item(kChoices);
+      const int rows = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+      for (int row = 0; row < rows; ++row) {
+        WCHAR text[200] = {};
+        if (SendMessageW(list, LB_GETTEXTLEN, row, 0) >= 200) continue;
+        SendMessageW(list, LB_GETTEXT, row, reinterpret_cast<LPARAM>(text));
+        const std::u16string t(text);
+        Option o{t.substr(0, t.find(u'\t')), t.substr(t.find(u'\t') + 1), false};
+        vx::ui::Pick(list, row);
+        const int n = static_cast<int>(SendMessageW(choices, CB_GETCOUNT, 0, 0));
+        for (int i = 0; i < n; ++i) o.removable = o.removable || ComboText(choices, i) == u"Not Installed";
+        out.push_back(o);
+      }
+      vx::ui::Press(IDCANCEL)(sheet);
+    })});
+    PrinterProperties(nullptr, printer_);
+    vx::ui::ResetScript();
+    return out;
   }
 
  private:
@@ -795,6 +902,107 @@ TEST_P(SettingChains, HoldFromChoiceToJob) {
             << " broke\n";
   EXPECT_GT(ran, 0);
 }
+
+// The options of each model's Configure page that can be "Not Installed".
+const std::map<std::u16string, std::vector<std::u16string>>& Removable() {
+  static const std::vector<std::u16string> series = {
+      u"Finisher",      u"Hard Disk",   u"Tray 5",            u"Output Tray Unit", u"Paper Feed Unit",
+      u"Large Capacity Unit", u"Post Inserter", u"Z-Fold Unit", u"Printer Hard Disk", u"Saddle Kit",
+      u"Tray 1",        u"Tray 2",      u"Tray 3",            u"Tray 4"};
+  static const std::map<std::u16string, std::vector<std::u16string>> m = {
+      {u"VX-C3020", series},
+      {u"VX-C4030", series},
+      {u"VX-C5040", {u"Finisher", u"Hard Disk", u"Tray 5", u"Output Tray Unit", u"Wireless LAN"}}};
+  return m;
+}
+
+// The table below covers every option the Configure page lets be removed.
+TEST_P(SettingChains, EveryRemovableOptionHasItsRun) {
+  ChainPrinter printer(GetParam());
+  ASSERT_TRUE(printer.ready());
+  std::vector<std::u16string> removable;
+  for (const ChainPrinter::Option& o : printer.Options())
+    if (o.removable) removable.push_back(o.name);
+  EXPECT_EQ(removable, Removable().at(GetParam()));
+}
+
+// The whole chain table with one option taken away: the printer fully
+// equipped, then the one option set to "Not Installed" on its Configure
+// page.  Each chain holds, or the sheet refuses its choice (says so or does
+// not offer it) and the job does not carry it; a chain the fully equipped
+// printer does not offer does not apply.  A chain whose job needs an option
+// the printer now lacks (the option taken away, or one the tray rule took
+// with it) holds only when its job does not carry what it asked.
+// What chains need of the printer: a part of their name and the option.
+const std::vector<std::pair<std::string, std::u16string>> kNeeds = {
+    {"Staple", u"Finisher"}, {"staple", u"Finisher"}, {"finisher tray", u"Finisher"}, {"Tray 5", u"Tray 5"}};
+
+struct Removal {
+  const char16_t* model;
+  std::u16string option;
+};
+
+std::vector<Removal> Removals() {
+  std::vector<Removal> out;
+  for (const char16_t* model : {u"VX-C3020", u"VX-C4030", u"VX-C5040"})
+    for (const std::u16string& option : Removable().at(model)) out.push_back({model, option});
+  return out;
+}
+
+void PrintTo(const Removal& r, std::ostream* os) { *os << U8(r.model) << " without " << U8(r.option); }
+
+class ChainsWithoutOption : public testing::TestWithParam<Removal> {};
+
+TEST_P(ChainsWithoutOption, HoldOrAreRefused) {
+  const Removal& r = GetParam();
+  ChainPrinter printer(r.model);
+  ASSERT_TRUE(printer.ready());
+  printer.EquipFully();
+  const std::vector<Chain> chains = Chains(r.model);
+  std::vector<bool> offered;
+  for (const Chain& chain : chains) offered.push_back(printer.Chooses(chain));
+  ASSERT_TRUE(printer.SetOption(r.option, u"Not Installed"));
+  std::set<std::u16string> gone;
+  for (const ChainPrinter::Option& o : printer.Options())
+    if (o.choice == u"Not Installed") gone.insert(o.name);
+  int held = 0, refused = 0, broke = 0, none = 0;
+  for (size_t i = 0; i < chains.size(); ++i) {
+    if (!offered[i]) {
+      ++none;
+      continue;
+    }
+    std::string refusal;
+    std::pair<Job, Shown> printed;
+    std::string result = printer.Run(chains[i], &printed, &refusal);
+    for (const auto& [part, option] : kNeeds)
+      if (result.empty() && refusal.empty() && chains[i].name.find(part) != std::string::npos && gone.count(option) &&
+          (chains[i].asked ? chains[i].asked(printed.first) : chains[i].judge(printed.first, printed.second).empty()))
+        result = "the job carries it to a printer without " + U8(option);
+    if (result.empty()) {
+      ++(refusal.empty() ? held : refused);
+      std::replace(refusal.begin(), refusal.end(), '\n', ' ');
+      if (!refusal.empty()) std::cout << "refused: " << chains[i].name << ": " << refusal << "\n";
+      continue;
+    }
+    ++broke;
+    if (const KnownBreak* known = KnownFor(r.model, chains[i].name, result)) {
+      std::cout << "known: " << chains[i].name << ": " << result << " (" << known->fault << ")\n";
+      continue;
+    }
+    EXPECT_EQ(result, "") << chains[i].name << (refusal.empty() ? "" : " (refused: " + refusal + ")");
+  }
+  std::cout << "figures: " << U8(r.model) << " without " << U8(r.option) << ": " << held << " held, " << refused
+            << " refused correctly, " << broke << " broke, " << none << " not applicable\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(SampleModels, ChainsWithoutOption, testing::ValuesIn(Removals()),
+                         [](const testing::TestParamInfo<Removal>& info) {
+                           std::string name = vx::ToUtf8(info.param.model) + "_" + vx::ToUtf8(info.param.option);
+                           name.erase(std::remove_if(name.begin(), name.end(),
+                                                     [](char c) { return c != '_' && !std::isalnum(static_cast<unsigned char>(c)); }),
+                                      name.end());
+                           return name;
+                         });
 
 // A setting stored before an administrator took an option away on the
 // Configure page meets the printer as it is now, as a new choice would: the
