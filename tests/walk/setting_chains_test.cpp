@@ -618,61 +618,54 @@ class ChainPrinter {
   // Installs every option not installed; answers the options set.
   std::vector<std::u16string> EquipFully() {
     std::vector<std::u16string> set;
-    vx::ui::AnswerDialog({vx::ui::Do([&](HWND sheet) {
-      Hand h(sheet);
-      if (!h.Page(kConfigure)) return;
-      HWND list = h.Item(kOptionList), choices = h.Item(kChoices);
-      const int rows = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
-      for (int row = 0; row < rows; ++row) {
-        WCHAR text[200] = {};
-        if (SendMessageW(list, LB_GETTEXTLEN, row, 0) >= 200) continue;
-        SendMessageW(list, LB_GETTEXT, row, reinterpret_cast<LPARAM>(text));
-        const std::u16string t(text);
-        if (t.size() < 14 || t.substr(t.size() - 14) != u"\tNot Installed") continue;
-        vx::ui::Pick(list, row);
-        // The last choice that installs it (the list may be sorted).
-        int install = -1;
-        const int n = static_cast<int>(SendMessageW(choices, CB_GETCOUNT, 0, 0));
-        for (int i = 0; i < n; ++i)
-          if (ComboText(choices, i) != u"Not Installed") install = i;
-        if (install >= 0 && vx::ui::Pick(choices, install)) set.push_back(t.substr(0, t.size() - 14));
-      }
-      vx::ui::Press(IDOK)(sheet);
-    })});
-    PrinterProperties(nullptr, printer_);
-    vx::ui::ResetScript();
+    OnConfigure(true, [&](HWND list, HWND choices, int row, const std::u16string& name, const std::u16string& choice) {
+      if (choice != u"Not Installed") return true;
+      vx::ui::Pick(list, row);
+      // The last choice that installs it (the list may be sorted).
+      int install = -1;
+      const int n = static_cast<int>(SendMessageW(choices, CB_GETCOUNT, 0, 0));
+      for (int i = 0; i < n; ++i)
+        if (ComboText(choices, i) != u"Not Installed") install = i;
+      if (install >= 0 && vx::ui::Pick(choices, install)) set.push_back(name);
+      return true;
+    });
     return set;
   }
 
   // Sets the Configure page's option `option` to the choice `choice`, as an
-  // administrator does; false when the page has no such option or choice.
+  // administrator does; false when the page has no such option or choice,
+  // or does not take it.
   bool SetOption(const std::u16string& option, const std::u16string& choice) {
     bool set = false;
-    vx::ui::AnswerDialog({vx::ui::Do([&](HWND sheet) {
-      Hand h(sheet);
-      if (!h.Page(kConfigure)) return;
-      HWND list = h.Item(kOptionList), choices = h.Item(kChoices);
-      const int rows = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
-      for (int row = 0; row < rows && !set; ++row) {
-        WCHAR text[200] = {};
-        if (SendMessageW(list, LB_GETTEXTLEN, row, 0) >= 200) continue;
-        SendMessageW(list, LB_GETTEXT, row, reinterpret_cast<LPARAM>(text));
-        if (std::u16string(text).rfind(option + u"\t", 0) != 0) continue;
-        vx::ui::Pick(list, row);
-        const int n = static_cast<int>(SendMessageW(choices, CB_GETCOUNT, 0, 0));
-        for (int i = 0; i < n && !set; ++i)
-          if (ComboText(choices, i) == choice) set = vx::ui::Pick(choices, i);
-        // The page took it (no rule refused it).
-        WCHAR now[200] = {};
-        if (set && SendMessageW(list, LB_GETTEXTLEN, row, 0) < 200)
-          SendMessageW(list, LB_GETTEXT, row, reinterpret_cast<LPARAM>(now));
-        set = set && std::u16string(now) == option + u"\t" + choice;
-      }
-      vx::ui::Press(IDOK)(sheet);
-    })});
-    PrinterProperties(nullptr, printer_);
-    vx::ui::ResetScript();
+    OnConfigure(true, [&](HWND list, HWND choices, int row, const std::u16string& name, const std::u16string&) {
+      if (name != option) return true;
+      vx::ui::Pick(list, row);
+      const int n = static_cast<int>(SendMessageW(choices, CB_GETCOUNT, 0, 0));
+      for (int i = 0; i < n && !set; ++i)
+        if (ComboText(choices, i) == choice) set = vx::ui::Pick(choices, i);
+      set = set && RowText(list, row) == option + u"\t" + choice;
+      return false;
+    });
     return set;
+  }
+
+  // The Configure page's options: each one's name, its choice and whether
+  // it can be "Not Installed".
+  struct Option {
+    std::u16string name, choice;
+    bool removable;
+  };
+  std::vector<Option> Options() {
+    std::vector<Option> out;
+    OnConfigure(false, [&](HWND list, HWND choices, int row, const std::u16string& name, const std::u16string& choice) {
+      Option o{name, choice, false};
+      vx::ui::Pick(list, row);
+      const int n = static_cast<int>(SendMessageW(choices, CB_GETCOUNT, 0, 0));
+      for (int i = 0; i < n; ++i) o.removable = o.removable || ComboText(choices, i) == u"Not Installed";
+      out.push_back(o);
+      return true;
+    });
+    return out;
   }
 
   // Opens the document sheet with `in`, runs `act` on it and presses OK;
@@ -793,38 +786,36 @@ class ChainPrinter {
     return chosen;
   }
 
-  // The Configure page's options: each one's name, its choice and whether
-  // it can be "Not Installed".
-  struct Option {
-    std::u16string name, choice;
-    bool removable;
-  };
-  std::vector<Option> Options() {
-    std::vector<Option> out;
+
+ private:
+  static std::u16string RowText(HWND list, int row) {
+    WCHAR text[200] = {};
+    if (SendMessageW(list, LB_GETTEXTLEN, row, 0) < 200)
+      SendMessageW(list, LB_GETTEXT, row, reinterpret_cast<LPARAM>(text));
+    return text;
+  }
+  // Opens the printer sheet on its Configure page as an administrator and
+  // hands `row` each option row (its list, the choice list, the row, the
+  // option and its choice) until it answers false; then OK or Cancel.
+  using RowAct = std::function<bool(HWND list, HWND choices, int row, const std::u16string& name,
+                                    const std::u16string& choice)>;
+  void OnConfigure(bool ok, const RowAct& row) {
     vx::ui::AnswerDialog({vx::ui::Do([&](HWND sheet) {
       Hand h(sheet);
       if (!h.Page(kConfigure)) return;
       HWND list = h.Item(kOptionList), choices = h.Item(kChoices);
       const int rows = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
-      for (int row = 0; row < rows; ++row) {
-        WCHAR text[200] = {};
-        if (SendMessageW(list, LB_GETTEXTLEN, row, 0) >= 200) continue;
-        SendMessageW(list, LB_GETTEXT, row, reinterpret_cast<LPARAM>(text));
-        const std::u16string t(text);
-        Option o{t.substr(0, t.find(u'\t')), t.substr(t.find(u'\t') + 1), false};
-        vx::ui::Pick(list, row);
-        const int n = static_cast<int>(SendMessageW(choices, CB_GETCOUNT, 0, 0));
-        for (int i = 0; i < n; ++i) o.removable = o.removable || ComboText(choices, i) == u"Not Installed";
-        out.push_back(o);
+      for (int i = 0; i < rows; ++i) {
+        const std::u16string t = RowText(list, i);
+        const size_t tab = t.find(u'\t');
+        if (tab != std::u16string::npos && !row(list, choices, i, t.substr(0, tab), t.substr(tab + 1))) break;
       }
-      vx::ui::Press(IDCANCEL)(sheet);
+      vx::ui::Press(ok ? IDOK : IDCANCEL)(sheet);
     })});
     PrinterProperties(nullptr, printer_);
     vx::ui::ResetScript();
-    return out;
   }
 
- private:
   vx::test::SamplePrinters env_;
   std::u16string name_ = u"Office";
   std::filesystem::path dir_;
