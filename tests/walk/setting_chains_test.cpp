@@ -44,8 +44,6 @@ enum : int {
   // Basics
   kPortrait = 1020, kLandscape = 1023, kZoomAuto = 1227, kZoomManual = 1228, kZoom = 1033, kMediaType = 1003,
   kOutputMethod = 1138, kCopies = 1011, kCollate = 1014, kAutoPaperSetting = 1898, kPaperSource = 1006,
-  // The page's paper source Tray 5 as the job names it.
-  kTray5Source = 8,
   // Layout
   kNupCheck = 1779, kNup = 1025, kDuplex = 1286, kBindingEdge = 1046,
   // Stamp/Composition
@@ -340,6 +338,34 @@ PositionFacts FactsOf(bool punch, const std::string& shown) {
 }
 
 // The chains.  A chain of a feature the model does not offer is skipped.
+// The sheet's paper source Tray `n` as the job names it (the model's
+// BeginPage records).
+int TraySource(int n) { return n == 1 ? 3 : n == 2 ? 4 : n == 3 ? 5 : n == 4 ? 7 : 8; }
+
+// Paper fed from Tray `n`, chosen on the Basics page: the job feeds from it
+// exactly when the sheet shows it.
+Chain PaperTrayChain(int n) {
+  const std::u16string tray = u"Tray " + vx::FromUtf8(std::to_string(n));
+  const int source = TraySource(n);
+  return {"paper from " + U8(tray),
+          [tray](Hand& h) {
+            if (!(h.Page(kBasics) && h.Pick(kPaperSource, tray))) return false;
+            return h.Chosen(kPaperSource) == tray || h.Fail("control 1006 does not take \"" + U8(tray) + "\"");
+          },
+          [tray, source](const Job& job, const Shown& shown) -> std::string {
+            const bool shows = ShownValue(shown, kBasics, kPaperSource) == "\"" + U8(tray) + "\"";
+            for (int s : job.mediaSources)
+              if ((s == source) != shows)
+                return "the sheet shows " + ShownValue(shown, kBasics, kPaperSource) + ", the job feeds from source " +
+                       std::to_string(s);
+            return job.mediaSources.empty() ? "the job names no paper source" : "";
+          },
+          {},
+          [source](const Job& job) {
+            return std::find(job.mediaSources.begin(), job.mediaSources.end(), source) != job.mediaSources.end();
+          }};
+}
+
 std::vector<Chain> Chains(const std::u16string& model) {
   std::vector<Chain> chains;
   // Every staple and punch position in both orientations.
@@ -546,24 +572,9 @@ std::vector<Chain> Chains(const std::u16string& model) {
                     },
                     stapleRule, {}, stapled});
   // The trays that follow an option of the Configure page: the paper
-  // source Tray 5 and the finisher's output tray.
-  chains.push_back({"paper from Tray 5",
-                    [](Hand& h) {
-                      if (!(h.Page(kBasics) && h.Pick(kPaperSource, u"Tray 5"))) return false;
-                      return h.Chosen(kPaperSource) == u"Tray 5" || h.Fail("control 1006 does not take \"Tray 5\"");
-                    },
-                    [](const Job& job, const Shown& shown) -> std::string {
-                      const bool five = ShownValue(shown, kBasics, kPaperSource) == "\"Tray 5\"";
-                      for (int source : job.mediaSources)
-                        if ((source == kTray5Source) != five)
-                          return "the sheet shows " + ShownValue(shown, kBasics, kPaperSource) +
-                                 ", the job feeds from source " + std::to_string(source);
-                      return job.mediaSources.empty() ? "the job names no paper source" : "";
-                    },
-                    {}, [](const Job& job) {
-                      return std::find(job.mediaSources.begin(), job.mediaSources.end(), kTray5Source) !=
-                             job.mediaSources.end();
-                    }});
+  // sources Tray 2 and Tray 5 and the finisher's output tray.
+  chains.push_back(PaperTrayChain(2));
+  chains.push_back(PaperTrayChain(5));
   chains.push_back({"output to the finisher tray",
                     [](Hand& h) {
                       if (!(h.Page(kFinish) && h.PickHolding(kOutputTray, u"Tray 3"))) return false;
@@ -926,7 +937,8 @@ TEST_P(SettingChains, EveryRemovableOptionHasItsRun) {
 // with it) holds only when its job does not carry what it asked.
 // What chains need of the printer: a part of their name and the option.
 const std::vector<std::pair<std::string, std::u16string>> kNeeds = {
-    {"Staple", u"Finisher"}, {"staple", u"Finisher"}, {"finisher tray", u"Finisher"}, {"Tray 5", u"Tray 5"}};
+    {"Staple", u"Finisher"}, {"staple", u"Finisher"}, {"finisher tray", u"Finisher"}, {"Tray 2", u"Tray 2"},
+    {"Tray 5", u"Tray 5"}};
 
 struct Removal {
   const char16_t* model;
@@ -1001,7 +1013,7 @@ INSTANTIATE_TEST_SUITE_P(SampleModels, ChainsWithoutOption, testing::ValuesIn(Re
 // says so and shows it given up, and its OK stores that.  One row per option
 // the model's rules tie to a setting.
 struct OptionRow {
-  const char* name;
+  std::string name;
   std::u16string option, installed, removed;  // the Configure page's option and its choices
   std::function<bool(Hand&)> store;
   std::string told;  // what the reopened sheet says (each line of it)
@@ -1013,7 +1025,7 @@ struct OptionRow {
 std::vector<OptionRow> OptionRows(const std::u16string& model) {
   std::vector<OptionRow> rows;
   // The VX-C3020 has no finisher tray and no Tray 5 to feed from: only its
-  // staple follows the finisher.
+  // staple follows the finisher, and its Tray 5 option feeds nothing.
   const bool fiveTrays = model != u"VX-C3020";
   rows.push_back(
       {"finisher taken away after a staple and a punch were stored", u"Finisher", u"Staple Finisher", u"Not Installed",
@@ -1037,18 +1049,25 @@ std::vector<OptionRow> OptionRows(const std::u16string& model) {
          if (stored.nOutBin == 3) return "OK stores the finisher tray";
          return {};
        }});
-  if (!fiveTrays) return rows;
-  rows.push_back(
-      {"Tray 5 taken away after it was stored as the paper tray", u"Tray 5", u"Installed", u"Not Installed",
-       [](Hand& h) { return h.Page(kBasics) && h.Pick(1006, u"Tray 5"); }, "Tray 5 is not installed.",
-       [](const Job& job, const Job& before, const Shown& shown, const OEMDEV& stored) -> std::string {
-         if (job.mediaSources.empty() || before.mediaSources.empty()) return "a job names no paper source";
-         if (job.mediaSources == before.mediaSources)
-           return "the job still feeds from source " + std::to_string(job.mediaSources[0]) + ", Tray 5's";
-         if (ShownValue(shown, kBasics, 1006) != "\"Auto\"") return "the sheet shows the tray " + ShownValue(shown, kBasics, 1006);
-         if (stored.nDefaultSource == 261) return "OK stores Tray 5";
-         return {};
-       }});
+  // Each paper tray whose Configure option can be taken away.
+  const std::vector<std::u16string>& removable = Removable().at(model);
+  for (int n = 1; n <= (fiveTrays ? 5 : 4); ++n) {
+    const std::u16string tray = u"Tray " + vx::FromUtf8(std::to_string(n));
+    if (std::find(removable.begin(), removable.end(), tray) == removable.end()) continue;
+    rows.push_back(
+        {U8(tray) + " taken away after it was stored as the paper tray", tray, u"Installed", u"Not Installed",
+         [tray](Hand& h) { return h.Page(kBasics) && h.Pick(kPaperSource, tray); }, U8(tray) + " is not installed.",
+         [n, tray](const Job& job, const Job& before, const Shown& shown, const OEMDEV& stored) -> std::string {
+           if (job.mediaSources.empty() || before.mediaSources.empty()) return "a job names no paper source";
+           if (before.mediaSources[0] != TraySource(n)) return U8(tray) + " was not stored";
+           if (job.mediaSources == before.mediaSources)
+             return "the job still feeds from source " + std::to_string(job.mediaSources[0]) + ", " + U8(tray) + "'s";
+           if (ShownValue(shown, kBasics, kPaperSource) != "\"Auto\"")
+             return "the sheet shows the tray " + ShownValue(shown, kBasics, kPaperSource);
+           if (stored.nDefaultSource == 256 + n) return "OK stores " + U8(tray);
+           return {};
+         }});
+  }
   return rows;
 }
 
