@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -42,7 +43,7 @@ enum : int {
   kBasics = 100, kLayout = 101, kStamp = 104, kQuality = 105, kFinish = 110, kConfigure = 156,
   // Basics
   kPortrait = 1020, kLandscape = 1023, kZoomAuto = 1227, kZoomManual = 1228, kZoom = 1033, kMediaType = 1003,
-  kOutputMethod = 1138, kCopies = 1011, kCollate = 1014, kAutoPaperSetting = 1898,
+  kOutputMethod = 1138, kCopies = 1011, kCollate = 1014, kAutoPaperSetting = 1898, kPaperSource = 1006,
   // Layout
   kNupCheck = 1779, kNup = 1025, kDuplex = 1286, kBindingEdge = 1046,
   // Stamp/Composition
@@ -50,7 +51,7 @@ enum : int {
   // Quality
   kGray = 1061, kSelectColor = 1833, kResolution = 1013, kTonerSave = 1009, kColorMatching = 1028,
   // Finishing
-  kStaple = 1026, kStapleMode = 1047, kPunch = 1029, kPunchMode = 1050, kPreview = 1235,
+  kStaple = 1026, kStapleMode = 1047, kPunch = 1029, kPunchMode = 1050, kPreview = 1235, kOutputTray = 1179,
   // Configure
   kOptionList = 1078, kChoices = 1081,
   // User Setting
@@ -280,6 +281,9 @@ struct Chain {
   // What the settings OK answered must hold of what the sheet shows (none:
   // nothing more than the job's judge).
   std::function<std::string(const OEMDEV& stored, const std::map<std::string, std::string>& shown)> stored = {};
+  // Whether a job carries what was asked, for a chain whose judge only
+  // holds the job to what the sheet shows (none: the judge holds).
+  std::function<bool(const Job&)> asked = {};
 };
 
 using Shown = std::map<std::string, std::string>;
@@ -334,6 +338,34 @@ PositionFacts FactsOf(bool punch, const std::string& shown) {
 }
 
 // The chains.  A chain of a feature the model does not offer is skipped.
+// The sheet's paper source Tray `n` as the job names it (the model's
+// BeginPage records).
+int TraySource(int n) { return n == 1 ? 3 : n == 2 ? 4 : n == 3 ? 5 : n == 4 ? 7 : 8; }
+
+// Paper fed from Tray `n`, chosen on the Basics page: the job feeds from it
+// exactly when the sheet shows it.
+Chain PaperTrayChain(int n) {
+  const std::u16string tray = u"Tray " + vx::FromUtf8(std::to_string(n));
+  const int source = TraySource(n);
+  return {"paper from " + U8(tray),
+          [tray](Hand& h) {
+            if (!(h.Page(kBasics) && h.Pick(kPaperSource, tray))) return false;
+            return h.Chosen(kPaperSource) == tray || h.Fail("control 1006 does not take \"" + U8(tray) + "\"");
+          },
+          [tray, source](const Job& job, const Shown& shown) -> std::string {
+            const bool shows = ShownValue(shown, kBasics, kPaperSource) == "\"" + U8(tray) + "\"";
+            for (int s : job.mediaSources)
+              if ((s == source) != shows)
+                return "the sheet shows " + ShownValue(shown, kBasics, kPaperSource) + ", the job feeds from source " +
+                       std::to_string(s);
+            return job.mediaSources.empty() ? "the job names no paper source" : "";
+          },
+          {},
+          [source](const Job& job) {
+            return std::find(job.mediaSources.begin(), job.mediaSources.end(), source) != job.mediaSources.end();
+          }};
+}
+
 std::vector<Chain> Chains(const std::u16string& model) {
   std::vector<Chain> chains;
   // Every staple and punch position in both orientations.
@@ -414,7 +446,8 @@ std::vector<Chain> Chains(const std::u16string& model) {
             if (storedValue != FactsOf(punch, value).value)
               return "the sheet shows " + value + ", the settings store position " + std::to_string(storedValue);
             return {};
-          }});
+          },
+          [=](const Job& job) { return job.Get(punch ? "PUNCH" : "STAPLE") != "OFF"; }});
     }
   auto pjl = [](std::initializer_list<std::pair<const char*, const char*>> want) {
     std::vector<std::pair<std::string, std::string>> w(want.begin(), want.end());
@@ -522,6 +555,7 @@ std::vector<Chain> Chains(const std::u16string& model) {
       return "the sheet keeps Staple on for transparencies the job does not staple";
     return {};
   };
+  auto stapled = [](const Job& job) { return job.Get("STAPLE") != "OFF" && job.Get("STAPLE") != "(none)"; };
   chains.push_back({"staple, then transparency",
                     [](Hand& h) {
                       if (!(h.Page(kFinish) && h.Check(kStaple, true))) return false;
@@ -529,14 +563,32 @@ std::vector<Chain> Chains(const std::u16string& model) {
                       h.fault.clear();
                       return true;
                     },
-                    stapleRule});
+                    stapleRule, {}, stapled});
   chains.push_back({"transparency, then staple",
                     [](Hand& h) {
                       if (!(h.MediaType(u"Transparency") && h.Page(kFinish))) return false;
                       if (h.Offered(kStaple)) vx::ui::Click(h.Item(kStaple));
                       return true;
                     },
-                    stapleRule});
+                    stapleRule, {}, stapled});
+  // The trays that follow an option of the Configure page: the paper
+  // sources Tray 2 and Tray 5 and the finisher's output tray.
+  chains.push_back(PaperTrayChain(2));
+  chains.push_back(PaperTrayChain(5));
+  chains.push_back({"output to the finisher tray",
+                    [](Hand& h) {
+                      if (!(h.Page(kFinish) && h.PickHolding(kOutputTray, u"Tray 3"))) return false;
+                      return h.Chosen(kOutputTray).find(u"Tray 3") != std::u16string::npos ||
+                             h.Fail("control 1179 does not take \"Tray 3\"");
+                    },
+                    [](const Job& job, const Shown& shown) -> std::string {
+                      const bool finisher = ShownValue(shown, kFinish, kOutputTray).find("Tray 3") != std::string::npos;
+                      if ((job.Get("OUTBIN").find("Finisher tray") != std::string::npos) != finisher)
+                        return "the sheet shows " + ShownValue(shown, kFinish, kOutputTray) + ", the job carries OUTBIN=" +
+                               job.Get("OUTBIN");
+                      return {};
+                    },
+                    {}, [](const Job& job) { return job.Get("OUTBIN").find("Finisher tray") != std::string::npos; }});
   chains.push_back({"3 collated copies",
                     [](Hand& h) {
                       return h.Page(kBasics) && h.Type(kCopies, u"3") && h.Check(kCollate, true);
@@ -577,56 +629,54 @@ class ChainPrinter {
   // Installs every option not installed; answers the options set.
   std::vector<std::u16string> EquipFully() {
     std::vector<std::u16string> set;
-    vx::ui::AnswerDialog({vx::ui::Do([&](HWND sheet) {
-      Hand h(sheet);
-      if (!h.Page(kConfigure)) return;
-      HWND list = h.Item(kOptionList), choices = h.Item(kChoices);
-      const int rows = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
-      for (int row = 0; row < rows; ++row) {
-        WCHAR text[200] = {};
-        if (SendMessageW(list, LB_GETTEXTLEN, row, 0) >= 200) continue;
-        SendMessageW(list, LB_GETTEXT, row, reinterpret_cast<LPARAM>(text));
-        const std::u16string t(text);
-        if (t.size() < 14 || t.substr(t.size() - 14) != u"\tNot Installed") continue;
-        vx::ui::Pick(list, row);
-        // The last choice that installs it (the list may be sorted).
-        int install = -1;
-        const int n = static_cast<int>(SendMessageW(choices, CB_GETCOUNT, 0, 0));
-        for (int i = 0; i < n; ++i)
-          if (ComboText(choices, i) != u"Not Installed") install = i;
-        if (install >= 0 && vx::ui::Pick(choices, install)) set.push_back(t.substr(0, t.size() - 14));
-      }
-      vx::ui::Press(IDOK)(sheet);
-    })});
-    PrinterProperties(nullptr, printer_);
-    vx::ui::ResetScript();
+    OnConfigure(true, [&](HWND list, HWND choices, int row, const std::u16string& name, const std::u16string& choice) {
+      if (choice != u"Not Installed") return true;
+      vx::ui::Pick(list, row);
+      // The last choice that installs it (the list may be sorted).
+      int install = -1;
+      const int n = static_cast<int>(SendMessageW(choices, CB_GETCOUNT, 0, 0));
+      for (int i = 0; i < n; ++i)
+        if (ComboText(choices, i) != u"Not Installed") install = i;
+      if (install >= 0 && vx::ui::Pick(choices, install)) set.push_back(name);
+      return true;
+    });
     return set;
   }
 
   // Sets the Configure page's option `option` to the choice `choice`, as an
-  // administrator does; false when the page has no such option or choice.
+  // administrator does; false when the page has no such option or choice,
+  // or does not take it.
   bool SetOption(const std::u16string& option, const std::u16string& choice) {
     bool set = false;
-    vx::ui::AnswerDialog({vx::ui::Do([&](HWND sheet) {
-      Hand h(sheet);
-      if (!h.Page(kConfigure)) return;
-      HWND list = h.Item(kOptionList), choices = h.Item(kChoices);
-      const int rows = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
-      for (int row = 0; row < rows && !set; ++row) {
-        WCHAR text[200] = {};
-        if (SendMessageW(list, LB_GETTEXTLEN, row, 0) >= 200) continue;
-        SendMessageW(list, LB_GETTEXT, row, reinterpret_cast<LPARAM>(text));
-        if (std::u16string(text).rfind(option + u"\t", 0) != 0) continue;
-        vx::ui::Pick(list, row);
-        const int n = static_cast<int>(SendMessageW(choices, CB_GETCOUNT, 0, 0));
-        for (int i = 0; i < n && !set; ++i)
-          if (ComboText(choices, i) == choice) set = vx::ui::Pick(choices, i);
-      }
-      vx::ui::Press(IDOK)(sheet);
-    })});
-    PrinterProperties(nullptr, printer_);
-    vx::ui::ResetScript();
+    OnConfigure(true, [&](HWND list, HWND choices, int row, const std::u16string& name, const std::u16string&) {
+      if (name != option) return true;
+      vx::ui::Pick(list, row);
+      const int n = static_cast<int>(SendMessageW(choices, CB_GETCOUNT, 0, 0));
+      for (int i = 0; i < n && !set; ++i)
+        if (ComboText(choices, i) == choice) set = vx::ui::Pick(choices, i);
+      set = set && RowText(list, row) == option + u"\t" + choice;
+      return false;
+    });
     return set;
+  }
+
+  // The Configure page's options: each one's name, its choice and whether
+  // it can be "Not Installed".
+  struct Option {
+    std::u16string name, choice;
+    bool removable;
+  };
+  std::vector<Option> Options() {
+    std::vector<Option> out;
+    OnConfigure(false, [&](HWND list, HWND choices, int row, const std::u16string& name, const std::u16string& choice) {
+      Option o{name, choice, false};
+      vx::ui::Pick(list, row);
+      const int n = static_cast<int>(SendMessageW(choices, CB_GETCOUNT, 0, 0));
+      for (int i = 0; i < n; ++i) o.removable = o.removable || ComboText(choices, i) == u"Not Installed";
+      out.push_back(o);
+      return true;
+    });
+    return out;
   }
 
   // Opens the document sheet with `in`, runs `act` on it and presses OK;
@@ -660,8 +710,11 @@ class ChainPrinter {
 
   // Runs `chain`: empty when it held, "skip: ..." when the model lacks the
   // feature, else what broke.  `printed` gets the job and what the sheet
-  // showed when opened again.
-  std::string Run(const Chain& chain, std::pair<Job, Shown>* printed = nullptr) {
+  // showed when opened again.  With `refused`, a choice the sheet refuses
+  // with a word or does not offer is followed on (OK, opened again,
+  // printed) and said there: the chain then holds when what was shown
+  // stays and the job does not carry what was asked.
+  std::string Run(const Chain& chain, std::pair<Job, Shown>* printed = nullptr, std::string* refused = nullptr) {
     std::vector<BYTE> defaults = vx::tools::PrinterDevmode(name_);
     if (defaults.empty()) return "no defaults";
     auto chosen = std::make_unique<DocDMode>();
@@ -674,8 +727,13 @@ class ChainPrinter {
       if (!chain.choose(h)) {
         offered = h.fault.find("offers no") == std::string::npos && h.fault.find("no page") == std::string::npos &&
                   h.fault.find("cannot click") == std::string::npos;
-        fault = h.fault;
-        return;
+        const bool told = h.fault.find(" (told \"") != std::string::npos;
+        if (!refused || (offered && !told)) {
+          fault = h.fault;
+          return;
+        }
+        *refused = h.fault;
+        offered = true;
       }
       pages = h.pages();
       before = h.Shown(pages);
@@ -714,10 +772,61 @@ class ChainPrinter {
     if (bytes.empty()) return "no job was printed";
     if (!pxl::ScanJob(bytes, job, err)) return "the job does not read: " + err.reason;
     if (printed) *printed = {job, after};
-    return chain.judge(job, after);
+    if (!refused || refused->empty()) return chain.judge(job, after);
+    if (chain.asked) {
+      if (std::string wrong = chain.judge(job, after); !wrong.empty()) return wrong;
+      return chain.asked(job) ? "refused, yet the job carries it" : "";
+    }
+    return chain.judge(job, after).empty() ? "refused, yet the job carries it" : "";
   }
 
+  // Whether the sheet lets a person make `chain`'s choice (the sheet is
+  // left with Cancel).
+  bool Chooses(const Chain& chain) {
+    std::vector<BYTE> defaults = vx::tools::PrinterDevmode(name_);
+    bool chosen = false;
+    vx::ui::AnswerDialog({vx::ui::Do([&](HWND sheet) {
+      Hand h(sheet);
+      chosen = chain.choose(h);
+      vx::ui::Press(IDCANCEL)(sheet);
+    })});
+    auto out = std::make_unique<DocDMode>();
+    DocumentPropertiesW(nullptr, printer_, name_.data(), &out->dmPublic, reinterpret_cast<DEVMODEW*>(defaults.data()),
+                        DM_IN_PROMPT | DM_IN_BUFFER | DM_OUT_BUFFER);
+    vx::ui::ResetScript();
+    return chosen;
+  }
+
+
  private:
+  static std::u16string RowText(HWND list, int row) {
+    WCHAR text[200] = {};
+    if (SendMessageW(list, LB_GETTEXTLEN, row, 0) < 200)
+      SendMessageW(list, LB_GETTEXT, row, reinterpret_cast<LPARAM>(text));
+    return text;
+  }
+  // Opens the printer sheet on its Configure page as an administrator and
+  // hands `row` each option row (its list, the choice list, the row, the
+  // option and its choice) until it answers false; then OK or Cancel.
+  using RowAct = std::function<bool(HWND list, HWND choices, int row, const std::u16string& name,
+                                    const std::u16string& choice)>;
+  void OnConfigure(bool ok, const RowAct& row) {
+    vx::ui::AnswerDialog({vx::ui::Do([&](HWND sheet) {
+      Hand h(sheet);
+      if (!h.Page(kConfigure)) return;
+      HWND list = h.Item(kOptionList), choices = h.Item(kChoices);
+      const int rows = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+      for (int i = 0; i < rows; ++i) {
+        const std::u16string t = RowText(list, i);
+        const size_t tab = t.find(u'\t');
+        if (tab != std::u16string::npos && !row(list, choices, i, t.substr(0, tab), t.substr(tab + 1))) break;
+      }
+      vx::ui::Press(ok ? IDOK : IDCANCEL)(sheet);
+    })});
+    PrinterProperties(nullptr, printer_);
+    vx::ui::ResetScript();
+  }
+
   vx::test::SamplePrinters env_;
   std::u16string name_ = u"Office";
   std::filesystem::path dir_;
@@ -796,13 +905,115 @@ TEST_P(SettingChains, HoldFromChoiceToJob) {
   EXPECT_GT(ran, 0);
 }
 
+// The options of each model's Configure page that can be "Not Installed".
+const std::map<std::u16string, std::vector<std::u16string>>& Removable() {
+  static const std::vector<std::u16string> series = {
+      u"Finisher",      u"Hard Disk",   u"Tray 5",            u"Output Tray Unit", u"Paper Feed Unit",
+      u"Large Capacity Unit", u"Post Inserter", u"Z-Fold Unit", u"Printer Hard Disk", u"Saddle Kit",
+      u"Tray 1",        u"Tray 2",      u"Tray 3",            u"Tray 4"};
+  static const std::map<std::u16string, std::vector<std::u16string>> m = {
+      {u"VX-C3020", series},
+      {u"VX-C4030", series},
+      {u"VX-C5040", {u"Finisher", u"Hard Disk", u"Tray 5", u"Output Tray Unit", u"Wireless LAN"}}};
+  return m;
+}
+
+// The table below covers every option the Configure page lets be removed.
+TEST_P(SettingChains, EveryRemovableOptionHasItsRun) {
+  ChainPrinter printer(GetParam());
+  ASSERT_TRUE(printer.ready());
+  std::vector<std::u16string> removable;
+  for (const ChainPrinter::Option& o : printer.Options())
+    if (o.removable) removable.push_back(o.name);
+  EXPECT_EQ(removable, Removable().at(GetParam()));
+}
+
+// The whole chain table with one option taken away: the printer fully
+// equipped, then the one option set to "Not Installed" on its Configure
+// page.  Each chain holds, or the sheet refuses its choice (says so or does
+// not offer it) and the job does not carry it; a chain the fully equipped
+// printer does not offer does not apply.  A chain whose job needs an option
+// the printer now lacks (the option taken away, or one the tray rule took
+// with it) holds only when its job does not carry what it asked.
+// What chains need of the printer: a part of their name and the option.
+const std::vector<std::pair<std::string, std::u16string>> kNeeds = {
+    {"Staple", u"Finisher"}, {"staple", u"Finisher"}, {"finisher tray", u"Finisher"}, {"Tray 2", u"Tray 2"},
+    {"Tray 5", u"Tray 5"}};
+
+struct Removal {
+  const char16_t* model;
+  std::u16string option;
+};
+
+std::vector<Removal> Removals() {
+  std::vector<Removal> out;
+  for (const char16_t* model : {u"VX-C3020", u"VX-C4030", u"VX-C5040"})
+    for (const std::u16string& option : Removable().at(model)) out.push_back({model, option});
+  return out;
+}
+
+void PrintTo(const Removal& r, std::ostream* os) { *os << U8(r.model) << " without " << U8(r.option); }
+
+class ChainsWithoutOption : public testing::TestWithParam<Removal> {};
+
+TEST_P(ChainsWithoutOption, HoldOrAreRefused) {
+  const Removal& r = GetParam();
+  ChainPrinter printer(r.model);
+  ASSERT_TRUE(printer.ready());
+  printer.EquipFully();
+  const std::vector<Chain> chains = Chains(r.model);
+  std::vector<bool> offered;
+  for (const Chain& chain : chains) offered.push_back(printer.Chooses(chain));
+  ASSERT_TRUE(printer.SetOption(r.option, u"Not Installed"));
+  std::set<std::u16string> gone;
+  for (const ChainPrinter::Option& o : printer.Options())
+    if (o.choice == u"Not Installed") gone.insert(o.name);
+  int held = 0, refused = 0, broke = 0, none = 0;
+  for (size_t i = 0; i < chains.size(); ++i) {
+    if (!offered[i]) {
+      ++none;
+      continue;
+    }
+    std::string refusal;
+    std::pair<Job, Shown> printed;
+    std::string result = printer.Run(chains[i], &printed, &refusal);
+    for (const auto& [part, option] : kNeeds)
+      if (result.empty() && refusal.empty() && chains[i].name.find(part) != std::string::npos && gone.count(option) &&
+          (chains[i].asked ? chains[i].asked(printed.first) : chains[i].judge(printed.first, printed.second).empty()))
+        result = "the job carries it to a printer without " + U8(option);
+    if (result.empty()) {
+      ++(refusal.empty() ? held : refused);
+      std::replace(refusal.begin(), refusal.end(), '\n', ' ');
+      if (!refusal.empty()) std::cout << "refused: " << chains[i].name << ": " << refusal << "\n";
+      continue;
+    }
+    ++broke;
+    if (const KnownBreak* known = KnownFor(r.model, chains[i].name, result)) {
+      std::cout << "known: " << chains[i].name << ": " << result << " (" << known->fault << ")\n";
+      continue;
+    }
+    EXPECT_EQ(result, "") << chains[i].name << (refusal.empty() ? "" : " (refused: " + refusal + ")");
+  }
+  std::cout << "figures: " << U8(r.model) << " without " << U8(r.option) << ": " << held << " held, " << refused
+            << " refused correctly, " << broke << " broke, " << none << " not applicable\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(SampleModels, ChainsWithoutOption, testing::ValuesIn(Removals()),
+                         [](const testing::TestParamInfo<Removal>& info) {
+                           std::string name = vx::ToUtf8(info.param.model) + "_" + vx::ToUtf8(info.param.option);
+                           name.erase(std::remove_if(name.begin(), name.end(),
+                                                     [](char c) { return c != '_' && !std::isalnum(static_cast<unsigned char>(c)); }),
+                                      name.end());
+                           return name;
+                         });
+
 // A setting stored before an administrator took an option away on the
 // Configure page meets the printer as it is now, as a new choice would: the
 // job made from the stored settings gives it up; the sheet opened with them
 // says so and shows it given up, and its OK stores that.  One row per option
 // the model's rules tie to a setting.
 struct OptionRow {
-  const char* name;
+  std::string name;
   std::u16string option, installed, removed;  // the Configure page's option and its choices
   std::function<bool(Hand&)> store;
   std::string told;  // what the reopened sheet says (each line of it)
@@ -813,16 +1024,17 @@ struct OptionRow {
 
 std::vector<OptionRow> OptionRows(const std::u16string& model) {
   std::vector<OptionRow> rows;
-  // The VX-C3020's rules tie no option to a setting: its Configure page
-  // offers the finisher and Tray 5 but nothing of the job follows them.
-  if (model == u"VX-C3020") return rows;
+  // The VX-C3020 has no finisher tray and no Tray 5 to feed from: only its
+  // staple follows the finisher, and its Tray 5 option feeds nothing.
+  const bool fiveTrays = model != u"VX-C3020";
   rows.push_back(
       {"finisher taken away after a staple and a punch were stored", u"Finisher", u"Staple Finisher", u"Not Installed",
        [](Hand& h) {
          return h.Page(kFinish) && h.Check(kStaple, true) && h.PickKeyword(kStapleMode, "TwoStaplesLeft") &&
                 h.Check(kPunch, true) && h.PickKeyword(kPunchMode, "TwoHolesLeft");
        },
-       "Stapling needs the staple finisher.\nThe finisher tray needs the staple finisher.",
+       fiveTrays ? "Stapling needs the staple finisher.\nThe finisher tray needs the staple finisher."
+                 : "Stapling needs the staple finisher.",
        [](const Job& job, const Job& before, const Shown& shown, const OEMDEV& stored) -> std::string {
          if (before.Get("STAPLE") != "ANY2POINT" && before.Get("STAPLE") != "LEFT2POINTS")
            return "the staple was not stored (the job carried STAPLE=" + before.Get("STAPLE") + ")";
@@ -837,17 +1049,25 @@ std::vector<OptionRow> OptionRows(const std::u16string& model) {
          if (stored.nOutBin == 3) return "OK stores the finisher tray";
          return {};
        }});
-  rows.push_back(
-      {"Tray 5 taken away after it was stored as the paper tray", u"Tray 5", u"Installed", u"Not Installed",
-       [](Hand& h) { return h.Page(kBasics) && h.Pick(1006, u"Tray 5"); }, "Tray 5 is not installed.",
-       [](const Job& job, const Job& before, const Shown& shown, const OEMDEV& stored) -> std::string {
-         if (job.mediaSources.empty() || before.mediaSources.empty()) return "a job names no paper source";
-         if (job.mediaSources == before.mediaSources)
-           return "the job still feeds from source " + std::to_string(job.mediaSources[0]) + ", Tray 5's";
-         if (ShownValue(shown, kBasics, 1006) != "\"Auto\"") return "the sheet shows the tray " + ShownValue(shown, kBasics, 1006);
-         if (stored.nDefaultSource == 261) return "OK stores Tray 5";
-         return {};
-       }});
+  // Each paper tray whose Configure option can be taken away.
+  const std::vector<std::u16string>& removable = Removable().at(model);
+  for (int n = 1; n <= (fiveTrays ? 5 : 4); ++n) {
+    const std::u16string tray = u"Tray " + vx::FromUtf8(std::to_string(n));
+    if (std::find(removable.begin(), removable.end(), tray) == removable.end()) continue;
+    rows.push_back(
+        {U8(tray) + " taken away after it was stored as the paper tray", tray, u"Installed", u"Not Installed",
+         [tray](Hand& h) { return h.Page(kBasics) && h.Pick(kPaperSource, tray); }, U8(tray) + " is not installed.",
+         [n, tray](const Job& job, const Job& before, const Shown& shown, const OEMDEV& stored) -> std::string {
+           if (job.mediaSources.empty() || before.mediaSources.empty()) return "a job names no paper source";
+           if (before.mediaSources[0] != TraySource(n)) return U8(tray) + " was not stored";
+           if (job.mediaSources == before.mediaSources)
+             return "the job still feeds from source " + std::to_string(job.mediaSources[0]) + ", " + U8(tray) + "'s";
+           if (ShownValue(shown, kBasics, kPaperSource) != "\"Auto\"")
+             return "the sheet shows the tray " + ShownValue(shown, kBasics, kPaperSource);
+           if (stored.nDefaultSource == 256 + n) return "OK stores " + U8(tray);
+           return {};
+         }});
+  }
   return rows;
 }
 

@@ -5,8 +5,8 @@
 // greyed value whose arrows still change it, a check box greyed by an
 // earlier one, a check box whose own popup hides a fault, a message box
 // with nothing in it or with a list lead and no list, a hint bulb without a
-// hint, and a button a person is given that no walk can press.  A dialog
-// without fault gives nothing.
+// hint, a control no scrolling brings into view, and a button a person is
+// given that no walk can press.  A dialog without fault gives nothing.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -24,8 +24,9 @@ namespace {
 // others by class name.
 class Template {
  public:
-  explicit Template(std::u16string_view caption, short cx = 240, short cy = 140) {
-    DLGTEMPLATE t{DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 0, cx, cy};
+  explicit Template(std::u16string_view caption, short cx = 240, short cy = 140,
+                    DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU) {
+    DLGTEMPLATE t{DS_SETFONT | style, 0, 0, 0, 0, cx, cy};
     Append(&t, sizeof t);
     Word(0);  // no menu
     Word(0);  // the dialog class
@@ -223,6 +224,95 @@ TEST(WalkJudge, FindsEachFaultOnTheDialogMadeToHaveIt) {
     } else {
       ASSERT_EQ(found.faults.size(), 1u) << c.name << ":\n" << all;
       EXPECT_NE(found.faults[0].find(c.finding), std::string::npos) << c.name << ":\n" << all;
+    }
+    DestroyWindow(dialog);
+  }
+}
+
+// A view of check boxes moved by a scroll bar, as a page shows more than
+// fits: the view is 60 units high, "Far" lies at 100-112 in it.  The bar's
+// range ends where `g_contentUnits` ends the content.
+enum : WORD { kView = 170, kBar = 171, kNear = 172, kFar = 173 };
+int g_contentUnits = 0;
+
+INT_PTR CALLBACK ViewProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
+
+int Pixels(HWND dialog, int units) {
+  RECT r{0, 0, 0, units};
+  MapDialogRect(dialog, &r);
+  return static_cast<int>(r.bottom);
+}
+
+INT_PTR CALLBACK ScrollProbeProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  HWND view = GetDlgItem(dialog, kView), bar = GetDlgItem(dialog, kBar);
+  if (message == WM_INITDIALOG) {
+    Template t(u"", 150, 60, WS_CHILD | WS_VISIBLE | DS_CONTROL);
+    t.Item(u"Button", kShown | BS_AUTOCHECKBOX, 10, 10, 100, 12, kNear, u"Near")
+        .Item(u"Button", kShown | BS_AUTOCHECKBOX, 10, 100, 100, 12, kFar, u"Far");
+    view = CreateDialogIndirectParamW(nullptr, t.get(), dialog, ViewProc, 0);
+    SetWindowLongPtrW(view, GWLP_ID, kView);
+    RECT r{10, 10, 160, 70};
+    MapDialogRect(dialog, &r);
+    MoveWindow(view, r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE);
+    SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS, 0, Pixels(dialog, g_contentUnits) - 1,
+                    UINT(Pixels(dialog, 60)), 0, 0};
+    SetScrollInfo(bar, SB_CTL, &info, FALSE);
+    return TRUE;
+  }
+  if (message == WM_VSCROLL && reinterpret_cast<HWND>(lParam) == bar) {
+    SCROLLINFO info{sizeof info, SIF_ALL, 0, 0, 0, 0, 0};
+    GetScrollInfo(bar, SB_CTL, &info);
+    const int last = info.nMax - static_cast<int>(info.nPage) + 1;
+    int next = info.nPos;
+    switch (LOWORD(wParam)) {
+      case SB_TOP: next = 0; break;
+      case SB_BOTTOM: next = last; break;
+      case SB_LINEDOWN: next += 8; break;
+      case SB_LINEUP: next -= 8; break;
+    }
+    next = next < 0 ? 0 : next > last ? last : next;
+    for (HWND c = GetWindow(view, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+      RECT r{};
+      GetWindowRect(c, &r);
+      MapWindowPoints(nullptr, view, reinterpret_cast<POINT*>(&r), 2);
+      SetWindowPos(c, nullptr, r.left, r.top + info.nPos - next, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    info.fMask = SIF_POS;
+    info.nPos = next;
+    SetScrollInfo(bar, SB_CTL, &info, TRUE);
+    return TRUE;
+  }
+  if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
+    EndDialog(dialog, LOWORD(wParam));
+    return TRUE;
+  }
+  return FALSE;
+}
+
+// The walk drags every scroll bar from end to end: a shown, enabled control
+// the view never brings wholly inside is named; with the range reaching it,
+// nothing is.
+TEST(WalkJudge, NamesAControlNoScrollingBringsIntoView) {
+  for (int content : {90, 120}) {
+    SCOPED_TRACE(content);
+    g_contentUnits = content;
+    vx::ui::ResetScript();
+    const Template t = Probe().Item(u"ScrollBar", WS_VISIBLE | SBS_VERT, 165, 10, 10, 60, kBar);
+    HWND dialog = CreateDialogIndirectParamW(nullptr, t.get(), nullptr, ScrollProbeProc, 0);
+    ASSERT_NE(dialog, nullptr);
+    ShowWindow(dialog, SW_SHOW);
+    const vx::sheetwalk::Findings found = vx::sheetwalk::WalkDialog(dialog, "probe");
+    // (The layout check names the content scrolled out of the view as well.)
+    std::vector<std::string> unreached;
+    for (const std::string& f : found.faults)
+      if (f.find("never lies inside the view") != std::string::npos) unreached.push_back(f);
+    if (content == 120) {
+      EXPECT_TRUE(unreached.empty()) << unreached[0];
+    } else {
+      ASSERT_EQ(unreached.size(), 1u);
+      EXPECT_NE(unreached[0].find("probe: control 173 (check box \"Far\") never lies inside the view, wherever control 171"),
+                std::string::npos)
+          << unreached[0];
     }
     DestroyWindow(dialog);
   }

@@ -69,8 +69,13 @@ void CfgPage_CascadeInputTrays(const DeviceOptionEntry *table, DevOption &option
   const int n = EntryCount(table);
   if (entry < 0 || entry >= n || !StartsNoCase(table[entry].head.keyword, "OpInTray")) return;
   const int chosen = options.nOptionChoice[entry];
-  const bool install = chosen >= 0 && chosen < CfgOpt_ChoiceCount(table[entry]) &&
-                       StartsNoCase(Choice(table[entry], chosen)->head.keyword, "Ena");
+  const char *keyword = chosen >= 0 && chosen < CfgOpt_ChoiceCount(table[entry])
+                            ? Choice(table[entry], chosen)->head.keyword
+                            : "";
+  const bool install = StartsNoCase(keyword, "Ena");
+  // Only a removal takes the trays above away: a unit chosen by its model
+  // ("DB-6", "LU-300") installs it and leaves the trays as they are.
+  if (!install && !StartsNoCase(keyword, "Dis")) return;
   const int number = TrayNumber(table[entry].head.keyword);
   for (int i = 0; i < n; ++i) {
     if (i == entry || !StartsNoCase(table[i].head.keyword, "OpInTray")) continue;

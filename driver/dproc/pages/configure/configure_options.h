@@ -25,7 +25,9 @@ int CfgOpt_EntryOfIndex(const DeviceOptionEntry *table, LRESULT index);
 // (nothing stored) when the option has no such choice.
 bool CfgOpt_StoreChoice(const DeviceOptionEntry *table, DevOption &options, int entry, LRESULT choiceIndex);
 // The input-tray rule: trays build on one another, so installing tray N
-// installs every lower-numbered tray and removing it removes every higher one.
+// installs every lower-numbered tray and removing it removes every higher one
+// (a unit without a number counts as 0; a choice that neither installs
+// ("Ena") nor removes ("Dis"), such as a unit's model, changes no other tray).
 void CfgPage_CascadeInputTrays(const DeviceOptionEntry *table, DevOption &options, int entry);
 
 // ---- What a device acquisition answered, mapped into the record.

@@ -86,8 +86,9 @@ TEST(ConfigureRows, OnlyOptionsOfTwoOrMoreChoicesAsNameTabChoice) {
 }
 
 // Installing a tray installs the lower-numbered ones (a numberless unit
-// counts as 0); removing one removes the higher ones.  Other options and
-// options without such a choice keep theirs.
+// counts as 0); removing one removes the higher ones.  A unit chosen by its
+// model installs it and leaves the trays.  Other options and options without
+// such a choice keep theirs.
 TEST(ConfigureRows, InputTrayRuleBothWays) {
   struct Case {
     const char *name;
@@ -99,6 +100,7 @@ TEST(ConfigureRows, InputTrayRuleBothWays) {
       {"remove 2", 1, 0, {1, 1, 1, 1, 2, 1, 0}, {1, 0, 0, 0, 2, 1, 0}},
       {"install 1", 0, 1, {0, 0, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 2, 0, 0}},
       {"remove unit", 4, 0, {1, 1, 1, 1, 1, 1, 0}, {0, 0, 0, 0, 0, 1, 0}},
+      {"unit by its model", 4, 1, {1, 1, 1, 1, 0, 1, 0}, {1, 1, 1, 1, 1, 1, 0}},
   };
   for (const Case &c : cases) {
     DevOption d{};

@@ -161,6 +161,40 @@ TEST_F(ConfigurePage, InputTrayRuleBothWaysAndOkStores) {
   EXPECT_EQ(after.nOptionChoice[17], 0);
 }
 
+// An administrator installs every option the page lists as not installed,
+// each with its last choice (a unit by its model), and presses OK: opened
+// again, the page lists each as chosen and the trays as they were.
+TEST_F(ConfigurePage, EveryOptionInstalledStaysInstalledAfterOk) {
+  std::vector<std::u16string> chosen, shown;
+  Run([&](HWND sheet, HWND page, PageContext *) {
+    HWND list = GetDlgItem(page, kOptionList), combo = GetDlgItem(page, kChoices);
+    const int n = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+    for (int row = 0; row < n; ++row) {
+      const std::u16string text = RowText(list, row);
+      const size_t tab = text.find(u'\t');
+      if (text.substr(tab + 1) != u"Not Installed") continue;
+      ASSERT_TRUE(vx::ui::Pick(list, row));
+      const int last = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0)) - 1;
+      ASSERT_TRUE(vx::ui::Pick(combo, last));
+      WCHAR choice[100] = {};
+      SendMessageW(combo, CB_GETLBTEXT, last, reinterpret_cast<LPARAM>(choice));
+      chosen.push_back(text.substr(0, tab + 1) + choice);
+    }
+    vx::ui::Press(IDOK)(sheet);
+  });
+  Run([&](HWND, HWND page, PageContext *) {
+    HWND list = GetDlgItem(page, kOptionList);
+    for (const std::u16string &row : chosen) shown.push_back(RowText(list, RowOf(list, row.substr(0, row.find(u'\t')))));
+    for (const char16_t *tray : {u"Tray 1", u"Tray 2", u"Tray 3", u"Tray 4"})
+      shown.push_back(RowText(list, RowOf(list, tray)));
+  });
+  std::vector<std::u16string> expected = chosen;
+  for (const char16_t *tray : {u"Tray 1\tInstalled", u"Tray 2\tInstalled", u"Tray 3\tInstalled", u"Tray 4\tInstalled"})
+    expected.push_back(tray);
+  EXPECT_EQ(chosen.size(), 9u);
+  EXPECT_EQ(shown, expected);
+}
+
 // Without the right to change the printer's settings the page's controls
 // are disabled; with it the choice combo is enabled.
 TEST_F(ConfigurePage, ControlsDisabledWithoutChangeRights) {
