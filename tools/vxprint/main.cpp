@@ -520,9 +520,8 @@ int main(int argc, char** argv) {
       const std::string model = PrinterModel(name);
       const std::u16string database = InstalledDatabase();
       if (!model.empty() && !database.empty() && !DatabaseHoldsModel(database, model)) return 1;
-      SetLastError(error);
       std::fprintf(stderr, "vxprint: cannot open printer \"%s\" (%s)\n", printerText.c_str(),
-                   SystemErrorText(GetLastError()).c_str());
+                   SystemErrorText(error).c_str());
       return 1;
     }
     std::string base = path.substr(path.find_last_of('/') + 1);
