@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -86,13 +87,23 @@ class LookupMissLog {
   }
 
   // The misses not on the list of optional keys, one line each
-  // ("node key (model) asked at place"); empty when there are none.
+  // ("node key (models) asked at places"); empty when there are none.
   std::string Unlisted() const {
-    std::string out;
+    std::map<std::string, std::pair<std::set<std::string>, std::set<std::string>>> byKey;
     for (const RecordedMiss& m : All())
-      if (!IsOptionalLookup(m))
-        out += m.node + " " + (m.key.empty() ? "(the node)" : m.key) + " (" + (m.model.empty() ? "?" : m.model) +
-               ") asked at " + m.place + "\n";
+      if (!IsOptionalLookup(m)) {
+        auto& at = byKey[m.node + " " + (m.key.empty() ? "(the node)" : m.key)];
+        at.first.insert(m.model.empty() ? "?" : m.model);
+        at.second.insert(m.place);
+      }
+    std::string out;
+    for (const auto& [key, at] : byKey) {
+      out += key + " (";
+      for (const std::string& model : at.first) out += (model == *at.first.begin() ? "" : " ") + model;
+      out += ") asked at";
+      for (const std::string& place : at.second) out += " " + place;
+      out += "\n";
+    }
     return out;
   }
 
@@ -107,7 +118,8 @@ class LookupMissLog {
 
 // Fails the running test for each miss not on the list.
 inline void ExpectNoLookupMisses(const LookupMissLog& log) {
-  EXPECT_EQ(log.Unlisted(), "") << "model data the code asked for and the sample model lacks";
+  const std::string unlisted = log.Unlisted();
+  if (!unlisted.empty()) ADD_FAILURE() << "model data the code asked for and the sample model lacks:\n" << unlisted;
 }
 
 }  // namespace vx::test
