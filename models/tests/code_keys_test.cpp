@@ -253,9 +253,33 @@ bool EndsWith(const std::string& s, const std::string& end) {
   return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
 }
 
+// The function a place of the code lies in: the name before "(" on the last
+// line before it that starts in the first column.
+std::string EnclosingFunction(const std::string& code, size_t at) {
+  static const std::regex head(R"(^[A-Za-z][^(\n]*?(\w+)\()");
+  for (size_t end = at; end > 0;) {
+    const size_t prev = code.rfind('\n', end - 1);
+    const size_t from = prev == std::string::npos ? 0 : prev + 1;
+    std::smatch m;
+    const std::string line = code.substr(from, end - from);
+    if (std::regex_search(line, m, head)) return m[1].str();
+    if (from == 0) break;
+    end = from - 1;
+  }
+  return "";
+}
+
+// Functions that read a block their caller hands them, by the block.
+const std::map<std::string, std::string>& BlockOfFunction() {
+  static const std::map<std::string, std::string> m = {{"Cst_AppendFinishingWarning", "CstMessageStr"}};
+  return m;
+}
+
 // The text blocks a file reads at `at`: the nearest one named before it,
 // else every one the file names.
 std::vector<std::string> BlocksAt(const std::string& code, size_t at) {
+  const auto given = BlockOfFunction().find(EnclosingFunction(code, at));
+  if (given != BlockOfFunction().end()) return {given->second};
   static const std::regex block(R"(\b(\w+StrBlock)\b)");
   std::string nearest;
   std::set<std::string> all;
