@@ -22,6 +22,7 @@
 
 #include "commctrl.h"
 #include "devcap/devcap.h"
+#include "lookup_miss_log.h"
 #include "one_page_job.h"
 #include "prsht.h"
 #include "pxl.h"
@@ -856,6 +857,7 @@ const KnownBreak* KnownFor(const std::u16string& model, const std::string& chain
 class SettingChains : public testing::TestWithParam<const char16_t*> {};
 
 TEST_P(SettingChains, HoldFromChoiceToJob) {
+  const vx::test::LookupMissLog misses;
   ChainPrinter printer(GetParam());
   ASSERT_TRUE(printer.ready());
   const std::vector<std::u16string> set = printer.EquipFully();
@@ -903,6 +905,7 @@ TEST_P(SettingChains, HoldFromChoiceToJob) {
   std::cout << vx::ToUtf8(GetParam()) << ": " << held << " of " << ran << " chains held, " << ran - held
             << " broke\n";
   EXPECT_GT(ran, 0);
+  vx::test::ExpectNoLookupMisses(misses);
 }
 
 // The options of each model's Configure page that can be "Not Installed".
@@ -957,6 +960,7 @@ void PrintTo(const Removal& r, std::ostream* os) { *os << U8(r.model) << " witho
 class ChainsWithoutOption : public testing::TestWithParam<Removal> {};
 
 TEST_P(ChainsWithoutOption, HoldOrAreRefused) {
+  const vx::test::LookupMissLog misses;
   const Removal& r = GetParam();
   ChainPrinter printer(r.model);
   ASSERT_TRUE(printer.ready());
@@ -996,6 +1000,7 @@ TEST_P(ChainsWithoutOption, HoldOrAreRefused) {
   }
   std::cout << "figures: " << U8(r.model) << " without " << U8(r.option) << ": " << held << " held, " << refused
             << " refused correctly, " << broke << " broke, " << none << " not applicable\n";
+  vx::test::ExpectNoLookupMisses(misses);
 }
 
 INSTANTIATE_TEST_SUITE_P(SampleModels, ChainsWithoutOption, testing::ValuesIn(Removals()),

@@ -18,6 +18,7 @@
 #include "model_texts/model_texts.h"
 #include "heapapi.h"
 #include "locale_defaults/locale_defaults.h"
+#include "lookup_misses/lookup_misses.h"
 #include "text_blocks/text_block.h"
 
 namespace {
@@ -402,6 +403,7 @@ void FillBlock(QmdFile* file, const char* node, HGLOBAL block) {
   if (!text) return;
   Qmd_LoadNumberedStrings(file, node, text, kTextBlockEntryUnits);
   GlobalUnlock(block);
+  Lookup_NameTextBlock(block, node);
 }
 
 }  // namespace
