@@ -400,7 +400,8 @@ TEST(SheetCaptions, ALongCaptionIsCut) {
   std::stringstream text;
   text << in.rdbuf();
   std::string source = text.str();
-  const std::string caption = "item key=\"Prop_Other\" text=\"Other Settings for Applications and Jobs\"";
+  // The first Other caption of the source is the VX-C3020's.
+  const std::string caption = "item key=\"Prop_Other\" text=\"Other\"";
   const size_t at = source.find(caption);
   ASSERT_NE(at, std::string::npos);
   source.replace(at, caption.size(),
