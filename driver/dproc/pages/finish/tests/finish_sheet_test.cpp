@@ -634,3 +634,41 @@ TEST_F(FinishPage, RuleOnFinishTrayShowsItsIconAndGreysItsLabel) {
 }
 
 }  // namespace
+
+namespace {
+
+// The hint panel of the Finish page says what a select fold and a staple
+// do, and, with the staple finisher installed, where the stapled sets go;
+// on every sample model, in the model's words.
+TEST(FinishHintPanel, SaysWhatTheFoldAndTheStapleDo) {
+  const std::u16string fold = u"Select folds fold only the sheets in Fold Pages.";
+  const std::u16string staple = u"Staples go on the binding edge (Layout page).";
+  const std::u16string finisher = u"Stapled sets go to the staple finisher's tray.";
+  for (const char16_t *model : {u"VX-C3020", u"VX-C4030", u"VX-C5040"}) {
+    SCOPED_TRACE(vx::ToAnsi(model));
+    vx::ui::ResetScript();
+    DocSheetSession session(model);
+    ASSERT_TRUE(session.ready());
+    auto out = std::make_unique<DocDMode>();
+    std::u16string folded, stapled;
+    session.Run(S::kFinish, out.get(), [&](HWND, HWND page) {
+      ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kFold)));
+      ASSERT_TRUE(S::PickText(page, kFoldMode, u"Half Fold (Select)"));
+      folded = S::Text(page, 1016);
+    });
+    ASSERT_TRUE(session.SetDeviceOption(u"Finisher", u"Staple Finisher"));
+    session.Run(S::kFinish, out.get(), [&](HWND sheet, HWND page) {
+      vx::ui::AnswerMessageBox(IDYES);  // stapled sets are collated
+      ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kStaple)));
+      stapled = S::Text(page, 1016);
+      if (const char *dir = std::getenv("VX_SHOT_DIR")) {
+        HBITMAP shot = vx::ui::PaintWindow(sheet);
+        EXPECT_TRUE(shot && vx::gdi::WritePng(shot, std::string(dir) + "/finish-hints-" + vx::ToAnsi(model) + ".png"));
+      }
+    });
+    EXPECT_EQ(folded, fold);
+    EXPECT_EQ(stapled, staple + u"\r\n" + finisher);
+  }
+}
+
+}  // namespace
