@@ -129,7 +129,7 @@ TEST(SampleModel, EachModelReadsItsOwnBlock) {
 // or change notice without one tells the user nothing, a hint-panel rule
 // without one shows no hint and an information icon an empty tooltip.  The
 // parameters of a hint-panel rule's actions all name hint texts (0 ends the
-// panel's list); an icon action names a tooltip text (0: none).
+// panel's list); an icon action names a tooltip text.
 TEST(SampleModel, EachRuleMessageHasItsText) {
   const qmdc::Bytes c = Built("VORDEX_C.QMD"), d = Built("VORDEX_D.QMD");
   int seen = 0;
@@ -155,7 +155,7 @@ TEST(SampleModel, EachRuleMessageHasItsText) {
                            : action.code == 1031  ? "ToolChipStr"
                            : action.code == 1032  ? "HintStr"
                                                   : nullptr;
-        if (!node || (action.argument == 0 && (rule.recordType == 1024 || action.code == 1031))) continue;
+        if (!node || (action.argument == 0 && rule.recordType == 1024)) continue;
         ASSERT_LT(action.argument, 1000u);
         EXPECT_NE(blocks[node][action.argument * 290], u'\0')
             << std::string(model, model + 8) << ": rule " << r << " (type " << rule.recordType << ") names " << node
