@@ -34,4 +34,27 @@ inline std::u16string IconTip(HWND dialog, int id) {
   return tip;
 }
 
+// A picture of the tip over the icon control `id` of `dialog`, shown as
+// hovering over the icon shows it (null when the icon has no tip).
+inline HBITMAP IconTipPicture(HWND dialog, int id) {
+  HWND icon = GetDlgItem(dialog, id);
+  for (HWND w = FindWindowExW(nullptr, nullptr, TOOLTIPS_CLASSW, nullptr); icon && w;
+       w = FindWindowExW(nullptr, w, TOOLTIPS_CLASSW, nullptr)) {
+    vx::ui::TooltipState state;
+    if (!vx::ui::TooltipInfo(w, &state)) continue;
+    for (const vx::ui::TooltipTool& tool : state.tools) {
+      if (tool.text.empty() ||
+          !(tool.hwnd == icon || ((tool.flags & TTF_IDISHWND) && tool.id == reinterpret_cast<UINT_PTR>(icon))))
+        continue;
+      TOOLINFOW ti{};
+      ti.cbSize = sizeof ti;
+      ti.hwnd = tool.hwnd;
+      ti.uId = tool.id;
+      SendMessageW(w, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&ti));
+      return vx::ui::PaintWindow(w);
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace vx::test

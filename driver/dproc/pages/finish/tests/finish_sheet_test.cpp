@@ -12,6 +12,7 @@
 
 #include "devcap/devcap.h"
 #include "doc_sheet_session.h"
+#include "icon_tips.h"
 #include "records/devmode.h"
 #include "sample_rules.h"
 #include "vx/gdi_surface.h"
@@ -558,10 +559,11 @@ TEST_F(FinishPage, ClipTestFindsNoMisfitForTheSampleTexts) {
 namespace {
 
 // Transparencies are not stapled: with transparencies as the job's media
-// the information icon beside Staple shows when the Finish page opens, and
-// not with plain paper.
+// the information icon beside Staple shows when the Finish page opens, its
+// tip the model's heading and reason, and not with plain paper.
 TEST_F(FinishPage, StapleIconShowsForTransparencies) {
   for (const bool transparency : {false, true}) {
+    std::u16string tip;
     DocSheetSession session;
     ASSERT_TRUE(session.ready());
     auto in = session.Defaults();
@@ -576,10 +578,17 @@ TEST_F(FinishPage, StapleIconShowsForTransparencies) {
           RECT r{};
           GetClientRect(icon, &r);
           shown = icon && IsWindowVisible(icon) && r.right > 0 && r.bottom > 0;
+          tip = vx::test::IconTip(page, 2197);
+          const char *dir = std::getenv("VX_SHOT_DIR");
+          if (HBITMAP picture = dir && transparency ? vx::test::IconTipPicture(page, 2197) : nullptr)
+            vx::gdi::WritePng(picture, std::string(dir) + "/finish-staple-tip.png");
           vx::ui::Press(IDCANCEL)(sheet);
         },
         in.get());
     EXPECT_EQ(shown, transparency);
+    if (transparency) {
+      EXPECT_EQ(tip, u"Limited by the current settings:  Transparencies and envelopes are not stapled.");
+    }
   }
 }
 

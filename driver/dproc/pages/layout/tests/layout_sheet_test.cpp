@@ -472,6 +472,9 @@ TEST(LayoutBookletHints, ThePanelAndTheBindingIconsSayWhy) {
       if (const char *dir = std::getenv("VX_SHOT_DIR")) {
         HBITMAP shot = vx::ui::PaintWindow(sheet);
         EXPECT_TRUE(shot && vx::gdi::WritePng(shot, std::string(dir) + "/layout-booklet-" + vx::ToAnsi(model) + ".png"));
+        for (int icon : {kEdgeIcon, kMarginIcon})
+          if (HBITMAP tip = vx::test::IconTipPicture(page, icon))
+            vx::gdi::WritePng(tip, std::string(dir) + "/layout-tip-" + std::to_string(icon) + "-" + vx::ToAnsi(model) + ".png");
       }
     });
     EXPECT_EQ(panel, u"Booklet prints two pages on each side of a sheet; fold the stack in the middle to make the booklet.");
