@@ -498,3 +498,23 @@ TEST_F(ConfigurePageOnDevice, RefreshAsksTheDeviceAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// Single sign-on needs a device that signs users in through a server: on
+// the VX-C5040, whose users are not authenticated, choosing it on the
+// Configure page is refused with a box that says why.
+TEST(ConfigureRefusals, SingleSignOnWithoutAuthenticationSaysWhy) {
+  vx::ui::ResetScript();
+  vx::test::DocSheetSession session(u"VX-C5040");
+  ASSERT_TRUE(session.ready());
+  vx::ui::AnswerMessageBox(IDOK);
+  session.SetDeviceOption(u"Single Sign-On", u"Enable");
+  ASSERT_EQ(vx::ui::MessageBoxes().size(), 1u);
+  EXPECT_EQ(vx::ui::MessageBoxes()[0].text,
+            u"This setting cannot be used:\n\r\nSingle sign-on needs user authentication by an external server on the "
+            u"Configure page.");
+  vx::ui::ResetScript();
+}
+
+}  // namespace

@@ -343,7 +343,8 @@ TEST_F(UserSetting, AnOlderInterfaceExplainsTheMissingBoxList) {
   EXPECT_EQ(OpenFromPage(), IDCANCEL);
   EXPECT_FALSE(listEnabled);
   EXPECT_FALSE(obtainEnabled);
-  EXPECT_EQ(tip, u"The printer's interface cannot list its user boxes.");
+  // The heading first, on a line of its own.
+  EXPECT_EQ(tip, u"Limited by the current settings:  \r\nThe printer's interface cannot list its user boxes.");
   EXPECT_TRUE(EqualRect(&tipRect, &icon));
 }
 
