@@ -106,6 +106,47 @@ TEST_F(AdminSettings, SecurePrintClicksOkAndCancel) {
   EXPECT_EQ(+options().FixSecurePrint, 0);
 }
 
+// Both dialogs speak the model's words, not their templates'.
+TEST_F(AdminSettings, DialogsShowTheModelsWording) {
+  struct Case {
+    int id;
+    DLGPROC proc;
+    std::vector<std::pair<int, std::u16string>> texts;  // control 0: the caption
+  } cases[] = {
+      {3309,
+       SecurePrintSettingDlg_Proc,
+       {{0, u"Secure Print Setting"},
+        {2583, u"Print every job as a secure print job"},
+        {2585, u"Ask for the secure print ID when printing"},
+        {3310, u"Secure print needs"},
+        {3311, u"An ID only"},
+        {3312, u"An ID and a password"}}},
+      {3315,
+       UserAuthSettingsDlg_Proc,
+       {{0, u"User Authentication Settings"},
+        {3316, u"When Printing"},
+        {2189, u"Verify the user with the printer before printing"},
+        {2190, u"Ask for the user information when printing"},
+        {3317, u"Fixed Identity"},
+        {3319, u"Users may not change the user name"},
+        {3320, u"Users may not change the password"}}},
+  };
+  for (const Case& c : cases) {
+    ui::AnswerDialog({ui::Do([&](HWND dialog) {
+                        for (const auto& [id, text] : c.texts) {
+                          WCHAR shown[128] = {};
+                          if (id)
+                            GetDlgItemTextW(dialog, id, shown, 128);
+                          else
+                            GetWindowTextW(dialog, shown, 128);
+                          EXPECT_EQ(std::u16string(shown), text) << c.id << "/" << id;
+                        }
+                      }),
+                      ui::Press(IDCANCEL)});
+    EXPECT_EQ(Run(c.id, c.proc), IDCANCEL);
+  }
+}
+
 // Both dialogs offer their messages to the device module's hook under their
 // own ids first, and keep the rectangles of their hint icons, so that a hint
 // shows its icon where the template put it.

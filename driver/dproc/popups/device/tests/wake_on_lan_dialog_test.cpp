@@ -153,6 +153,24 @@ TEST_F(WakeOnLanDialog, OkWritesTheFlagAndKeepsTheTypedAddress) {
   EXPECT_EQ(+options().ChkWakeUpDevice, 1);
 }
 
+// The dialog speaks the model's words, and the address field keeps only
+// what a MAC address is written with: hexadecimal digits, hyphens and
+// colons, at most 17 of them.
+TEST_F(WakeOnLanDialog, ModelWordingAndAnAddressOfHexDigits) {
+  SetMac(u"");
+  ASSERT_EQ(Open({Do([&](HWND d) {
+                    WCHAR caption[64] = {};
+                    GetWindowTextW(d, caption, 64);
+                    EXPECT_EQ(std::u16string(caption), u"Wake on LAN Setting");
+                    EXPECT_EQ(Text(d, 3502), u"Wake the printer before printing");
+                    EXPECT_EQ(Text(d, 3503), u"MAC Address:");
+                  }),
+                  SetText(3504, u"00-1g-3E:0A zz"), Do([&](HWND d) { EXPECT_EQ(Text(d, 3504), u"00-1-3E:0A"); }),
+                  SetText(3504, u"00-16-3E-0A-0B-0C-0D"), Press(IDOK)}),
+            IDOK);
+  EXPECT_EQ(Mac(), u"00-16-3E-0A-0B-0C");
+}
+
 TEST_F(WakeOnLanDialog, DefaultClearsTheAddressAndTakesTheDefaultFlag) {
   const DevOption *def = Sheet_LoadDefaultDevOption(&sheet_.context);
   ASSERT_NE(def, nullptr);

@@ -428,6 +428,8 @@ TEST_F(PerPageDialog, ChecksShowTheirMessagesAndKeepTheEntry) {
                         EXPECT_EQ(Selected(d), 2);
                         EXPECT_EQ(GetFocus(), GetDlgItem(d, kInsert));
                         ASSERT_EQ(vx::ui::MessageBoxes().size(), 3u);
+                        EXPECT_EQ(vx::ui::MessageBoxes().back().text,
+                                  u"The value entered is not valid. Enter a number of inserted sheets from 1 to 20.");
                         Type(d, kInsert, u"3");
                         // A 40-digit count is refused, never wrapped.
                         Type(d, kInsert, u"4294967299429496729942949672994294967299");
@@ -468,7 +470,10 @@ TEST_F(PerPageDialog, TabSheetsTakeSinglePagesOnly) {
                         vx::ui::ClickRow(GetDlgItem(d, kListView), 2);
                         vx::ui::AnswerMessageBox(IDOK);
                         Choose(d, 1, 1);
-                        EXPECT_EQ(vx::ui::MessageBoxes().back().text, Message(294, 0));
+                        EXPECT_EQ(vx::ui::MessageBoxes().back().text,
+                                  u"Tab paper is printed one page at a time. Enter a single page number to use tab "
+                                  u"paper.");
+                        EXPECT_EQ(vx::ui::MessageBoxes().back().caption, u"Settings");
                         EXPECT_EQ(+At(2, 1).fgUseTabPaper, 0u);
                         EXPECT_FALSE(Enabled(d, kCaption));
                         // A refused value is taken back too.
