@@ -16,6 +16,7 @@
 #include "auth_fixture.h"
 #include "context/instances.h"
 #include "context/model_context.h"
+#include "dialog_texts.h"
 #include "model_defaults/model_defaults.h"
 #include "model_load/model_load.h"
 #include "page_framework/page_framework.h"
@@ -116,33 +117,24 @@ TEST_F(AdminSettings, DialogsShowTheModelsWording) {
       {3309,
        SecurePrintSettingDlg_Proc,
        {{0, u"Secure Print Setting"},
-        {2583, u"Print every job as a secure print job"},
-        {2585, u"Ask for the secure print ID when printing"},
-        {3310, u"Secure print needs"},
-        {3311, u"An ID only"},
-        {3312, u"An ID and a password"}}},
+        {2583, u"Always Use Secure Print"},
+        {2585, u"Show User Setting When Printing"},
+        {3310, u"Secure Print Mode"},
+        {3311, u"ID Only"},
+        {3312, u"ID and Password"}}},
       {3315,
        UserAuthSettingsDlg_Proc,
        {{0, u"User Authentication Settings"},
-        {3316, u"When Printing"},
-        {2189, u"Verify the user with the printer before printing"},
-        {2190, u"Ask for the user information when printing"},
+        {3316, u"Printing"},
+        {2189, u"Verify Authentication Settings Before Printing"},
+        {2190, u"Show Authentication Dialog When Printing"},
         {3317, u"Fixed Identity"},
-        {3319, u"Users may not change the user name"},
-        {3320, u"Users may not change the password"}}},
+        {3319, u"Do Not Allow Changing the User Name"},
+        {3320, u"Do Not Allow Changing the Password"}}},
   };
   for (const Case& c : cases) {
-    ui::AnswerDialog({ui::Do([&](HWND dialog) {
-                        for (const auto& [id, text] : c.texts) {
-                          WCHAR shown[128] = {};
-                          if (id)
-                            GetDlgItemTextW(dialog, id, shown, 128);
-                          else
-                            GetWindowTextW(dialog, shown, 128);
-                          EXPECT_EQ(std::u16string(shown), text) << c.id << "/" << id;
-                        }
-                      }),
-                      ui::Press(IDCANCEL)});
+    SCOPED_TRACE(c.id);
+    ui::AnswerDialog({ui::Do([&](HWND dialog) { vx::test::ExpectDialogTexts(dialog, c.texts); }), ui::Press(IDCANCEL)});
     EXPECT_EQ(Run(c.id, c.proc), IDCANCEL);
   }
 }

@@ -9,6 +9,7 @@
 
 #include "context/model_context.h"
 #include "devcap/devcap.h"
+#include "dialog_texts.h"
 #include "devcom/auth/device_values.h"
 #include "device/wake_on_lan_dialog.h"
 #include "machine_types/machine_types.h"
@@ -159,11 +160,8 @@ TEST_F(WakeOnLanDialog, OkWritesTheFlagAndKeepsTheTypedAddress) {
 TEST_F(WakeOnLanDialog, ModelWordingAndAnAddressOfHexDigits) {
   SetMac(u"");
   ASSERT_EQ(Open({Do([&](HWND d) {
-                    WCHAR caption[64] = {};
-                    GetWindowTextW(d, caption, 64);
-                    EXPECT_EQ(std::u16string(caption), u"Wake on LAN Setting");
-                    EXPECT_EQ(Text(d, 3502), u"Wake the printer before printing");
-                    EXPECT_EQ(Text(d, 3503), u"MAC Address:");
+                    vx::test::ExpectDialogTexts(
+                        d, {{0, u"Wake on LAN Setting"}, {3502, u"Wake Up the Printer Before Printing"}, {3503, u"MAC Address:"}});
                   }),
                   SetText(3504, u"00-1g-3E:0A zz"), Do([&](HWND d) { EXPECT_EQ(Text(d, 3504), u"00-1-3E:0A"); }),
                   SetText(3504, u"00-16-3E-0A-0B-0C-0D"), Press(IDOK)}),
