@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -339,15 +340,17 @@ const NotInJob kNotInJob[] = {
     {"", "button 1287 > ", "the per-tray paper setting describes trays the job, fed automatically, does not name"},
     {"", "control 2261 check box \"Presentation Job Control\"", "it acts on jobs of presentation programs only"},
     {"", "button 1301 > ", "the font settings act on the TrueType fonts a document names; the pages name none of them"},
+    {"Finishing", "control 1026 check box \"Staple\" turned over",
+     "where the check keeps the position \"Off\" (VX-C3020), nothing is stapled; each position reaches the job"},
+    {"Finishing", "control 1029 check box \"Punch\" turned over",
+     "where the check keeps the position \"Off\" (VX-C3020), nothing is punched; each position reaches the job"},
 };
 
 // Values that do not reach the job and should: faults not mended yet, each
 // said; they are shown and do not fail the table.
 const NotInJob kOpen[] = {
-    {"Finishing", "control 1026 check box \"Staple\" turned over", "on the VX-C3020 the job is not stapled (not looked into)"},
-    {"Finishing", "control 1029 check box \"Punch\" turned over", "on the VX-C3020 the job is not punched (not looked into)"},
-    {"Layout", "control 1288 check box \"Binding Margin\"", "the pages do not move (not looked into)"},
-    {"Layout", "button 1204 > control 189", "the print position is not written for the job's paper (not looked into)"},
+    {"Layout", "control 1288 check box \"Binding Margin\"",
+     "its width defaults to 0 while the sample lacks the binding shift ranges BindShift_Front and BindShift_Back"},
 };
 
 const NotInJob* Listed(const std::string& tab, const std::string& row) {
@@ -367,7 +370,7 @@ bool FeedsPages(const Act& a) { return a.path.empty() && a.id == 1006 && a.kind 
 // on tab `tab` with the defaults each time.
 class TablePrinter {
  public:
-  TablePrinter(const std::u16string& model, int tab) : env_(model), tab_(tab) {
+  TablePrinter(const std::u16string& model, int tab) : env_(model), model_(model), tab_(tab) {
     if (!env_.installed()) return;
     dir_ = std::filesystem::path(::testing::TempDir()) / ("vx-offered-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir_);
@@ -436,6 +439,11 @@ class TablePrinter {
     const std::vector<uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
     pxl::Error err;
     if (bytes.empty()) return why = "the port got nothing", false;
+    // VX_OFFERED_JOBS=DIR keeps every job printed, for looking at them.
+    if (const char* keep = std::getenv("VX_OFFERED_JOBS"))
+      std::filesystem::copy_file(out_, std::string(keep) + "/" + U8(model_) + "-" + std::to_string(tab_) + "-" +
+                                           std::to_string(printed) + ".pxl",
+                                 std::filesystem::copy_options::overwrite_existing);
     if (!pxl::ScanJob(bytes, job, err)) return why = "a printer refuses the job: " + err.reason, false;
     return true;
   }
@@ -474,6 +482,7 @@ class TablePrinter {
   }
 
   vx::test::SamplePrinters env_;
+  std::u16string model_;
   int tab_;
   std::filesystem::path dir_;
   std::string out_;
