@@ -605,6 +605,10 @@ TEST_P(OfferedSettings, ReachTheJob) {
       }
       it = jobs.emplace(settings, job).first;
     }
+    // A command that names a tray, a bin or a medium names one.
+    for (const std::string& line : it->second.lines)
+      if (line.size() > 3 && line.compare(line.size() - 3, 3, "=\"\"") == 0 && line.find("PASSWORD") == std::string::npos)
+        faults += "\n  " + row.name + ": the job names nothing in " + line;
     const std::string difference = FirstDifference(baseJob, it->second);
     const bool pages = !FeedsPages(row.acts.back()) || it->second.sources != baseJob.sources;
     if (!difference.empty() && pages) {
