@@ -7,6 +7,7 @@
 
 #include <sys/wait.h>
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -43,16 +44,23 @@ struct Entry {
   int32_t useTab = 1;
 };
 
+// The tab paper of a list: its paper code, width, height and the strip's
+// inner edge (tenths of a millimetre), then five more values.  The strip is
+// the last 15 mm of the sheet.
+using TabPaper = std::array<uint32_t, 9>;
+constexpr TabPaper kA4Tab = {9, 2100, 2970, 1950, 5, 10, 10, 2, 0};
+constexpr TabPaper kLetterTab = {1, 2159, 2794, 2009, 5, 10, 10, 2, 0};
+
 // The list as the settings pages store it: entries of 578 bytes and the tab
-// paper's nine values.  The tab strip is the last 15 mm of an A4 sheet.
-void StoreList(HKEY user, const std::vector<Entry>& entries) {
+// paper's nine values.
+void StoreList(HKEY user, const std::vector<Entry>& entries, const TabPaper& tab = kA4Tab) {
   HKEY list = nullptr;
   ASSERT_EQ(RegCreateKeyExW(user, u"InterSheetList1", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &list, nullptr),
             ERROR_SUCCESS);
   const DWORD count = static_cast<DWORD>(entries.size());
   RegSetValueExW(list, u"ISPageListNum", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count), 4);
-  const uint32_t tab[9] = {9, 2100, 2970, 1950, 5, 10, 10, 2, 0};
-  RegSetValueExW(list, u"TabSettingData", 0, REG_BINARY, reinterpret_cast<const BYTE*>(tab), sizeof tab);
+  RegSetValueExW(list, u"TabSettingData", 0, REG_BINARY, reinterpret_cast<const BYTE*>(tab.data()),
+                 static_cast<DWORD>(sizeof tab));
   for (size_t i = 0; i < entries.size(); ++i) {
     std::vector<uint8_t> e(578, 0);
     std::memcpy(e.data(), entries[i].pages, std::char_traits<char16_t>::length(entries[i].pages) * 2);
@@ -75,7 +83,7 @@ void StoreList(HKEY user, const std::vector<Entry>& entries) {
 
 // `entries` as list 1 of the printing user of `printer`, whose key exists
 // once a document has started.
-void StoreUsersList(const std::u16string& printer, const std::vector<Entry>& entries) {
+void StoreUsersList(const std::u16string& printer, const std::vector<Entry>& entries, const TabPaper& tab = kA4Tab) {
   HDC dc = CreateDCW(nullptr, printer.c_str(), nullptr, nullptr);
   ASSERT_NE(dc, nullptr);
   DOCINFOW di{sizeof(DOCINFOW), u"list", nullptr, nullptr, 0};
@@ -84,7 +92,7 @@ void StoreUsersList(const std::u16string& printer, const std::vector<Entry>& ent
   DeleteDC(dc);
   HKEY user = vx::test::OpenPrinterUserKey(printer, KEY_ALL_ACCESS);
   ASSERT_NE(user, nullptr);
-  StoreList(user, entries);
+  StoreList(user, entries, tab);
   RegCloseKey(user);
 }
 
@@ -129,13 +137,23 @@ TEST(PerPagePrint, HeaderCommandsAndTabSheets) {
   OEMDev_SetChecksum(oem);
 
   // Page 1 is printed on tab paper with its text; a blank tab sheet follows
-  // page 2; a tab sheet is inserted before page 3.
-  ASSERT_NO_FATAL_FAILURE(StoreUsersList(printer, {{u"1", 1, u"Intro"}, {u"2", 0, u"Part 2"}, {u"3", 4, u"Index"}}));
-
-  // Written directly, then recorded (blank pages left out) and written at
-  // the job's end: the same sheets.
-  for (const bool recorded : {false, true}) {
-  SCOPED_TRACE(recorded ? "recorded" : "direct");
+  // page 2; a tab sheet is inserted before page 3.  The tab sheets go out
+  // on the size of the list's tab paper (the MediaSize a printer knows it
+  // by), A4 or Letter.
+  struct Case {
+    const char* name;
+    TabPaper tab;
+    double mediaSize;
+    bool recorded;  // recorded (blank pages left out) and written at the job's end
+  };
+  const Case cases[] = {{"A4 tab paper, written directly", kA4Tab, 2, false},
+                        {"A4 tab paper, recorded", kA4Tab, 2, true},
+                        {"Letter tab paper, written directly", kLetterTab, 0, false}};
+  for (const Case& c : cases) {
+  SCOPED_TRACE(c.name);
+  const bool recorded = c.recorded;
+  ASSERT_NO_FATAL_FAILURE(
+      StoreUsersList(printer, {{u"1", 1, u"Intro"}, {u"2", 0, u"Part 2"}, {u"3", 4, u"Index"}}, c.tab));
   oem->bStopBlankPaper = recorded;
   OEMDev_SetChecksum(oem);
   std::filesystem::remove(out);
@@ -173,7 +191,7 @@ TEST(PerPagePrint, HeaderCommandsAndTabSheets) {
       err))
       << err.reason;
   ASSERT_EQ(sheets.size(), 5u);
-  const int strip = 1950 * 50 / 254;  // the strip's inner edge at 50 dpi
+  const int strip = static_cast<int>(c.tab[3]) * 50 / 254;  // the strip's inner edge at 50 dpi
   const bool texts[] = {true, false, true, true, false};
   const bool body[] = {true, true, false, false, true};
   for (size_t i = 0; i < sheets.size(); ++i) {
@@ -195,7 +213,9 @@ TEST(PerPagePrint, HeaderCommandsAndTabSheets) {
   } media;
   ASSERT_TRUE(pxl::ScanJob(job, media, err)) << err.reason;
   ASSERT_EQ(media.sizes.size(), 5u);
-  for (size_t i = 1; i < 5; ++i) EXPECT_EQ(media.sizes[i] == media.sizes[0], texts[i]) << "sheet " << i + 1;
+  // Tab sheets on the tab paper's size, the others on the job's paper
+  // (that of sheet 2, a body sheet).
+  for (size_t i = 0; i < 5; ++i) EXPECT_EQ(media.sizes[i], texts[i] ? c.mediaSize : media.sizes[1]) << "sheet " << i + 1;
   }
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);

@@ -15,6 +15,7 @@
 #include "device_record.h"
 #include "params/interim_record.h"
 #include "jobinfo/custom_paper.h"
+#include "jobinfo/job_state.h"
 #include "job_commands.h"
 #include "lists/jobcmd_internal.h"
 #include "params/param_support.h"
@@ -489,9 +490,15 @@ void Walk::Finishing(const char* n, bool& done) {
     const bool on = front ? o->bFrontCover : o->bBackCover;
     const int mode = front ? o->nFrontCoverMode : o->nBackCoverMode;
     const char* off = front ? "FrontCoverOFF" : "BackCoverOFF";
-    if (on && !Job_ModelCapabilityValue(front ? 2 : 3))
-      Emit(mode == 4 ? (front ? "Blank_Fcover_PJL" : "Blank_Bcover_PJL")
-           : mode == 5 ? (front ? "Print_Fcover_PJL" : "Print_Bcover_PJL") : off);
+    // A model whose driver prints covers does so on the cover sheet of the
+    // booklets it lays out; the covers of every other job are the device's,
+    // asked for here, blank (1, 4) or printed (2, 3, 5).
+    const bool byDriver = Job_ModelCapabilityValue(front ? 2 : 3) != 0;
+    const bool blank = mode == 4 || (byDriver && mode == 1);
+    const bool printed = mode == 5 || (byDriver && (mode == 2 || mode == 3));
+    if (on && !(byDriver && Job_IsBooklet(pdev)))
+      Emit(blank ? (front ? "Blank_Fcover_PJL" : "Blank_Bcover_PJL")
+           : printed ? (front ? "Print_Fcover_PJL" : "Print_Bcover_PJL") : off);
     else Emit(off);
   } else if (Is(n, "PIFrontCover") || Is(n, "PIBackCover")) {
     const bool front = Is(n, "PIFrontCover");
