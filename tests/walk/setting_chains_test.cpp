@@ -954,6 +954,12 @@ const qmdc::Node* ModelNode(const std::u16string& model, const std::string& name
   return nullptr;
 }
 
+// The model's list of a setting's values ("Folding" for "Folding_op").
+std::string ListOf(const std::string& setting) {
+  const size_t n = setting.size();
+  return n > 3 && setting.compare(n - 3, 3, "_op") == 0 ? setting.substr(0, n - 3) : setting;
+}
+
 // The text the model's list `node` gives the value `keyword` (empty: none).
 std::u16string ValueText(const std::u16string& model, const std::string& node, const std::string& keyword) {
   if (const qmdc::Node* n = ModelNode(model, node))
@@ -1051,8 +1057,7 @@ std::vector<Need> Needs(const std::u16string& model) {
     for (const auto& [option, keyword, value] : kBrings) {
       if (o.keyword != option) continue;
       // An on/off setting, or a value of a list the model has.
-      const std::string node = Starts(keyword, "Folding") ? "Folding" : keyword;
-      if (std::string(value) == std::string(keyword) + "ON" || !ValueText(model, node, value).empty())
+      if (std::string(value) == std::string(keyword) + "ON" || !ValueText(model, ListOf(keyword), value).empty())
         add({o.keyword, keyword, value, {}});
     }
   }
@@ -1175,7 +1180,7 @@ TEST_P(SettingNeedsOption, RefusedOrDroppedWithTheNotice) {
       continue;
     }
     const Way& w = way->second;
-    const std::u16string text = w.check ? u"" : ValueText(model, Starts(need.keyword, "Folding") ? "Folding" : need.keyword, need.value);
+    const std::u16string text = w.check ? u"" : ValueText(model, ListOf(need.keyword), need.value);
     auto before = [&](Hand& h) { return !w.before || w.before(h); };
     auto choose = [&](Hand& h) {
       return before(h) && h.Page(w.page) && (w.check ? h.Check(w.control, true) : h.PickHolding(w.control, text)) &&
@@ -1191,7 +1196,7 @@ TEST_P(SettingNeedsOption, RefusedOrDroppedWithTheNotice) {
     };
     // A value the model starts from has no setting without it to fall back
     // to: not judged here.
-    const qmdc::Node* list = ModelNode(model, Starts(need.keyword, "Folding") ? "Folding" : need.keyword);
+    const qmdc::Node* list = ModelNode(model, ListOf(need.keyword));
     if (list && list->defaultKeyword == need.value) {
       std::cout << "the model's default: " << row << "\n";
       ++none;
@@ -1251,9 +1256,9 @@ TEST_P(SettingNeedsOption, RefusedOrDroppedWithTheNotice) {
     bool taken = false, listed = true;
     auto picked = std::make_unique<DocDMode>();
     ASSERT_TRUE(printer.Sheet(nullptr, picked.get(), [&](Hand& h) {
-      taken = choose(h) && shows(h);
+      choose(h);
+      taken = shows(h);
       listed = h.fault.find("offers nothing") == std::string::npos;
-      taken = taken || shows(h);
     }, &refusal));
     if (taken) result += " chosen, it is taken (told \"" + U8(refusal) + "\");";
     else if (listed && !said(refusal)) result += " chosen, it is refused with \"" + U8(refusal) + "\";";
@@ -1365,11 +1370,7 @@ TEST_P(ChainsWithoutOption, HoldOrAreRefused) {
 
 INSTANTIATE_TEST_SUITE_P(SampleModels, ChainsWithoutOption, testing::ValuesIn(Removals()),
                          [](const testing::TestParamInfo<Removal>& info) {
-                           std::string name = vx::ToUtf8(info.param.model) + "_" + vx::ToUtf8(info.param.option);
-                           name.erase(std::remove_if(name.begin(), name.end(),
-                                                     [](char c) { return c != '_' && !std::isalnum(static_cast<unsigned char>(c)); }),
-                                      name.end());
-                           return name;
+                           return RunName(info.param.model, info.param.option);
                          });
 
 // A setting stored before an administrator took an option away on the
