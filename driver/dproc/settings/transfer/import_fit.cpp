@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "constraint/engine/cst_binding.h"
 #include "constraint/engine/cst_items.h"
@@ -139,12 +140,14 @@ bool IsList(const ConstraintItem& item) {
          item.pOptions;
 }
 
-}  // namespace
-
-std::vector<ImportSetting> Import_FindUnfitValues(const OEMDEV* dev) {
-  std::vector<ImportSetting> unfit;
+// Every setting of `dev` the model bounds, bound to a copy of it: `visit`
+// gets the item, the field's offset and width, its value, whether it is
+// chosen from a list, and its range (a list's: 1 to 0), and whether the
+// value is the model's own starting value.
+template <typename Visit>
+void EachBoundSetting(const OEMDEV* dev, Visit visit) {
   ModelContext* ctx = Ctx_Current();
-  if (!dev || !ctx || !ctx->constraintItemTable) return unfit;
+  if (!dev || !ctx || !ctx->constraintItemTable) return;
   // The items are bound to a copy, so that neither the caller's settings nor
   // the model's own table change.
   const size_t count = Cst_ItemCount(ctx->constraintItemTable);
@@ -152,29 +155,11 @@ std::vector<ImportSetting> Import_FindUnfitValues(const OEMDEV* dev) {
   items.push_back(ConstraintItem{});
   auto copy = std::unique_ptr<OEMDEV>(new (std::nothrow) OEMDEV(*dev));
   auto options = std::unique_ptr<DevOption>(new (std::nothrow) DevOption{});
-  if (!copy || !options) return unfit;
+  if (!copy || !options) return;
   Cst_BindItems(nullptr, 0, items.data(), copy.get(), options.get(), nullptr,
                 static_cast<const DeviceOptionEntry*>(ctx->deviceOptionTable));
   const auto* base = reinterpret_cast<const uint8_t*>(copy.get());
   const auto* defaults = reinterpret_cast<const uint8_t*>(&ctx->defaultOEMDEV);
-  std::vector<size_t> seen;
-  // One finding per field: its key, the value and the range it missed.
-  auto note = [&](const ConstraintItem& item, size_t offset, size_t width, int32_t value, bool listed, int32_t lo,
-                  int32_t hi) {
-    for (size_t o : seen)
-      if (o == offset) return;
-    seen.push_back(offset);
-    ImportSetting s{};
-    OemDevValue key{};
-    if (SetIO_OEMDEVKeyAt(copy.get(), offset, &key)) memcpy(s.field.key, key.key, sizeof s.field.key);
-    s.field.value = value;
-    s.field.min = lo, s.field.max = hi;
-    s.listed = listed;
-    s.offset = offset;
-    s.width = width;
-    Cst_WideToAnsi(item.szKeyword, s.keyword, sizeof s.keyword);
-    unfit.push_back(s);
-  };
   auto isDefault = [&](size_t offset, size_t width) {
     return offset + width > sizeof(OEMDEV) || memcmp(base + offset, defaults + offset, width) == 0;
   };
@@ -185,8 +170,10 @@ std::vector<ImportSetting> Import_FindUnfitValues(const OEMDEV* dev) {
     const size_t offset = static_cast<size_t>(at - base);
     const size_t width = ValueWidth(item.nValueType);
     if (IsList(item)) {
+      // A list's range is the value itself when offered, else empty.
       const int32_t value = ReadValue(at, item.nValueType);
-      if (!isDefault(offset, width) && !Offered(item.pOptions, value)) note(item, offset, width, value, true, 1, 0);
+      const bool offered = Offered(item.pOptions, value);
+      visit(item, offset, width, value, true, offered ? value : 1, offered ? value : 0, isDefault(offset, width));
       continue;
     }
     const Bound* b = item.nCtrlKind == kCstCtrlEdit ? BoundOf(item) : nullptr;
@@ -198,14 +185,42 @@ std::vector<ImportSetting> Import_FindUnfitValues(const OEMDEV* dev) {
     size_t n = 1;
     if (b->mm) fields[0] = {b->mm, false}, fields[1] = {b->inch, true}, n = 2;
     for (size_t i = 0; i < n; ++i) {
-      const Field& f = fields[i];
-      if (isDefault(f.offset, width)) continue;
       int32_t lo = 0, hi = 0;
-      b->range(*copy, f.inch, &lo, &hi);
-      const int32_t value = ReadValue(base + f.offset, item.nValueType);
-      if ((lo != 0 || hi != 0) && (value < lo || value > hi)) note(item, f.offset, width, value, false, lo, hi);
+      b->range(*copy, fields[i].inch, &lo, &hi);
+      if (lo == 0 && hi == 0) continue;
+      visit(item, fields[i].offset, width, ReadValue(base + fields[i].offset, item.nValueType), false, lo, hi,
+            isDefault(fields[i].offset, width));
     }
   }
+}
+
+std::string KeyAt(const OEMDEV* dev, size_t offset) {
+  OemDevValue key{};
+  return SetIO_OEMDEVKeyAt(dev, offset, &key) ? std::string(key.key) : std::string();
+}
+
+}  // namespace
+
+std::vector<ImportSetting> Import_FindUnfitValues(const OEMDEV* dev) {
+  std::vector<ImportSetting> unfit;
+  std::vector<size_t> seen;
+  EachBoundSetting(dev, [&](const ConstraintItem& item, size_t offset, size_t width, int32_t value, bool listed,
+                            int32_t lo, int32_t hi, bool modelDefault) {
+    if (modelDefault || (value >= lo && value <= hi)) return;
+    for (size_t o : seen)
+      if (o == offset) return;
+    seen.push_back(offset);
+    ImportSetting s{};
+    snprintf(s.field.key, sizeof s.field.key, "%s", KeyAt(dev, offset).c_str());
+    s.field.value = value;
+    s.field.min = listed ? 1 : lo;
+    s.field.max = listed ? 0 : hi;
+    s.listed = listed;
+    s.offset = offset;
+    s.width = width;
+    Cst_WideToAnsi(item.szKeyword, s.keyword, sizeof s.keyword);
+    unfit.push_back(s);
+  });
   return unfit;
 }
 
@@ -224,10 +239,12 @@ int Import_TakeModelDefaults(OEMDEV* dev, const std::vector<ImportSetting>& unfi
 
 void Import_NameRange(const OEMDEV* dev, OemDevValue* wrapped) {
   if (!wrapped) return;
-  for (const ImportSetting& s : Import_FindUnfitValues(dev))
-    if (strcmp(s.field.key, wrapped->key) == 0) {
-      wrapped->min = s.field.min;
-      wrapped->max = s.field.max;
-      return;
-    }
+  bool named = false;
+  EachBoundSetting(dev, [&](const ConstraintItem&, size_t offset, size_t, int32_t, bool listed, int32_t lo, int32_t hi,
+                            bool) {
+    if (named || KeyAt(dev, offset) != wrapped->key) return;
+    named = true;
+    wrapped->min = listed ? 1 : lo;
+    wrapped->max = listed ? 0 : hi;
+  });
 }
