@@ -508,10 +508,17 @@ std::u16string SettingNames(const std::vector<ImportSetting>& settings) {
   EasySetSummary_LoadTable(&table);
   std::u16string names;
   for (const ImportSetting& s : settings) {
+    // The listing's label of the keyword, else of the keyword without its
+    // last parts ("Staple_op" is "Staple", "BindingEdge_PRN_Portrait"
+    // "BindingEdge").
     std::string key = std::string("ES_") + s.keyword;
-    if (key.size() > 3 && key.compare(key.size() - 3, 3, "_op") == 0) key.resize(key.size() - 3);
     WCHAR text[128] = {};
-    EasySetSummary_GetText(&table, key.c_str(), text, 128);
+    for (;;) {
+      EasySetSummary_GetText(&table, key.c_str(), text, 128);
+      const size_t cut = key.rfind('_');
+      if (text[0] || cut <= 2) break;
+      key.resize(cut);
+    }
     if (!names.empty()) names += u", ";
     if (text[0]) names += text;
     else names.append(s.keyword, s.keyword + strlen(s.keyword));
