@@ -181,13 +181,21 @@ void DropDeadSpooling() {
 }
 
 void CancelJob(const JobRow& j) {
-  if (j.state == kPrinting || j.state == kSpooling) {
+  // The job's state is read again in the change's own transaction (inside
+  // a caller's, where there is one): a sender claiming a waiting job
+  // between an earlier look and its removal would send a job no longer
+  // queued, and it would reach its port after all.
+  SysDbTxn txn;
+  const auto now = LoadJobBrief(j.id);
+  if (!now) return;
+  if (now->state == kPrinting || now->state == kSpooling) {
     SysStmt u("UPDATE spl_jobs SET status=status|? WHERE id=?");
     u.Bind(1, JOB_STATUS_DELETING).Bind(2, j.id);
     u.Step();
   } else {
     DeleteJob(j.id);
   }
+  txn.Commit();
 }
 
 DWORD JobCount(long long printer_id) {
