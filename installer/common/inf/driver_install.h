@@ -22,12 +22,14 @@ int JXcopyFilesByInfFile(const std::string& sourceFolder, const std::string& inf
                          DWORD* rebootFlags, std::string* copyFolderPath);
 UINT CALLBACK fileQueueCallback(PVOID context, UINT notification, UINT_PTR param1, UINT_PTR param2);
 
-// 1 with the record in `out` on success, 0 on failure (no record).
+// 1 with the record in `out` on success, 0 on failure (no record; the
+// system's error, where it gave one, in JXgetLastError).
 int InstallPrinterDriverFromInf(const std::string& sourceFolder, const std::string& infPath,
                                 const std::string& driverName, int targetClass, int installType, DWORD* rebootFlags,
                                 std::unique_ptr<DriverData>* out);
-// 0 or -1; progress goes to the window (when it is one) as SendMessageA(window,
-// message, percent, 0).
+// 0; on failure the system's error (as JXgetLastError), or -1 where the INF
+// does not describe the driver.  Progress goes to the window (when it is one)
+// as SendMessageA(window, message, percent, 0).
 int JXinstallPrinterDriver(const std::string& sourceFolder, const std::string& infPath,
                            const std::string& driverName, int targetClass, int installType, DWORD* rebootFlags,
                            std::unique_ptr<DriverData>* out, HWND progressWindow, UINT progressMessage);
