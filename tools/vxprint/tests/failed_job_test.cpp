@@ -1,0 +1,109 @@
+// A document whose spooling fails for want of room leaves the queue: the
+// job's row is gone from the system root's store when the run ends, as
+// after a cancelled document.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sqlite3.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "temp_sysroot.h"
+
+namespace {
+
+std::string Text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Runs argv with the environment env and its output to `log` (system calls
+// only: the caller is a child of a process with threads); its exit code.
+int RunChild(char* const argv[], char* const env[], const char* log) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int fd = open(log, O_WRONLY | O_CREAT | O_APPEND, 0644);
+    dup2(fd, 1);
+    dup2(fd, 2);
+    execve(argv[0], argv, env);
+    _exit(127);
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+bool CopyFile(const char* from, const char* to) {
+  const int in = open(from, O_RDONLY);
+  if (in < 0) return false;
+  const int out = open(to, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  static char buf[65536];
+  ssize_t n = 0;
+  while (out >= 0 && (n = read(in, buf, sizeof buf)) > 0)
+    if (write(out, buf, static_cast<size_t>(n)) != n) n = -1;
+  close(in);
+  if (out >= 0) close(out);
+  return out >= 0 && n == 0;
+}
+
+// The full disk is a folder of limited size in the child's own mount
+// namespace (where the test may make one): the driver is installed there,
+// the disk is filled but for a few hundred KiB, and a document of large
+// images fails on its first page.  The store is copied out for the test to
+// read, without the looks at the queue that drop the rows of ended runs.
+TEST(FailedJob, DocumentThatFindsNoRoomLeavesTheQueue) {
+  vx::test::TempSysRoot root;
+  const std::string disk = root.path() + "/disk", sysroot = disk + "/root", log = root.path() + "/run.log",
+                    stored = root.path() + "/after.db";
+  std::filesystem::create_directories(disk);
+  std::string exe = VXPRINT_EXE, out = "--out", first = disk + "/first.prn", second = disk + "/second.prn",
+              vector = std::string(VX_DOCUMENTS_DIR) + "/vector.pdf",
+              images = std::string(VX_DOCUMENTS_DIR) + "/images.pdf", envRoot = "VX_SYSROOT=" + sysroot,
+              envPath = "PATH=/usr/bin:/bin", db = sysroot + "/system.db", wal = sysroot + "/system.db-wal",
+              storedWal = stored + "-wal", filler = disk + "/filler";
+  char* install[] = {exe.data(), out.data(), first.data(), vector.data(), nullptr};
+  char* print[] = {exe.data(), out.data(), second.data(), images.data(), nullptr};
+  char* env[] = {envRoot.data(), envPath.data(), nullptr};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=300m") != 0)
+      _exit(77);
+    mkdir(sysroot.c_str(), 0755);
+    if (RunChild(install, env, log.c_str()) != 0) _exit(70);
+    struct statvfs fs {};
+    if (statvfs(disk.c_str(), &fs) != 0) _exit(71);
+    const off_t room = static_cast<off_t>(fs.f_bavail) * static_cast<off_t>(fs.f_frsize);
+    const int fill = open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fill < 0 || posix_fallocate(fill, 0, room - (400 << 10)) != 0) _exit(71);
+    close(fill);
+    const int printed = RunChild(print, env, log.c_str());
+    if (!CopyFile(db.c_str(), stored.c_str())) _exit(72);
+    CopyFile(wal.c_str(), storedWal.c_str());
+    _exit(printed);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no folder of limited size can be made here";
+  ASSERT_EQ(WEXITSTATUS(status), 1) << Text(log);
+  EXPECT_NE(Text(log).find("There is not enough space on the disk."), std::string::npos) << Text(log);
+
+  sqlite3* store = nullptr;
+  ASSERT_EQ(sqlite3_open(stored.c_str(), &store), SQLITE_OK);
+  sqlite3_stmt* q = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(store, "SELECT count(*) FROM spl_jobs", -1, &q, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(q, 0), 0) << "the failed document's job is still queued";
+  sqlite3_finalize(q);
+  sqlite3_close(store);
+}
+
+}  // namespace
