@@ -1,6 +1,6 @@
-// A document whose spooling fails for want of room leaves the queue: the
-// job's row is gone from the system root's store when the run ends, as
-// after a cancelled document.
+// Printing where the disk has no room: the failure is said as one, and a
+// document whose spooling fails leaves the queue (the job's row is gone from
+// the system root's store when the run ends, as after a cancelled document).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -107,3 +107,33 @@ TEST(FailedJob, DocumentThatFindsNoRoomLeavesTheQueue) {
 }
 
 }  // namespace
+
+// A system root on a disk too small for the driver: the install fails as
+// one on a full disk, and says so.
+TEST(FailedJob, DriverThatFindsNoRoomIsSaidToFindNone) {
+  vx::test::TempSysRoot root;
+  const std::string disk = root.path() + "/disk", log = root.path() + "/run.log";
+  std::filesystem::create_directories(disk);
+  std::string exe = VXPRINT_EXE, out = "--out", job = disk + "/job.prn",
+              vector = std::string(VX_DOCUMENTS_DIR) + "/vector.pdf", envRoot = "VX_SYSROOT=" + disk + "/root",
+              envPath = "PATH=/usr/bin:/bin", sysroot = disk + "/root";
+  char* install[] = {exe.data(), out.data(), job.data(), vector.data(), nullptr};
+  char* env[] = {envRoot.data(), envPath.data(), nullptr};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=2m") != 0)
+      _exit(77);
+    mkdir(sysroot.c_str(), 0755);
+    _exit(RunChild(install, env, log.c_str()));
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no folder of limited size can be made here";
+  EXPECT_EQ(WEXITSTATUS(status), 1) << Text(log);
+  EXPECT_NE(Text(log).find("vxprint: cannot install the sample driver (error 112: There is not enough space on the "
+                           "disk.)"),
+            std::string::npos)
+      << Text(log);
+}

@@ -16,6 +16,9 @@
 #include "qmd/qmd_file.h"
 #include "temp_sysroot.h"
 #include "vx/paths.h"
+#include "vx/text.h"
+#include "windows.h"
+#include "winspool.h"
 
 namespace {
 
@@ -106,6 +109,50 @@ TEST(ModelDamage, DamagedModelRecordsAreRefusedAsADamagedDatabase) {
   // Whole again, the model prints.
   Write(database, whole);
   EXPECT_EQ(RunPrint(root, "--out " + job + " --check " + doc, &out), 0) << out;
+
+  // Cut short before the model's entry, the file has lost the model: that
+  // is said, not that the driver never knew it.
+  std::vector<uint8_t> cut(whole.begin(), whole.begin() + static_cast<long>(base) - 300);
+  Write(database, cut);
+  EXPECT_EQ(RunPrint(root, "--out " + job + " " + doc, &out), 1) << out;
+  EXPECT_NE(out.find(damaged + ": it is cut short inside its list of models, and model VX-C4030 is not in the part "
+                               "left"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("knows no model"), std::string::npos) << out;
+  Write(database, whole);
+}
+
+// A driver whose graphics module is no module (a text file in its place):
+// its printer cannot be opened, and the reason given is the module's, also
+// for a printer marked with a model the database does not name (which the
+// driver serves from the database's leading block).
+TEST(ModelDamage, GraphicsModuleThatIsNoModuleIsNamed) {
+  vx::test::TempSysRoot root;
+  const std::string job = root.path() + "/job.prn", doc = std::string(VX_DOCUMENTS_DIR) + "/vector.pdf";
+  std::string out;
+  ASSERT_EQ(RunPrint(root, "--out " + job + " " + doc, &out), 0) << out;
+  const std::string module = vx::LinuxPath(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\VORDEX_X.DLL");
+  ASSERT_TRUE(std::filesystem::exists(module)) << module;
+  std::filesystem::remove(module);
+  std::ofstream(module) << "not a module\n";
+  std::u16string printer = u"VX-C4030 (file)", id = u"usbprint\\vordexvx-c_series";
+  HANDLE h = nullptr;
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterW(printer.data(), &h, &all));
+  for (std::u16string model : {std::u16string(u"VX-C4030"), id}) {
+    SCOPED_TRACE(vx::ToUtf8(model));
+    ASSERT_EQ(SetPrinterDataExW(h, u"PnPData", u"HardwareID", REG_SZ, reinterpret_cast<LPBYTE>(model.data()),
+                                static_cast<DWORD>((model.size() + 1) * sizeof(char16_t))),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(RunPrint(root, "--printer \"VX-C4030 (file)\" " + doc, &out), 1) << out;
+    EXPECT_NE(out.find("vxprint: cannot open printer \"VX-C4030 (file)\" (error 193: " + module +
+                       " is not a valid Win32 application.)"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("knows no model"), std::string::npos) << out;
+  }
+  ClosePrinter(h);
 }
 
 }  // namespace
