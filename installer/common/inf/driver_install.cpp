@@ -211,11 +211,14 @@ int JXcopyFilesByInfFile(const std::string& sourceFolder, const std::string& inf
   }
   if (setup) FreeLibrary(setup);
 
+  // The system's error of the first step that fails, kept for the caller.
+  DWORD error = ERROR_SUCCESS;
   std::vector<std::string> sections{d.installSection};
   sections.insert(sections.end(), d.needs.begin(), d.needs.end());
   for (size_t i = 0; i < sections.size(); ++i) {
     if (!SetupInstallFilesFromInfSectionA(inf, nullptr, queue, sections[i].c_str(),
                                           i == 0 ? sourceFolder.c_str() : nullptr, SP_COPY_NOSKIP)) {
+      error = GetLastError();
       result = kCopySetupFailed;
       break;
     }
@@ -226,6 +229,7 @@ int JXcopyFilesByInfFile(const std::string& sourceFolder, const std::string& inf
   // stays the answer.
   if (!SetupCommitFileQueueA(JXgetOwnerWindow(), queue, fileQueueCallback, nullptr)) {
     const DWORD e = GetLastError();
+    if (error == ERROR_SUCCESS) error = e;
     result = e == ERROR_DISK_FULL ? kCopyDiskFull : e == ERROR_CANCELLED ? kCopyCancelled : kCopySetupFailed;
   } else {
     if (progress().total <= 0) Report(80);
@@ -237,6 +241,7 @@ int JXcopyFilesByInfFile(const std::string& sourceFolder, const std::string& inf
   }
   SetupCloseFileQueue(queue);
   SetupCloseInfFile(inf);
+  SetLastError(error);
   return result;
 }
 

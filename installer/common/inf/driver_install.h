@@ -18,6 +18,7 @@ constexpr int kCopyDiskFull = -6;
 
 // Copies the files of the record's model by a file queue; the copy-folder
 // path receives the folder the files went to (when the record names one).
+// On failure the last error is that of the queueing or copy step that failed.
 int JXcopyFilesByInfFile(const std::string& sourceFolder, const std::string& infPath, DriverData& d,
                          DWORD* rebootFlags, std::string* copyFolderPath);
 UINT CALLBACK fileQueueCallback(PVOID context, UINT notification, UINT_PTR param1, UINT_PTR param2);
