@@ -2,8 +2,6 @@
 // run over a driver another installer put there without its colour profile.
 #include <gtest/gtest.h>
 #include <fcntl.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +14,7 @@
 #include <vector>
 
 #include "sample_driver.h"
+#include "small_disk.h"
 #include "temp_sysroot.h"
 #include "vx/paths.h"
 #include "vx/text.h"
@@ -107,8 +106,7 @@ TEST_F(AddAlongside, DriverInstalledWithoutItsProfileGetsItFromThePackage) {
 }
 
 // A system root on a disk too small for the driver: the run fails and its
-// log says why, in the system's words.  The disk is a folder of limited
-// size in the child's own mount namespace (where the test may make one).
+// log says why, in the system's words.
 TEST_F(AddAlongside, FullDiskIsSaidAsSuch) {
   const std::string disk = root_->path() + "/disk", sysroot = disk + "/root";
   fs::create_directories(disk);
@@ -116,21 +114,12 @@ TEST_F(AddAlongside, FullDiskIsSaidAsSuch) {
               envRoot = "VX_SYSROOT=" + sysroot, envPath = "PATH=/usr/bin:/bin";
   char* argv[] = {program.data(), add.data(), printer.data(), log.data(), nullptr};
   char* env[] = {envRoot.data(), envPath.data(), nullptr};
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=2m") != 0)
-      _exit(77);
+  const std::string output = root_->path() + "/output.txt";
+  const int rc = vx::test::OnSmallDisk(disk, "2m", [&] {
     mkdir(sysroot.c_str(), 0755);
-    if (chdir(package_.c_str()) != 0) _exit(126);
-    const int out = open("/dev/null", O_WRONLY);
-    dup2(out, 1);
-    dup2(out, 2);
-    execve(argv[0], argv, env);
-    _exit(127);
-  }
-  const int rc = Finish(pid);
-  if (rc == 77) GTEST_SKIP() << "no folder of limited size can be made here";
+    return vx::test::RunProcess(argv, env, output.c_str(), package_.c_str());
+  });
+  if (rc == vx::test::kNoSmallDisk) GTEST_SKIP() << "no folder of limited size can be made here";
   EXPECT_NE(rc, 0) << Log(1);
   EXPECT_NE(Log(1).find("Failed in installation of  printer driver [VX-C Series]. ErrorCode=112"), std::string::npos)
       << Log(1);

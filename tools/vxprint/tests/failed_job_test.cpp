@@ -3,11 +3,9 @@
 // the system root's store when the run ends, as after a cancelled document).
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <sqlite3.h>
-#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -15,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "small_disk.h"
 #include "temp_sysroot.h"
 
 namespace {
@@ -22,22 +21,6 @@ namespace {
 std::string Text(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Runs argv with the environment env and its output to `log` (system calls
-// only: the caller is a child of a process with threads); its exit code.
-int RunChild(char* const argv[], char* const env[], const char* log) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int fd = open(log, O_WRONLY | O_CREAT | O_APPEND, 0644);
-    dup2(fd, 1);
-    dup2(fd, 2);
-    execve(argv[0], argv, env);
-    _exit(127);
-  }
-  int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 bool CopyFile(const char* from, const char* to) {
@@ -53,8 +36,7 @@ bool CopyFile(const char* from, const char* to) {
   return out >= 0 && n == 0;
 }
 
-// The full disk is a folder of limited size in the child's own mount
-// namespace (where the test may make one): the driver is installed there,
+// The full disk is a small disk of the test's own: the driver is installed there,
 // the disk is filled but for a few hundred KiB, and a document of large
 // images fails on its first page.  The store is copied out for the test to
 // read, without the looks at the queue that drop the rows of ended runs.
@@ -71,29 +53,22 @@ TEST(FailedJob, DocumentThatFindsNoRoomLeavesTheQueue) {
   char* install[] = {exe.data(), out.data(), first.data(), vector.data(), nullptr};
   char* print[] = {exe.data(), out.data(), second.data(), images.data(), nullptr};
   char* env[] = {envRoot.data(), envPath.data(), nullptr};
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=300m") != 0)
-      _exit(77);
+  const int rc = vx::test::OnSmallDisk(disk, "300m", [&] {
     mkdir(sysroot.c_str(), 0755);
-    if (RunChild(install, env, log.c_str()) != 0) _exit(70);
+    if (vx::test::RunProcess(install, env, log.c_str()) != 0) return 70;
     struct statvfs fs {};
-    if (statvfs(disk.c_str(), &fs) != 0) _exit(71);
+    if (statvfs(disk.c_str(), &fs) != 0) return 71;
     const off_t room = static_cast<off_t>(fs.f_bavail) * static_cast<off_t>(fs.f_frsize);
     const int fill = open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fill < 0 || posix_fallocate(fill, 0, room - (400 << 10)) != 0) _exit(71);
+    if (fill < 0 || posix_fallocate(fill, 0, room - (400 << 10)) != 0) return 71;
     close(fill);
-    const int printed = RunChild(print, env, log.c_str());
-    if (!CopyFile(db.c_str(), stored.c_str())) _exit(72);
+    const int printed = vx::test::RunProcess(print, env, log.c_str());
+    if (!CopyFile(db.c_str(), stored.c_str())) return 72;
     CopyFile(wal.c_str(), storedWal.c_str());
-    _exit(printed);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no folder of limited size can be made here";
-  ASSERT_EQ(WEXITSTATUS(status), 1) << Text(log);
+    return printed;
+  });
+  if (rc == vx::test::kNoSmallDisk) GTEST_SKIP() << "no folder of limited size can be made here";
+  ASSERT_EQ(rc, 1) << Text(log);
   EXPECT_NE(Text(log).find("There is not enough space on the disk."), std::string::npos) << Text(log);
 
   sqlite3* store = nullptr;
@@ -119,19 +94,12 @@ TEST(FailedJob, DriverThatFindsNoRoomIsSaidToFindNone) {
               envPath = "PATH=/usr/bin:/bin", sysroot = disk + "/root";
   char* install[] = {exe.data(), out.data(), job.data(), vector.data(), nullptr};
   char* env[] = {envRoot.data(), envPath.data(), nullptr};
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=2m") != 0)
-      _exit(77);
+  const int rc = vx::test::OnSmallDisk(disk, "2m", [&] {
     mkdir(sysroot.c_str(), 0755);
-    _exit(RunChild(install, env, log.c_str()));
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no folder of limited size can be made here";
-  EXPECT_EQ(WEXITSTATUS(status), 1) << Text(log);
+    return vx::test::RunProcess(install, env, log.c_str());
+  });
+  if (rc == vx::test::kNoSmallDisk) GTEST_SKIP() << "no folder of limited size can be made here";
+  EXPECT_EQ(rc, 1) << Text(log);
   EXPECT_NE(Text(log).find("vxprint: cannot install the sample driver (error 112: There is not enough space on the "
                            "disk.)"),
             std::string::npos)
