@@ -35,7 +35,9 @@
 #include <thread>
 #include <vector>
 
+#include "devcap/required_lists.h"
 #include "pdfprint.h"
+#include "qmd/qmd_directory.h"
 #include "qmd/qmd_file.h"
 #include "render.h"
 #include "sample_driver.h"
@@ -90,21 +92,41 @@ std::u16string InstalledDatabase() {
 
 bool DriverInstalled() { return !InstalledDatabase().empty(); }
 
-// Whether the model database `database` (a Windows path) holds model
-// `model`; false after saying why.  The driver's reader refuses a file it
-// can read only in part, as it does a file that is no model database.
-bool DatabaseHoldsModel(const std::u16string& database, const std::string& model) {
+// What the driver finds for model `model` in its model database `database`
+// (a Windows path): the model's own data, usable; no block of the model (the
+// leading block then serves it, as the driver serves a model the database
+// does not name); or data the driver refuses, after saying why.  The
+// driver's reader refuses a file it can read only in part, as it does a file
+// that is no model database, and the driver a model whose data it cannot
+// use whole.
+enum class ModelData { kUsable, kUnknown, kDamaged };
+ModelData ModelDataOf(const std::u16string& database, const std::string& model) {
+  const std::string path = vx::LinuxPath(database);
   const std::u16string key = vx::FromUtf8(model);
   QmdFile* file = Qmd_Open(database.c_str(), 1, key.c_str());
   if (!file) {
-    std::fprintf(stderr, "vxprint: the driver's model database %s is damaged or cannot be read\n",
-                 vx::LinuxPath(database).c_str());
-    return false;
+    std::fprintf(stderr, "vxprint: the driver's model database %s is damaged or cannot be read\n", path.c_str());
+    return ModelData::kDamaged;
   }
   const bool found = Qmd_SelectedModelFound(file);
+  // A model missing from a file cut short may have been in the part lost.
+  const bool cut = !found && Qmd_DirectoryCutShort(file);
+  const char* damaged = cut ? nullptr : DevCap_DamagedList(file);
   Qmd_Close(file);
-  if (!found) std::fprintf(stderr, "vxprint: the driver knows no model %s\n", model.c_str());
-  return found;
+  if (cut)
+    std::fprintf(stderr,
+                 "vxprint: the driver's model database %s is damaged: it is cut short inside its list of models, "
+                 "and model %s is not in the part left\n",
+                 path.c_str(), model.c_str());
+  else if (damaged && found)
+    std::fprintf(stderr, "vxprint: the driver's model database %s is damaged: the %s of model %s cannot be read\n",
+                 path.c_str(), damaged, model.c_str());
+  else if (damaged)
+    std::fprintf(stderr,
+                 "vxprint: the driver's model database %s is damaged: the %s it gives models it does not name "
+                 "cannot be read\n",
+                 path.c_str(), damaged);
+  return cut || damaged ? ModelData::kDamaged : found ? ModelData::kUsable : ModelData::kUnknown;
 }
 
 // The model printer `name` is marked with (its hardware id), or empty.
@@ -143,6 +165,22 @@ std::string SystemErrorText(DWORD error) {
   return said;
 }
 
+// The graphics module of printer `name`'s driver (a Linux path), or empty.
+std::string GraphicsModuleOf(std::u16string name) {
+  HANDLE h = nullptr;
+  if (!OpenPrinterW(name.data(), &h, nullptr)) return {};
+  DWORD need = 0;
+  GetPrinterDriverW(h, nullptr, 2, nullptr, 0, &need);
+  std::vector<BYTE> buf(need ? need : 1);
+  std::string path;
+  if (need && GetPrinterDriverW(h, nullptr, 2, buf.data(), need, &need)) {
+    const auto* info = reinterpret_cast<const DRIVER_INFO_2W*>(buf.data());
+    if (info->pDriverPath) path = vx::LinuxPath(info->pDriverPath);
+  }
+  ClosePrinter(h);
+  return path;
+}
+
 // The sample model's file printer: its port asks every job for the file it
 // goes to, so each job names its own (two runs at once never share one).
 // Made when missing, of the model named, whichever model the driver was
@@ -152,11 +190,21 @@ std::u16string FilePrinter(const std::string& model) {
   const bool installed = !database.empty();
   const std::string dir = OwnFolder();
   if (!installed && !dir.empty()) database = vx::WindowsPath(dir + "/VORDEX_D.QMD");
-  if (!database.empty() && !DatabaseHoldsModel(database, model)) return {};
+  if (!database.empty()) {
+    const ModelData data = ModelDataOf(database, model);
+    if (data == ModelData::kUnknown) std::fprintf(stderr, "vxprint: the driver knows no model %s\n", model.c_str());
+    if (data != ModelData::kUsable) return {};
+  }
   if (!installed) {
     // Another run may install it at the same time: what counts is that it is there.
-    if (dir.empty() || (!vx::tools::InstallSampleDriver(dir, vx::FromUtf8(model), false) && !DriverInstalled())) {
-      std::fprintf(stderr, "vxprint: cannot install the sample driver (%s)\n", SystemErrorText(GetLastError()).c_str());
+    if (dir.empty()) {
+      std::fprintf(stderr, "vxprint: cannot install the sample driver: the program's own folder is not known\n");
+      return {};
+    }
+    const bool made = vx::tools::InstallSampleDriver(dir, vx::FromUtf8(model), false);
+    const DWORD error = made ? DWORD{ERROR_SUCCESS} : GetLastError();
+    if (!made && !DriverInstalled()) {
+      std::fprintf(stderr, "vxprint: cannot install the sample driver (%s)\n", SystemErrorText(error).c_str());
       return {};
     }
     std::printf("installed driver \"VX-C Series\" (model %s)\n", model.c_str());
@@ -585,12 +633,17 @@ int main(int argc, char** argv) {
     if (!dc) {
       const DWORD error = GetLastError();
       // A printer the driver cannot open because its model database is
-      // damaged: that is the cause to name, not the error code.
+      // damaged: that is the cause to name, not the error code.  A model the
+      // database does not name is no cause: the driver serves it from the
+      // database's leading block.
       const std::string model = PrinterModel(name);
       const std::u16string database = InstalledDatabase();
-      if (!model.empty() && !database.empty() && !DatabaseHoldsModel(database, model)) return 1;
-      std::fprintf(stderr, "vxprint: cannot open printer \"%s\" (%s)\n", printerText.c_str(),
-                   SystemErrorText(error).c_str());
+      if (!model.empty() && !database.empty() && ModelDataOf(database, model) == ModelData::kDamaged) return 1;
+      // The module the printer's device context loads first is its
+      // driver's graphics module: a load error names it.
+      std::string said = SystemErrorText(error);
+      if (const size_t at = said.find("%1"); at != std::string::npos) said.replace(at, 2, GraphicsModuleOf(name));
+      std::fprintf(stderr, "vxprint: cannot open printer \"%s\" (%s)\n", printerText.c_str(), said.c_str());
       return 1;
     }
     std::string base = path.substr(path.find_last_of('/') + 1);

@@ -91,12 +91,14 @@ std::optional<JobRow> LoadJobBrief(DWORD id) {
 void DeleteJob(DWORD id) {
   auto j = LoadJobBrief(id);
   if (!j) return;
+  // The spool file goes first: a job dropped because the disk is full gives
+  // back its room, which the store needs to drop its row.
+  if (!j->spool.empty()) unlink(j->spool.c_str());
   {
     SysStmt q("DELETE FROM spl_jobs WHERE id=?");
     q.Bind(1, id);
     q.Step();
   }
-  if (!j->spool.empty()) unlink(j->spool.c_str());
   // A printer waiting for its queue to empty goes with its key, at once
   // (inside the caller's transaction when there is one).
   sqlite3* db = SysDb();
