@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "commctrl.h"
+#include "lookup_miss_log.h"
 #include "mini_pdf.h"
 #include "pdfprint.h"
 #include "prsht.h"
@@ -556,6 +557,7 @@ struct Case {
 class OfferedSettings : public testing::TestWithParam<Case> {};
 
 TEST_P(OfferedSettings, ReachTheJob) {
+  const vx::test::LookupMissLog misses;
   const auto start = std::chrono::steady_clock::now();
   TablePrinter printer(GetParam().model, GetParam().tab);
   ASSERT_TRUE(printer.ready());
@@ -630,6 +632,8 @@ TEST_P(OfferedSettings, ReachTheJob) {
             << " reach the job, " << listed << " listed, " << refused << " not set alone, " << printer.printed
             << " jobs printed, " << seconds << " s\n";
   EXPECT_EQ(faults, "") << "values that do not reach the job:";
+  // Every command and record the jobs asked the model for was there.
+  vx::test::ExpectNoLookupMisses(misses);
 }
 
 std::vector<Case> Cases() {
