@@ -358,7 +358,9 @@ TEST_F(UserAuthDlg, TheJobPopupsIconsCarryTheirTips) {
   const std::u16string pass = u"The administrator has fixed the password.";
   const std::u16string refused = u"Not available on this printer:\r\nThe printer does not accept jobs of public users.";
   const std::u16string notReady = u"Single sign-on is not ready: sign in with your user name and password.";
-  const std::u16string noServer = u"Single sign-on needs the printer to sign users in through a server.";
+  // Under the model's heading, as the icon's other texts that need one.
+  const std::u16string noServer =
+      u"Limited by the current settings:  \r\nSingle sign-on needs the printer to sign users in through a server.";
   struct Case {
     const char *mode, *publicUser;
     SHORT autoAcquisition;

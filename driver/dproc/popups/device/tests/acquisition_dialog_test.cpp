@@ -262,8 +262,11 @@ TEST_F(AcquisitionDialog, ThePasswordHintFollowsTheMachineTypeFoundOnOpening) {
                     Press(IDCANCEL)}),
               IDCANCEL);
     EXPECT_EQ(hinted, !usable) << machine;
-    // The bulb speaks of the type whose devices take the password.
-    EXPECT_EQ(tip, hinted ? u"A printer of type High Speed takes the driver's password." : u"") << machine;
+    // The bulb speaks of the type whose devices take the password, under the
+    // model's heading.
+    EXPECT_EQ(tip,
+              hinted ? u"Limited by the current settings:\r\nA printer of type High Speed takes the driver's password." : u"")
+        << machine;
     (usable ? sawUsable : sawOther) = true;
   }
   EXPECT_TRUE(sawUsable && sawOther) << "machine types of both kinds";
