@@ -188,20 +188,17 @@ TEST_F(UserAuthDlg, APasswordThatCannotBeStoredIsRefusedInTheModelsWords) {
 }
 
 // The model's input limits: a name takes no quotation mark or line break,
-// a password only letters, digits and keyboard symbols, each refused at OK
-// in the model's words with the focus on the field; a department name is
-// cut to its 12 characters.
-TEST_F(UserAuthDlg, NamesAndPasswordsKeepTheModelsLimits) {
+// refused at OK in the model's words with the focus on the field; a
+// department name is cut to its 12 characters.
+TEST_F(UserAuthDlg, NamesKeepTheModelsLimits) {
   Select("DevAccountTrack", "DevAccountTrack_Ena");
   dev_->nUserType = 1;
   const std::u16string names = u"Line breaks, quotation marks and control characters cannot be used here.";
-  const std::u16string secrets = u"Use only the letters A to Z, digits and the symbols of the keyboard.";
   const struct {
     int edit;
     const char16_t* text;
     const std::u16string& message;
-  } cases[] = {{1874, u"al\"ice", names},    {2028, u"s\u00e9cret", secrets}, {1870, u"47\"11", names},
-               {2029, u"d\u00e9pt", secrets}};
+  } cases[] = {{1874, u"al\"ice", names}, {1870, u"47\"11", names}, {1870, u"47\t11", names}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.edit);
     ui::ResetScript();

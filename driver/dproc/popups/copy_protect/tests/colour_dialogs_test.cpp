@@ -153,8 +153,8 @@ TEST_F(CseColourDialog, RepeatableStampRefusedColourDefaultAndCancel) {
   EXPECT_EQ(std::memcmp(&settings(), &before, sizeof before), 0);
 }
 
-// The copy-protect pattern: without a model limit the density range is
-// -1..+1, and it is checked at OK with message 94.
+// The copy-protect pattern: the density range is -1..+1 (the sample's
+// limit, as the built-in one), and it is checked at OK with message 94.
 TEST_F(CseColourDialog, CopyProtectPatternRangesAndCancel) {
   settings().nCPE_CP_Density = 0;
   settings().nCPE_CP_Contrast = 0;
