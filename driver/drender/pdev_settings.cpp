@@ -18,6 +18,7 @@
 #include "features/vocabulary.h"
 #include "model_defaults/model_defaults.h"
 #include "qmd/qmd_file.h"
+#include "ranges/ranges.h"
 #include "model_data/model_data.h"
 #include "jobcmd/params/param_support.h"
 #include "jobinfo/geometry.h"
@@ -377,7 +378,7 @@ void Pdev_MergePublicDevMode(WorkDevMode* w, const DEVMODEW* dm, HANDLE printer,
   }
 
   if (f & DM_COPIES) {
-    const int32_t max = cap && cap->wCopiesMax ? cap->wCopiesMax : 9999;
+    const int32_t max = Cap_GetCopiesLimit();
     const int32_t c = dm->dmCopies;
     if (s.bCollate)
       s.nCopies = static_cast<WORD>(c < 1 ? 1 : c > max ? max : c);

@@ -71,8 +71,10 @@ uint64_t InstalledDriverVersion(const std::string& driverName, int osClass) {
 bool InstallOne(const std::string& folder, const std::string& inf, const std::string& name, int osClass,
                 int installType, std::unique_ptr<inst::DriverData>* driver) {
   DWORD reboot = 0;
-  if (inst::JXinstallPrinterDriver(folder, inf, name, osClass, installType, &reboot, driver, nullptr, 0) != 0) {
-    inst::Log().WriteId(IDS_DRIVER_INSTALL_FAILED, name.c_str(), -1);
+  if (const int code = inst::JXinstallPrinterDriver(folder, inf, name, osClass, installType, &reboot, driver, nullptr, 0);
+      code != 0) {
+    inst::Log().WriteId(IDS_DRIVER_INSTALL_FAILED, name.c_str(), code);
+    LogSystemText(code);
     return false;
   }
   inst::Log().WriteId(IDS_DRIVER_INSTALLED, name.c_str());

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "constraint_data/constraint_data.h"
+#include "model_data/node_texts.h"
 #include "qmd/qmd_file.h"
 #include "qmdc/qmdc.h"
 #include "temp_sysroot.h"
@@ -124,25 +125,47 @@ TEST(SampleModel, EachModelReadsItsOwnBlock) {
   Cst_FreeConstraintData(&rules);
 }
 
-// Every change notice and refusal of the rules has its own text: a rule
-// whose message number has none refuses without telling the user why.
+// Every text a rule of a model names is in that model's texts: a refusal
+// or change notice without one tells the user nothing, a hint-panel rule
+// without one shows no hint and an information icon an empty tooltip.  The
+// parameters of a hint-panel rule's actions all name hint texts (0 ends the
+// panel's list); an icon action names a tooltip text.
 TEST(SampleModel, EachRuleMessageHasItsText) {
-  const std::string rules = ReadFile(std::string(VX_SAMPLE_SERIES) + "/VORDEX_C.qmds");
-  const std::string texts = ReadFile(std::string(VX_SAMPLE_SERIES) + "/VORDEX_D.qmds");
+  const qmdc::Bytes c = Built("VORDEX_C.QMD"), d = Built("VORDEX_D.QMD");
   int seen = 0;
-  for (size_t at = rules.find("action code="); at != std::string::npos; at = rules.find("action code=", at + 1)) {
-    const int code = std::atoi(rules.c_str() + at + 12);
-    const size_t arg = rules.find("argument=", at);
-    ASSERT_NE(arg, std::string::npos);
-    const char* node = code == 1029 ? "CHG_" : code == 1030 ? "CST_" : nullptr;
-    if (!node) continue;
-    char key[32];
-    std::snprintf(key, sizeof key, "item key=\"%s%03d\" text=\"", node, std::atoi(rules.c_str() + arg + 9));
-    const size_t text = texts.find(key);
-    EXPECT_TRUE(text != std::string::npos && texts[text + std::strlen(key)] != '"') << key << " is missing or empty";
-    ++seen;
+  for (const char16_t* model : {u"VX-C3020", u"VX-C4030", u"VX-C5040"}) {
+    ConstraintData rules{};
+    Cst_LoadConstraintDataFromFile(Qmd_OpenImage(c.data(), c.size(), model), &rules);
+    QmdFile* texts = Qmd_OpenImage(d.data(), d.size(), model);
+    ASSERT_NE(texts, nullptr);
+    std::map<std::string, std::u16string> blocks;
+    for (const char* node : {"ChgMessageStr", "CstMessageStr", "ToolChipStr", "HintStr"}) {
+      std::u16string& block = blocks[node];
+      block.assign(1000 * 290, u'\0');
+      Qmd_LoadNumberedStrings(texts, node, block.data(), 290);
+    }
+    Qmd_Close(texts);
+    for (LONG r = 0; r < rules.header.recordCount; ++r) {
+      const ConstraintRecord& rule = rules.records[r];
+      for (int a = 0; a < rule.actionCount; ++a) {
+        const ConstraintAction& action = rule.actions[a];
+        const char* node = rule.recordType == 1024 ? "HintStr"
+                           : action.code == 1029  ? "ChgMessageStr"
+                           : action.code == 1030  ? "CstMessageStr"
+                           : action.code == 1031  ? "ToolChipStr"
+                           : action.code == 1032  ? "HintStr"
+                                                  : nullptr;
+        if (!node || (action.argument == 0 && rule.recordType == 1024)) continue;
+        ASSERT_LT(action.argument, 1000u);
+        EXPECT_NE(blocks[node][action.argument * 290], u'\0')
+            << std::string(model, model + 8) << ": rule " << r << " (type " << rule.recordType << ") names " << node
+            << " " << action.argument << ", which is missing or empty";
+        ++seen;
+      }
+    }
+    Cst_FreeConstraintData(&rules);
   }
-  EXPECT_GT(seen, 20);
+  EXPECT_GT(seen, 60);
 }
 
 // Two texts under one key of a node: the dialogs would show whichever the

@@ -8,6 +8,7 @@
 #include "libloaderapi.h"
 #include "vx/module.h"
 #include "vx/text.h"
+#include "winerror.h"
 
 namespace vx::ddi {
 
@@ -16,12 +17,20 @@ typedef DWORD (*PFN_QueryFunctionTblPtr)(DRVFN* table, DWORD count);
 }  // namespace
 
 std::shared_ptr<GraphicsModule> GraphicsModule::Load(const std::u16string& file, std::string* error) {
+  // A module that loads but is no graphics module is one of the wrong kind.
   auto fail = [&](const std::string& why) -> std::shared_ptr<GraphicsModule> {
     if (error) *error = why;
+    SetLastError(ERROR_BAD_DRIVER_LEVEL);
     return nullptr;
   };
   HMODULE h = LoadLibraryW(file.c_str());
-  if (!h) return fail("cannot load graphics module " + vx::ToUtf8(file) + " (error " + std::to_string(GetLastError()) + ")");
+  if (!h) {
+    // The loader's own reason stays (a file that is no module, one missing).
+    const DWORD loadError = GetLastError();
+    if (error) *error = "cannot load graphics module " + vx::ToUtf8(file) + " (error " + std::to_string(loadError) + ")";
+    SetLastError(loadError);
+    return nullptr;
+  }
   auto m = std::shared_ptr<GraphicsModule>(new GraphicsModule);
   m->module_ = h;
   m->fns_.assign(INDEX_LAST + 1, nullptr);

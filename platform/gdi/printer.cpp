@@ -735,10 +735,7 @@ HDC NewPrinterDC(std::shared_ptr<PrinterDc>& p, LPCWSTR device, const DEVMODEW* 
   }
   std::string error;
   p->module = ddi::GraphicsModule::Load(driverPath, &error);
-  if (!p->module) {
-    SetLastError(ERROR_BAD_DRIVER_LEVEL);
-    return nullptr;
-  }
+  if (!p->module) return nullptr;  // with the load's reason
   p->dev = std::make_unique<ddi::Device>(p->module, p->printer);
   DEVMODEW* dm = p->devmode.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(p->devmode.data());
   if (!p->dev->Enable(dm, p->name.data()) || !p->dev->EnableSurface()) {

@@ -77,13 +77,16 @@ bool Stage(const std::u16string& inf_path, const std::u16string& store) {
   const std::u16string src = FolderOf(inf_path);
   HANDLE find = FindFirstFileW((src + u"\\*").c_str(), &fd);
   if (find == INVALID_HANDLE_VALUE) return false;
-  bool ok = true;
+  // The first copy that fails ends the staging, with its error.
+  DWORD error = ERROR_SUCCESS;
   do {
     if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-    ok = CopyFileW((src + u"\\" + fd.cFileName).c_str(), (store + u"\\" + fd.cFileName).c_str(), FALSE) && ok;
-  } while (FindNextFileW(find, &fd));
+    if (!CopyFileW((src + u"\\" + fd.cFileName).c_str(), (store + u"\\" + fd.cFileName).c_str(), FALSE))
+      error = GetLastError();
+  } while (error == ERROR_SUCCESS && FindNextFileW(find, &fd));
   FindClose(find);
-  return ok;
+  SetLastError(error);
+  return error == ERROR_SUCCESS;
 }
 
 void RemoveFolder(const std::u16string& folder) {
@@ -122,7 +125,7 @@ extern "C" BOOL WINAPI SetupCopyOEMInfA(PCSTR source, PCSTR, DWORD media_type, D
   std::u16string oem;
   {
     vx::SysDbTxn txn;
-    if (!txn.ok()) return Fail(ERROR_GEN_FAILURE);
+    if (!txn.ok()) return Fail(vx::SysDbError());
     vx::SysStmt same("SELECT oem FROM oem_infs WHERE original=? AND hash=?");
     same.Bind(1, vx::ToUtf8(vx::FoldAscii(original))).Bind(2, hash);
     if (same.Step() == SQLITE_ROW) {
@@ -147,7 +150,7 @@ extern "C" BOOL WINAPI SetupCopyOEMInfA(PCSTR source, PCSTR, DWORD media_type, D
       vx::SysStmt add("INSERT OR REPLACE INTO oem_infs(oem, original, hash, store) VALUES(?, ?, ?, ?)");
       add.Bind(1, Key(oem)).Bind(2, vx::ToUtf8(vx::FoldAscii(original))).Bind(3, hash);
       add.Bind(4, vx::ToUtf8(store + u"\\" + original));
-      if (add.Step() != SQLITE_DONE || !txn.Commit()) return Fail(ERROR_GEN_FAILURE);
+      if (add.Step() != SQLITE_DONE || !txn.Commit()) return Fail(vx::SysDbError());
     }
   }
   const std::string out = vx::ToAnsi(inf_dir + u"\\" + oem);

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "windef.h"
+
 namespace vx {
 
 // The calling thread's connection to the current root's database.  Every
@@ -46,6 +48,11 @@ void SysDbStep(const char* point);
 // (SQLITE_CORRUPT and SQLITE_NOTADB for a damaged database file); read it
 // right after the failing call.  SQLITE_CANTOPEN when there is no connection.
 int SysDbErrorCode();
+// The same as the system error a caller reports: ERROR_FILE_CORRUPT for a
+// damaged database file, ERROR_DISK_FULL when the disk or the file-size
+// limit leaves no room, ERROR_ACCESS_DENIED for a file that may not be
+// written, ERROR_NOT_READY for another failure of the store.
+DWORD SysDbError();
 
 // Registers schema statements (CREATE ... IF NOT EXISTS) that every
 // connection applies before first use.

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "sysdb.h"
+#include "winerror.h"
 
 namespace vx {
 namespace {
@@ -375,6 +376,27 @@ bool SysDbKept::Holds(bool* keep) {
 unsigned long long SysDbConnection() { return SysDb() ? t_conn.serial : 0; }
 
 int SysDbErrorCode() { return t_conn.db ? (sqlite3_errcode(t_conn.db) & 0xFF) : SQLITE_CANTOPEN; }
+
+DWORD SysDbError() {
+  switch (SysDbErrorCode()) {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: return ERROR_FILE_CORRUPT;
+    case SQLITE_FULL: return ERROR_DISK_FULL;
+    case SQLITE_READONLY: return ERROR_ACCESS_DENIED;
+    case SQLITE_IOERR:
+      // A write past the file-size limit fails as one to a full disk does.
+      switch (sqlite3_system_errno(t_conn.db)) {
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG: return ERROR_DISK_FULL;
+        case EACCES:
+        case EPERM:
+        case EROFS: return ERROR_ACCESS_DENIED;
+        default: return ERROR_NOT_READY;
+      }
+    default: return ERROR_NOT_READY;
+  }
+}
 
 void SysDbStep(const char* point) {
   const char* kill_at = getenv("VX_SYSDB_KILL_AT");

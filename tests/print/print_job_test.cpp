@@ -2042,10 +2042,17 @@ TEST_F(PrintJob, FixedIdentityComesFromThePrintersDefaults) {
   ASSERT_FALSE(defaults.empty());
   std::memset(fixed->szUserNameW, 0, sizeof fixed->szUserNameW);
   std::memcpy(fixed->szUserNameW, u"front.desk", 20);
-  ASSERT_EQ(SetPrinterDataW(h, const_cast<LPWSTR>(u"DefaultOEMDEV"), REG_BINARY, reinterpret_cast<BYTE*>(fixed.get()),
-                            sizeof(OEMDEV)),
-            DWORD(ERROR_SUCCESS));
+  OEMDev_SetChecksum(fixed.get());
+  auto storeDefaults = [&](const OEMDEV& stored) {
+    HANDLE p = nullptr;
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &p, nullptr));
+    ASSERT_EQ(SetPrinterDataW(p, const_cast<LPWSTR>(u"DefaultOEMDEV"), REG_BINARY,
+                              reinterpret_cast<const BYTE*>(&stored), sizeof(OEMDEV)),
+              DWORD(ERROR_SUCCESS));
+    ClosePrinter(p);
+  };
   ClosePrinter(h);
+  ASSERT_NO_FATAL_FAILURE(storeDefaults(*fixed));
   const std::vector<BYTE> dm = EditedDevmode(name, [](OEMDEV* o) {
     o->nUserType = 1;
     std::memset(o->szUserNameW, 0, sizeof o->szUserNameW);
@@ -2077,6 +2084,23 @@ TEST_F(PrintJob, FixedIdentityComesFromThePrintersDefaults) {
   text.assign(job.begin(), job.end());
   EXPECT_NE(text.find("@PJL SET AUTHUSER=\"front.desk\""), std::string::npos);
   EXPECT_EQ(text.find("mallory"), std::string::npos);
+
+  // A stored default that is not sound (its checksum no longer matches, or
+  // its signature is wrong) lends nothing: the locked name is neither its
+  // nor the job's.
+  for (int damage = 0; damage < 2; ++damage) {
+    auto broken = std::make_unique<OEMDEV>(*fixed);
+    if (damage == 0)
+      broken->szUserNameW[0] = u'F';
+    else
+      broken->dwSignature ^= 1;
+    ASSERT_NO_FATAL_FAILURE(storeDefaults(*broken));
+    print(true);
+    job = vx::test::ReadJobAsPrinter(out);
+    text.assign(job.begin(), job.end());
+    EXPECT_EQ(text.find("ront.desk"), std::string::npos) << damage;
+    EXPECT_EQ(text.find("mallory"), std::string::npos) << damage;
+  }
 }
 
 namespace {

@@ -10,21 +10,26 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "commctrl.h"
 #include "devcap/devcap.h"
+#include "lookup_miss_log.h"
 #include "one_page_job.h"
 #include "prsht.h"
 #include "pxl.h"
+#include "qmdc/qmdc.h"
 #include "records/devmode.h"
 #include "sample_printer.h"
 #include "vx/gdi_surface.h"
@@ -40,7 +45,7 @@ namespace {
 
 // Page templates and controls the chains use.
 enum : int {
-  kBasics = 100, kLayout = 101, kStamp = 104, kQuality = 105, kFinish = 110, kConfigure = 156,
+  kBasics = 100, kLayout = 101, kStamp = 104, kQuality = 105, kFinish = 110, kCover = 113, kConfigure = 156,
   // Basics
   kPortrait = 1020, kLandscape = 1023, kZoomAuto = 1227, kZoomManual = 1228, kZoom = 1033, kMediaType = 1003,
   kOutputMethod = 1138, kCopies = 1011, kCollate = 1014, kAutoPaperSetting = 1898, kPaperSource = 1006,
@@ -856,6 +861,7 @@ const KnownBreak* KnownFor(const std::u16string& model, const std::string& chain
 class SettingChains : public testing::TestWithParam<const char16_t*> {};
 
 TEST_P(SettingChains, HoldFromChoiceToJob) {
+  const vx::test::LookupMissLog misses;
   ChainPrinter printer(GetParam());
   ASSERT_TRUE(printer.ready());
   const std::vector<std::u16string> set = printer.EquipFully();
@@ -903,29 +909,396 @@ TEST_P(SettingChains, HoldFromChoiceToJob) {
   std::cout << vx::ToUtf8(GetParam()) << ": " << held << " of " << ran << " chains held, " << ran - held
             << " broke\n";
   EXPECT_GT(ran, 0);
+  vx::test::ExpectNoLookupMisses(misses);
+}
+
+// What a sample model's source says: its Configure options, the settings
+// its lists offer and the rules that tie them.  The installed model files
+// are compiled from these sources.
+const qmdc::Source& ModelSource(const std::string& file) {
+  static std::map<std::string, qmdc::Source> sources;
+  auto it = sources.find(file);
+  if (it != sources.end()) return it->second;
+  std::ifstream in(std::string(VX_SOURCE_DIR) + "/models/series-c/" + file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  qmdc::Source source;
+  try {
+    source = qmdc::Parse(text.str(), file);
+  } catch (const std::exception&) {
+  }
+  return sources.emplace(file, std::move(source)).first->second;
+}
+
+const qmdc::Block& ModelBlock(const std::string& file, const std::u16string& model) {
+  const qmdc::Source& source = ModelSource(file);
+  for (const qmdc::Block& b : source.models)
+    if (b.model == U8(model)) return b;
+  return source.leading;
+}
+
+std::string EntryKeyword(const qmdc::Record& r) {
+  for (const qmdc::Field& f : r.fields)
+    if (f.spec.name == "key" || f.spec.name == "keyword") return f.value.text;
+  return {};
+}
+
+std::u16string EntryText(const qmdc::Record& r) {
+  for (const qmdc::Field& f : r.fields)
+    if (f.spec.name == "text") return f.value.wtext;
+  return {};
+}
+
+// The node `name` of the model's database as the driver finds it (the first
+// of that name in the model's chain), or null.
+const qmdc::Node* ModelNode(const std::u16string& model, const std::string& name) {
+  for (const qmdc::Node& n : ModelBlock("VORDEX_D.qmds", model).nodes)
+    if (n.name == name) return &n;
+  return nullptr;
+}
+
+// The model's list of a setting's values ("Folding" for "Folding_op").
+std::string ListOf(const std::string& setting) {
+  const size_t n = setting.size();
+  return n > 3 && setting.compare(n - 3, 3, "_op") == 0 ? setting.substr(0, n - 3) : setting;
+}
+
+// The text the model's list `node` gives the value `keyword` (empty: none).
+std::u16string ValueText(const std::u16string& model, const std::string& node, const std::string& keyword) {
+  if (const qmdc::Node* n = ModelNode(model, node))
+    for (const qmdc::Record& r : n->entries)
+      if (EntryKeyword(r) == keyword) return EntryText(r);
+  return {};
+}
+
+// A Configure option that can be "Not Installed": its keyword, its name on
+// the page and the keyword of that choice.  The page lists options of two
+// choices or more.
+struct RemovableOption {
+  std::string keyword;
+  std::u16string name;
+  std::string missing;
+};
+
+std::vector<RemovableOption> RemovableOptions(const std::u16string& model) {
+  std::vector<RemovableOption> out;
+  const qmdc::Node* list = ModelNode(model, "DeviceOption");
+  for (const qmdc::Record& option : list ? list->entries : std::vector<qmdc::Record>{}) {
+    const qmdc::Node* choices = ModelNode(model, EntryKeyword(option));
+    if (!choices || choices->entries.size() < 2) continue;
+    for (const qmdc::Record& c : choices->entries)
+      if (EntryText(c) == u"Not Installed") out.push_back({EntryKeyword(option), EntryText(option), EntryKeyword(c)});
+  }
+  return out;
 }
 
 // The options of each model's Configure page that can be "Not Installed".
-const std::map<std::u16string, std::vector<std::u16string>>& Removable() {
-  static const std::vector<std::u16string> series = {
-      u"Finisher",      u"Hard Disk",   u"Tray 5",            u"Output Tray Unit", u"Paper Feed Unit",
-      u"Large Capacity Unit", u"Post Inserter", u"Z-Fold Unit", u"Printer Hard Disk", u"Saddle Kit",
-      u"Tray 1",        u"Tray 2",      u"Tray 3",            u"Tray 4"};
-  static const std::map<std::u16string, std::vector<std::u16string>> m = {
-      {u"VX-C3020", series},
-      {u"VX-C4030", series},
-      {u"VX-C5040", {u"Finisher", u"Hard Disk", u"Tray 5", u"Output Tray Unit", u"Wireless LAN"}}};
-  return m;
+const std::vector<std::u16string>& Removable(const std::u16string& model) {
+  static std::map<std::u16string, std::vector<std::u16string>> names;
+  auto it = names.find(model);
+  if (it != names.end()) return it->second;
+  std::vector<std::u16string> n;
+  for (const RemovableOption& o : RemovableOptions(model)) n.push_back(o.name);
+  return names.emplace(model, std::move(n)).first->second;
 }
 
-// The table below covers every option the Configure page lets be removed.
+// A setting value that needs a Configure option: the setting's keyword and
+// value, and the model's notice when a rule ties them (empty: no rule does).
+struct Need {
+  std::string option;  // the Configure option's keyword
+  std::string keyword, value;
+  std::u16string told;
+};
+
+// What each part of a printer brings, besides the paper trays a source list
+// names by the option's own name: (option, setting, value).
+const std::vector<std::array<const char*, 3>> kBrings = {
+    {"DevFinisher", "Staple", "StapleON"},           {"DevFinisher", "CenterStaple", "CenterStapleON"},
+    {"DevFinisher", "OutputTray", "Tray3"},          {"OpSaddleKit", "CenterStaple", "CenterStapleON"},
+    {"OpCoverSheetUnit", "PIFrontCover", "PIFrontCoverON"}, {"OpCoverSheetUnit", "PIBackCover", "PIBackCoverON"},
+    {"OpZFoldUnit", "Folding_op", "ZFold"},          {"OpInTrayUnit", "InTray", "InTrayLCT"}};
+// The lists of the sheet that feed paper from a tray.
+const char* const kSourceLists[] = {"InTray", "FCoverTray", "BCoverTray", "OHPIntTray"};
+
+// The forbid rules of the model that refuse a setting value while a
+// Configure option is "Not Installed", with their notices.
+std::vector<Need> RuleNeeds(const std::u16string& model) {
+  std::vector<Need> out;
+  const std::vector<RemovableOption> removable = RemovableOptions(model);
+  for (const qmdc::ConstraintRule& rule : ModelBlock("VORDEX_C.qmds", model).constraints.rules) {
+    if (rule.type != 1023) continue;
+    std::u16string told;
+    for (const auto& [code, argument] : rule.actions)
+      if (code == 1030) {
+        char key[16];
+        snprintf(key, sizeof key, "CST_%03u", argument);
+        told = ValueText(model, "CstMessageStr", key);
+      }
+    for (const qmdc::ConstraintCond& c : rule.conditions)
+      for (const RemovableOption& o : removable)
+        if (c.compare == 1005 && U8(c.keyword) == o.keyword && U8(c.option) == o.missing)
+          out.push_back({o.keyword, U8(rule.alternative.keyword), U8(rule.alternative.option), told});
+  }
+  return out;
+}
+
+// Every (removable option, setting value that needs it) pair of the model:
+// those its rules tie, those a source list names by the option's name and
+// those the option brings, where the model offers the value.
+std::vector<Need> Needs(const std::u16string& model) {
+  std::vector<Need> out = RuleNeeds(model);
+  auto add = [&](const Need& n) {
+    for (const Need& o : out)
+      if (o.option == n.option && o.keyword == n.keyword && o.value == n.value) return;
+    out.push_back(n);
+  };
+  for (const RemovableOption& o : RemovableOptions(model)) {
+    for (const char* list : kSourceLists)
+      if (const qmdc::Node* n = ModelNode(model, list))
+        for (const qmdc::Record& r : n->entries)
+          if (EntryText(r) == o.name) add({o.keyword, list, EntryKeyword(r), {}});
+    for (const auto& [option, keyword, value] : kBrings) {
+      if (o.keyword != option) continue;
+      // An on/off setting, or a value of a list the model has.
+      if (std::string(value) == std::string(keyword) + "ON" || !ValueText(model, ListOf(keyword), value).empty())
+        add({o.keyword, keyword, value, {}});
+    }
+  }
+  return out;
+}
+
+// How a person chooses a setting value on the document sheet: the page and
+// control, whether it is a check box, what is chosen first to reach it and
+// what completes it.
+struct Way {
+  int page, control;
+  bool check;
+  std::function<bool(Hand&)> before;
+  std::function<bool(Hand&)> after = nullptr;
+};
+
+const std::map<std::string, Way>& Ways() {
+  auto check = [](int page, int id) { return [=](Hand& h) { return h.Page(page) && h.Check(id, true); }; };
+  static const std::map<std::string, Way> ways = {
+      {"Staple", {kFinish, kStaple, true, nullptr, [](Hand& h) { return h.PickKeyword(kStapleMode, "TwoStaplesLeft"); }}},
+      {"CenterStaple", {kFinish, 1780, true, [](Hand& h) { return h.Page(kLayout) && h.Pick(kDuplex, u"Booklet"); }}},
+      {"OutputTray", {kFinish, kOutputTray, false, nullptr}},
+      {"Folding_op", {kFinish, 1053, false, [](Hand& h) {
+         // The Z-fold is made on A3 paper; folded sheets go to the finisher
+         // tray where there is one.
+         if (!(h.Page(kBasics) && h.PickHolding(1000, u"A3") && h.Page(kFinish) && h.Check(1037, true))) return false;
+         if (h.PickHolding(kOutputTray, u"Tray 3")) return true;
+         h.fault.clear();
+         return true;
+       }}},
+      {"InTray", {kBasics, kPaperSource, false, nullptr}},
+      {"FCoverTray", {kCover, 1311, false, check(kCover, 1148)}},
+      {"BCoverTray", {kCover, 1316, false, check(kCover, 1150)}},
+      {"OHPIntTray", {kCover, 1322, false, check(kCover, 1214)}},
+      {"PIFrontCover", {kCover, 1216, true, nullptr}},
+      {"PIBackCover", {kCover, 1157, true, nullptr}}};
+  return ways;
+}
+
+// What a job says, as one text: its settings (not the id each job gets),
+// paper sources and types, copies and resolution.
+std::string JobText(const Job& job) {
+  std::string t;
+  for (const auto& [key, value] : job.pjl)
+    if (key != "DRIVERJOBID") t += key + "=" + value + "\n";
+  for (int s : job.mediaSources) t += "source " + std::to_string(s) + "\n";
+  for (const std::string& m : job.mediaTypes) t += "type " + m + "\n";
+  for (int c : job.pageCopies) t += "copies " + std::to_string(c) + "\n";
+  return t + "units " + std::to_string(static_cast<int>(job.units)) + "\n";
+}
+
+// The lines in which two job texts differ.
+std::string JobDifference(const std::string& a, const std::string& b) {
+  std::set<std::string> la, lb;
+  std::istringstream sa(a), sb(b);
+  for (std::string l; std::getline(sa, l);) la.insert(l);
+  for (std::string l; std::getline(sb, l);) lb.insert(l);
+  std::string d;
+  for (const std::string& l : la)
+    if (!lb.count(l)) d += " -" + l;
+  for (const std::string& l : lb)
+    if (!la.count(l)) d += " +" + l;
+  return d;
+}
+
+// A (model, removable option) run of the table: the option's pairs.
+struct OptionRun {
+  const char16_t* model;
+  RemovableOption option;
+};
+
+std::vector<OptionRun> OptionRuns() {
+  std::vector<OptionRun> out;
+  for (const char16_t* model : {u"VX-C3020", u"VX-C4030", u"VX-C5040"})
+    for (const RemovableOption& o : RemovableOptions(model)) out.push_back({model, o});
+  return out;
+}
+
+void PrintTo(const OptionRun& r, std::ostream* os) { *os << U8(r.model) << " without " << U8(r.option.name); }
+
+std::string RunName(const std::u16string& model, const std::u16string& option) {
+  std::string name = U8(model) + "_" + U8(option);
+  name.erase(std::remove_if(name.begin(), name.end(),
+                            [](char c) { return c != '_' && !std::isalnum(static_cast<unsigned char>(c)); }),
+             name.end());
+  return name;
+}
+
+// The table "setting needs option": for each setting value that needs the
+// option, on a printer fully equipped, then with the option taken away on
+// its Configure page:
+// - stored while the option was there (the job then carries it), the job
+//   made from the stored settings leaves it out, and the sheet opened with
+//   them says the model's notice and its OK leaves it out;
+// - chosen while the option is missing, the sheet refuses it with the
+//   model's notice (or does not offer it) and the job leaves it out.
+// "Leaves it out" means the job is the one of the same settings without the
+// value.  Each of these runs with its own system root, in parallel.
+class SettingNeedsOption : public testing::TestWithParam<OptionRun> {};
+
+TEST_P(SettingNeedsOption, RefusedOrDroppedWithTheNotice) {
+  const std::u16string model = GetParam().model;
+  const RemovableOption& option = GetParam().option;
+  std::vector<Need> needs;
+  for (const Need& n : Needs(model))
+    if (n.option == option.keyword) needs.push_back(n);
+  if (needs.empty()) {
+    std::cout << "figures: " << U8(model) << " without " << U8(option.name) << ": no setting needs it\n";
+    return;
+  }
+  ChainPrinter printer(model);
+  ASSERT_TRUE(printer.ready());
+  int pairs = 0, held = 0, refused = 0, unoffered = 0, none = 0, unseen = 0;
+  for (const Need& need : needs) {
+    const std::string row = need.keyword + "=" + need.value;
+    SCOPED_TRACE(row);
+    auto way = Ways().find(need.keyword);
+    if (way == Ways().end()) {
+      ADD_FAILURE() << "no way to choose " << need.keyword << " is known";
+      continue;
+    }
+    const Way& w = way->second;
+    const std::u16string text = w.check ? u"" : ValueText(model, ListOf(need.keyword), need.value);
+    auto before = [&](Hand& h) { return !w.before || w.before(h); };
+    auto choose = [&](Hand& h) {
+      return before(h) && h.Page(w.page) && (w.check ? h.Check(w.control, true) : h.PickHolding(w.control, text)) &&
+             (!w.after || w.after(h));
+    };
+    auto shows = [&](Hand& h) {
+      if (!h.Page(w.page)) return false;
+      return w.check ? IsDlgButtonChecked(h.page(), w.control) == BST_CHECKED
+                     : h.Chosen(w.control).find(text) != std::u16string::npos;
+    };
+    auto said = [&](const std::u16string& told) {
+      return need.told.empty() ? !told.empty() : told.find(need.told) != std::u16string::npos;
+    };
+    // A value the model starts from has no setting without it to fall back
+    // to: not judged here.
+    const qmdc::Node* list = ModelNode(model, ListOf(need.keyword));
+    if (list && list->defaultKeyword == need.value) {
+      std::cout << "the model's default: " << row << "\n";
+      ++none;
+      continue;
+    }
+    printer.EquipFully();
+    // Stored with the option there: the sheet without the value, and with it.
+    auto base = std::make_unique<DocDMode>(), with = std::make_unique<DocDMode>();
+    std::string fault;
+    bool offered = true;
+    ASSERT_TRUE(printer.Sheet(nullptr, base.get(), [&](Hand& h) {
+      offered = before(h);
+      fault = h.fault;
+    }));
+    if (offered) {
+      ASSERT_TRUE(printer.Sheet(nullptr, with.get(), [&](Hand& h) {
+        offered = choose(h) && shows(h);
+        fault = h.fault;
+      }));
+    }
+    if (!offered) {
+      // The fully equipped printer does not offer it: the pair does not apply.
+      std::cout << "not applicable: " << row << ": " << fault << "\n";
+      ++none;
+      continue;
+    }
+    ++pairs;
+    Job baseJob, withJob;
+    ASSERT_TRUE(printer.Print(&base->dmPublic, baseJob));
+    ASSERT_TRUE(printer.Print(&with->dmPublic, withJob));
+    std::string result;
+    // A value the job does not show cannot be followed into it (a fault of
+    // its own, of the job's commands); the sheet's part is still judged.
+    if (JobText(baseJob) == JobText(withJob)) {
+      std::cout << "the job does not show: " << row << "\n";
+      ++unseen;
+    }
+    // The option taken away.
+    ASSERT_TRUE(printer.SetOption(option.name, u"Not Installed"));
+    Job left, stored;
+    ASSERT_TRUE(printer.Print(&base->dmPublic, left));
+    const std::string without = JobText(left);
+    ASSERT_TRUE(printer.Print(&with->dmPublic, stored));
+    if (const std::string d = JobDifference(without, JobText(stored)); !d.empty())
+      result += " the stored settings print it:" + d + ";";
+    // The sheet opened with the stored settings, and its OK.
+    std::u16string told;
+    auto again = std::make_unique<DocDMode>();
+    ASSERT_TRUE(printer.Sheet(&with->dmPublic, again.get(), [](Hand&) {}, &told));
+    if (!said(told)) result += " opened again the sheet says \"" + U8(told) + "\";";
+    Job afterOk;
+    ASSERT_TRUE(printer.Print(&again->dmPublic, afterOk));
+    if (const std::string d = JobDifference(without, JobText(afterOk)); !d.empty())
+      result += " after its OK the job carries it:" + d + ";";
+    // Chosen while the option is missing.
+    std::u16string refusal;
+    bool taken = false, listed = true;
+    auto picked = std::make_unique<DocDMode>();
+    ASSERT_TRUE(printer.Sheet(nullptr, picked.get(), [&](Hand& h) {
+      choose(h);
+      taken = shows(h);
+      listed = h.fault.find("offers nothing") == std::string::npos;
+    }, &refusal));
+    if (taken) result += " chosen, it is taken (told \"" + U8(refusal) + "\");";
+    else if (listed && !said(refusal)) result += " chosen, it is refused with \"" + U8(refusal) + "\";";
+    Job pickedJob;
+    ASSERT_TRUE(printer.Print(&picked->dmPublic, pickedJob));
+    if (const std::string d = JobDifference(without, JobText(pickedJob)); !d.empty())
+      result += " chosen, the job carries it:" + d + ";";
+    if (result.empty()) {
+      ++held;
+      listed ? ++refused : ++unoffered;
+    }
+    EXPECT_EQ(result, "");
+  }
+  std::cout << "figures: " << U8(model) << " without " << U8(option.name) << ": " << pairs << " pairs, " << held
+            << " held, " << refused << " refused with a notice, " << unoffered << " not offered, " << none
+            << " not applicable, " << unseen << " not shown by the job\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(SampleModels, SettingNeedsOption, testing::ValuesIn(OptionRuns()),
+                         [](const testing::TestParamInfo<OptionRun>& info) {
+                           return RunName(info.param.model, info.param.option.name);
+                         });
+
+// Every option the Configure page lets be removed is one the model's data
+// gives (each has its runs below), and every setting value that needs one
+// is tied to it by a rule of the model, with its notice.
 TEST_P(SettingChains, EveryRemovableOptionHasItsRun) {
   ChainPrinter printer(GetParam());
   ASSERT_TRUE(printer.ready());
   std::vector<std::u16string> removable;
   for (const ChainPrinter::Option& o : printer.Options())
     if (o.removable) removable.push_back(o.name);
-  EXPECT_EQ(removable, Removable().at(GetParam()));
+  EXPECT_EQ(removable, Removable(GetParam()));
+  for (const Need& n : Needs(GetParam())) {
+    EXPECT_FALSE(n.told.empty()) << n.keyword << "=" << n.value << " needs " << n.option << " and no rule says so";
+    EXPECT_TRUE(Ways().count(n.keyword)) << "no way to choose " << n.keyword << " is known";
+  }
 }
 
 // The whole chain table with one option taken away: the printer fully
@@ -948,7 +1321,7 @@ struct Removal {
 std::vector<Removal> Removals() {
   std::vector<Removal> out;
   for (const char16_t* model : {u"VX-C3020", u"VX-C4030", u"VX-C5040"})
-    for (const std::u16string& option : Removable().at(model)) out.push_back({model, option});
+    for (const std::u16string& option : Removable(model)) out.push_back({model, option});
   return out;
 }
 
@@ -957,6 +1330,7 @@ void PrintTo(const Removal& r, std::ostream* os) { *os << U8(r.model) << " witho
 class ChainsWithoutOption : public testing::TestWithParam<Removal> {};
 
 TEST_P(ChainsWithoutOption, HoldOrAreRefused) {
+  const vx::test::LookupMissLog misses;
   const Removal& r = GetParam();
   ChainPrinter printer(r.model);
   ASSERT_TRUE(printer.ready());
@@ -996,15 +1370,12 @@ TEST_P(ChainsWithoutOption, HoldOrAreRefused) {
   }
   std::cout << "figures: " << U8(r.model) << " without " << U8(r.option) << ": " << held << " held, " << refused
             << " refused correctly, " << broke << " broke, " << none << " not applicable\n";
+  vx::test::ExpectNoLookupMisses(misses);
 }
 
 INSTANTIATE_TEST_SUITE_P(SampleModels, ChainsWithoutOption, testing::ValuesIn(Removals()),
                          [](const testing::TestParamInfo<Removal>& info) {
-                           std::string name = vx::ToUtf8(info.param.model) + "_" + vx::ToUtf8(info.param.option);
-                           name.erase(std::remove_if(name.begin(), name.end(),
-                                                     [](char c) { return c != '_' && !std::isalnum(static_cast<unsigned char>(c)); }),
-                                      name.end());
-                           return name;
+                           return RunName(info.param.model, info.param.option);
                          });
 
 // A setting stored before an administrator took an option away on the
@@ -1050,7 +1421,7 @@ std::vector<OptionRow> OptionRows(const std::u16string& model) {
          return {};
        }});
   // Each paper tray whose Configure option can be taken away.
-  const std::vector<std::u16string>& removable = Removable().at(model);
+  const std::vector<std::u16string>& removable = Removable(model);
   for (int n = 1; n <= (fiveTrays ? 5 : 4); ++n) {
     const std::u16string tray = u"Tray " + vx::FromUtf8(std::to_string(n));
     if (std::find(removable.begin(), removable.end(), tray) == removable.end()) continue;

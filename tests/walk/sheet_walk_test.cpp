@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "lookup_miss_log.h"
 #include "sample_printer.h"
 #include "vx/sysroot.h"
 #include "vx/text.h"
@@ -70,6 +71,7 @@ TEST_P(SheetWalk, FindsNothing) {
     if (line.rfind("  ", 0) == 0) return;  // findings and pictures
     std::strncpy(g_step, line.c_str(), sizeof g_step - 1);
   };
+  const vx::test::LookupMissLog misses;
   const auto start = std::chrono::steady_clock::now();
   const vx::sheetwalk::Findings found = vx::sheetwalk::WalkPrinter(u"Office", options);
   const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -83,6 +85,8 @@ TEST_P(SheetWalk, FindsNothing) {
   std::string faults;
   for (const std::string& f : found.faults) faults += f + "\n";
   EXPECT_TRUE(found.faults.empty()) << found.faults.size() << " findings:\n" << faults;
+  // Every text, command and record a page or popup asked for was there.
+  vx::test::ExpectNoLookupMisses(misses);
 }
 
 // Each button the pages give a person (Quality's Setting... of Color

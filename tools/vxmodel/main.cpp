@@ -8,6 +8,8 @@
 
 #include "context/ui_type.h"
 #include "devcap/devcap.h"
+#include "devcap/required_lists.h"
+#include "qmd/qmd_directory.h"
 #include "qmd/qmd_file.h"
 #include "tool_io.h"
 #include "vx/text.h"
@@ -28,8 +30,8 @@ void PrintList(const char* title, const Entry* list) {
 }
 
 // Prints what the capability loader reads; false (with the reason in
-// `error`) when the data is damaged: no record, or a list every model has is
-// missing or empty.
+// `error`) when the data is damaged: no record, or a list the driver cannot
+// do without is missing or not whole.
 bool PrintModel(QmdFile* file, const std::string& model, std::string* error) {
   DevCapEnv env;
   env.isUITypeEnabled = IsUITypeEnabled;
@@ -38,12 +40,9 @@ bool PrintModel(QmdFile* file, const std::string& model, std::string* error) {
     *error = "the capability record could not be loaded";
     return false;
   }
-  const char* missing = nullptr;
-  if (!cap->pPaperSize || !cap->pPaperSize[0].h.szKeyword[0]) missing = "paper sizes";
-  else if (!cap->pInTray || !cap->pInTray[0].h.szKeyword[0]) missing = "paper sources";
-  else if (!cap->pResolution || !cap->pResolution[0].h.szKeyword[0]) missing = "resolutions";
-  if (missing) {
-    *error = std::string("the model data is damaged: it has no ") + missing;
+  // The driver refuses a model whose data fails this check.
+  if (const char* damaged = DevCap_DamagedList(file)) {
+    *error = std::string("the model data is damaged: its ") + damaged + " cannot be read whole";
     Delete_CmnDevCap(cap);
     return false;
   }
@@ -110,7 +109,9 @@ int main(int argc, char** argv) {
     if (model.empty())
       error = "no model name given";
     else if (!Qmd_SelectedModelFound(file))
-      error = "the file holds no such model";
+      error = Qmd_DirectoryCutShort(file)
+                  ? "the file is cut short inside its list of models, and the part left holds no such model"
+                  : "the file holds no such model";
     else
       PrintModel(file, argv[i], &error);
     Qmd_Close(file);

@@ -13,8 +13,10 @@
 // reader, which refuses what a printer refuses: --pictures writes a PNG
 // picture of every page, --check counts the pages and fails when they are
 // not the pages printed.  A job that cannot reach its file, or that the
-// reader refuses, is an error (exit 1); SIGINT, SIGTERM, SIGQUIT and SIGHUP
-// cancel the document being printed.
+// reader refuses, is an error (exit 1); so is a FILE another run is writing.
+// SIGINT, SIGTERM, SIGQUIT and SIGHUP cancel the document being printed (a
+// job that had already reached its file counts as printed) and the
+// documents after it.
 #include <fcntl.h>
 #include <malloc.h>
 #include <signal.h>
@@ -33,7 +35,9 @@
 #include <thread>
 #include <vector>
 
+#include "devcap/required_lists.h"
 #include "pdfprint.h"
+#include "qmd/qmd_directory.h"
 #include "qmd/qmd_file.h"
 #include "render.h"
 #include "sample_driver.h"
@@ -88,21 +92,41 @@ std::u16string InstalledDatabase() {
 
 bool DriverInstalled() { return !InstalledDatabase().empty(); }
 
-// Whether the model database `database` (a Windows path) holds model
-// `model`; false after saying why.  The driver's reader refuses a file it
-// can read only in part, as it does a file that is no model database.
-bool DatabaseHoldsModel(const std::u16string& database, const std::string& model) {
+// What the driver finds for model `model` in its model database `database`
+// (a Windows path): the model's own data, usable; no block of the model (the
+// leading block then serves it, as the driver serves a model the database
+// does not name); or data the driver refuses, after saying why.  The
+// driver's reader refuses a file it can read only in part, as it does a file
+// that is no model database, and the driver a model whose data it cannot
+// use whole.
+enum class ModelData { kUsable, kUnknown, kDamaged };
+ModelData ModelDataOf(const std::u16string& database, const std::string& model) {
+  const std::string path = vx::LinuxPath(database);
   const std::u16string key = vx::FromUtf8(model);
   QmdFile* file = Qmd_Open(database.c_str(), 1, key.c_str());
   if (!file) {
-    std::fprintf(stderr, "vxprint: the driver's model database %s is damaged or cannot be read\n",
-                 vx::LinuxPath(database).c_str());
-    return false;
+    std::fprintf(stderr, "vxprint: the driver's model database %s is damaged or cannot be read\n", path.c_str());
+    return ModelData::kDamaged;
   }
   const bool found = Qmd_SelectedModelFound(file);
+  // A model missing from a file cut short may have been in the part lost.
+  const bool cut = !found && Qmd_DirectoryCutShort(file);
+  const char* damaged = cut ? nullptr : DevCap_DamagedList(file);
   Qmd_Close(file);
-  if (!found) std::fprintf(stderr, "vxprint: the driver knows no model %s\n", model.c_str());
-  return found;
+  if (cut)
+    std::fprintf(stderr,
+                 "vxprint: the driver's model database %s is damaged: it is cut short inside its list of models, "
+                 "and model %s is not in the part left\n",
+                 path.c_str(), model.c_str());
+  else if (damaged && found)
+    std::fprintf(stderr, "vxprint: the driver's model database %s is damaged: the %s of model %s cannot be read\n",
+                 path.c_str(), damaged, model.c_str());
+  else if (damaged)
+    std::fprintf(stderr,
+                 "vxprint: the driver's model database %s is damaged: the %s it gives models it does not name "
+                 "cannot be read\n",
+                 path.c_str(), damaged);
+  return cut || damaged ? ModelData::kDamaged : found ? ModelData::kUsable : ModelData::kUnknown;
 }
 
 // The model printer `name` is marked with (its hardware id), or empty.
@@ -141,6 +165,22 @@ std::string SystemErrorText(DWORD error) {
   return said;
 }
 
+// The graphics module of printer `name`'s driver (a Linux path), or empty.
+std::string GraphicsModuleOf(std::u16string name) {
+  HANDLE h = nullptr;
+  if (!OpenPrinterW(name.data(), &h, nullptr)) return {};
+  DWORD need = 0;
+  GetPrinterDriverW(h, nullptr, 2, nullptr, 0, &need);
+  std::vector<BYTE> buf(need ? need : 1);
+  std::string path;
+  if (need && GetPrinterDriverW(h, nullptr, 2, buf.data(), need, &need)) {
+    const auto* info = reinterpret_cast<const DRIVER_INFO_2W*>(buf.data());
+    if (info->pDriverPath) path = vx::LinuxPath(info->pDriverPath);
+  }
+  ClosePrinter(h);
+  return path;
+}
+
 // The sample model's file printer: its port asks every job for the file it
 // goes to, so each job names its own (two runs at once never share one).
 // Made when missing, of the model named, whichever model the driver was
@@ -150,11 +190,21 @@ std::u16string FilePrinter(const std::string& model) {
   const bool installed = !database.empty();
   const std::string dir = OwnFolder();
   if (!installed && !dir.empty()) database = vx::WindowsPath(dir + "/VORDEX_D.QMD");
-  if (!database.empty() && !DatabaseHoldsModel(database, model)) return {};
+  if (!database.empty()) {
+    const ModelData data = ModelDataOf(database, model);
+    if (data == ModelData::kUnknown) std::fprintf(stderr, "vxprint: the driver knows no model %s\n", model.c_str());
+    if (data != ModelData::kUsable) return {};
+  }
   if (!installed) {
     // Another run may install it at the same time: what counts is that it is there.
-    if (dir.empty() || (!vx::tools::InstallSampleDriver(dir, vx::FromUtf8(model), false) && !DriverInstalled())) {
-      std::fprintf(stderr, "vxprint: cannot install the sample driver (%s)\n", SystemErrorText(GetLastError()).c_str());
+    if (dir.empty()) {
+      std::fprintf(stderr, "vxprint: cannot install the sample driver: the program's own folder is not known\n");
+      return {};
+    }
+    const bool made = vx::tools::InstallSampleDriver(dir, vx::FromUtf8(model), false);
+    const DWORD error = made ? DWORD{ERROR_SUCCESS} : GetLastError();
+    if (!made && !DriverInstalled()) {
+      std::fprintf(stderr, "vxprint: cannot install the sample driver (%s)\n", SystemErrorText(error).c_str());
       return {};
     }
     std::printf("installed driver \"VX-C Series\" (model %s)\n", model.c_str());
@@ -270,10 +320,17 @@ void OnSignal(int sig) {
 // How long a printed job may take to reach its file.
 constexpr auto kDeliveryWait = std::chrono::seconds(120);
 
-// Waits for job `job` of `printer` to reach its file; false (after saying
-// why) when it failed, was cancelled by a signal or did not arrive in time
-// (then it is cancelled, so that it never arrives later).
-bool AwaitDelivery(const std::u16string& printer, DWORD job, const std::string& doc, const std::string& file) {
+size_t SizeOf(const std::string& file) {
+  struct stat st;
+  return stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0;
+}
+
+// Waits for job `job` of `printer` to reach its file, which held `before`
+// bytes before it; false (after saying why) when it failed, was cancelled by
+// a signal or did not arrive in time (then it is cancelled, so that it never
+// arrives later).
+bool AwaitDelivery(const std::u16string& printer, DWORD job, const std::string& doc, const std::string& file,
+                   size_t before) {
   const auto until = std::chrono::steady_clock::now() + kDeliveryWait;
   for (;;) {
     std::string failure;
@@ -286,8 +343,14 @@ bool AwaitDelivery(const std::u16string& printer, DWORD job, const std::string& 
       case vx::tools::JobProgress::kWaiting: break;
     }
     if (g_signal) {
+      // A job cancelled while it is written is taken out of the file again;
+      // one whose last bytes were written stays there whole.  Which of the
+      // two it was shows once the job has left the queue.
       vx::tools::CancelJob(printer, job);
-      return false;
+      while (vx::tools::JobProgressOf(printer, job, nullptr) == vx::tools::JobProgress::kWaiting &&
+             std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      return SizeOf(file) > before;
     }
     if (std::chrono::steady_clock::now() >= until) {
       vx::tools::CancelJob(printer, job);
@@ -403,10 +466,58 @@ std::string StopReason(size_t boxes, size_t dialogs) {
   return said;
 }
 
-size_t SizeOf(const std::string& file) {
-  struct stat st;
-  return stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0;
-}
+// The job file, held for the run: two runs into one file would mix their
+// jobs (or one would empty the file under the other), so a file another
+// run holds is refused.  The hold is a lock of the file's own open
+// description: the spooler's opening and closing of the file in this
+// process leave it in place, and it ends with the process however that
+// ends.  Only a regular file (or one not there yet, made here) is held.
+class JobFile {
+ public:
+  JobFile() = default;
+  JobFile(const JobFile&) = delete;
+  JobFile& operator=(const JobFile&) = delete;
+  // A file made for the run that no job reached is removed again.
+  ~JobFile() {
+    if (fd_ < 0) return;
+    struct stat mine, now;
+    if (made_ && fstat(fd_, &mine) == 0 && mine.st_size == 0 && stat(path_.c_str(), &now) == 0 &&
+        now.st_ino == mine.st_ino && now.st_dev == mine.st_dev)
+      unlink(path_.c_str());
+    close(fd_);
+  }
+
+  // Empty when the file is this run's, else why not.
+  std::string Hold(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return {};
+    path_ = path;
+    fd_ = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ < 0 && errno == ENOENT) {
+      fd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, 0644);
+      made_ = fd_ >= 0;
+      if (fd_ < 0 && errno == EEXIST) fd_ = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    }
+    if (fd_ < 0) return std::strerror(errno);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (fcntl(fd_, F_OFD_SETLK, &lock) == 0) return {};
+    const int error = errno;
+    close(fd_);
+    fd_ = -1;
+    return error == EAGAIN || error == EACCES ? "another print is writing it" : std::strerror(error);
+  }
+
+  // Starts the file anew, in place, as the shell's redirection does: it
+  // keeps its owner and mode.  False with errno set when it cannot be.
+  bool Empty() { return fd_ < 0 || ftruncate(fd_, 0) == 0; }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  bool made_ = false;
+};
 
 }  // namespace
 
@@ -454,8 +565,10 @@ int main(int argc, char** argv) {
   // one to a full disk does (the error is reported where it is written).
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);
-  // The output is judged before anything is installed or written.
+  // The output is judged (and held for the run) before anything is
+  // installed or written.
   std::u16string output;
+  JobFile jobFile;
   if (!out.empty()) {
     std::string why;
     out = OutputPath(out, &why);
@@ -476,6 +589,10 @@ int main(int argc, char** argv) {
                    doc.c_str());
       return 1;
     }
+    if (const std::string busy = jobFile.Hold(out); !busy.empty()) {
+      std::fprintf(stderr, "vxprint: cannot write the job to %s: %s\n", argOut.c_str(), busy.c_str());
+      return 1;
+    }
   }
   if (const std::string problem = vx::SysRootProblem(); !problem.empty()) {
     std::fprintf(stderr, "vxprint: the system root cannot be used: %s\n", problem.c_str());
@@ -486,24 +603,24 @@ int main(int argc, char** argv) {
     name = FilePrinter(model);
     if (name.empty()) return 1;
     // The file starts anew with this run and keeps the job of every document.
-    // It is emptied in place, as the shell's redirection does: a file the
-    // user may not write is refused, and the file keeps its owner and mode.
-    struct stat st;
-    if (stat(out.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-      const int fd = open(out.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC);
-      if (fd < 0) {
-        std::fprintf(stderr, "vxprint: cannot write the job to %s: %s\n", argOut.c_str(), std::strerror(errno));
-        return 1;
-      }
-      close(fd);
+    if (!jobFile.Empty()) {
+      std::fprintf(stderr, "vxprint: cannot write the job to %s: %s\n", argOut.c_str(), std::strerror(errno));
+      return 1;
     }
   } else {
     name = vx::FromUtf8(printer);
   }
   const std::string printerText = vx::ToUtf8(name);
   int failed = 0;
-  for (const std::string& path : docs) {
-    if (g_signal) break;
+  // After a signal: the documents not printed for it (the one being
+  // printed, unless its job had reached its file, and those after it).
+  size_t cancelled = 0;
+  for (size_t d = 0; d < docs.size(); ++d) {
+    const std::string& path = docs[d];
+    if (g_signal) {
+      cancelled += docs.size() - d;
+      break;
+    }
     vx::tool::InputBytes data;
     std::string why;
     if (!vx::tool::ReadInputFile(path, kMaxDocument, &data, &why)) {
@@ -516,12 +633,17 @@ int main(int argc, char** argv) {
     if (!dc) {
       const DWORD error = GetLastError();
       // A printer the driver cannot open because its model database is
-      // damaged: that is the cause to name, not the error code.
+      // damaged: that is the cause to name, not the error code.  A model the
+      // database does not name is no cause: the driver serves it from the
+      // database's leading block.
       const std::string model = PrinterModel(name);
       const std::u16string database = InstalledDatabase();
-      if (!model.empty() && !database.empty() && !DatabaseHoldsModel(database, model)) return 1;
-      std::fprintf(stderr, "vxprint: cannot open printer \"%s\" (%s)\n", printerText.c_str(),
-                   SystemErrorText(error).c_str());
+      if (!model.empty() && !database.empty() && ModelDataOf(database, model) == ModelData::kDamaged) return 1;
+      // The module the printer's device context loads first is its
+      // driver's graphics module: a load error names it.
+      std::string said = SystemErrorText(error);
+      if (const size_t at = said.find("%1"); at != std::string::npos) said.replace(at, 2, GraphicsModuleOf(name));
+      std::fprintf(stderr, "vxprint: cannot open printer \"%s\" (%s)\n", printerText.c_str(), said.c_str());
       return 1;
     }
     std::string base = path.substr(path.find_last_of('/') + 1);
@@ -536,20 +658,30 @@ int main(int argc, char** argv) {
         },
         output);
     DeleteDC(dc);
-    if (r.ok) {
+    const auto sayPrinted = [&] {
       std::printf("%s: %d page%s printed\n", path.c_str(), r.pages, r.pages == 1 ? "" : "s");
-      if (!out.empty()) {
-        // The job is read back whole only to be rendered; otherwise its header is shown.
-        const bool readBack = check || !pictures.empty();
-        std::vector<uint8_t> job;
-        size_t jobSize = 0;
-        std::string why;
-        if (!AwaitDelivery(name, r.job, path, out)) {
+      std::fflush(stdout);
+    };
+    if (r.ok && out.empty()) {
+      sayPrinted();
+    } else if (r.ok) {
+      // The job is read back whole only to be rendered; otherwise its header is shown.
+      const bool readBack = check || !pictures.empty();
+      std::vector<uint8_t> job;
+      size_t jobSize = 0;
+      std::string why;
+      // Printed once it is in its file.
+      if (!AwaitDelivery(name, r.job, path, out, before)) {
+        if (g_signal)
+          ++cancelled;
+        else
           ++failed;
-          // A job that could not be written leaves no empty file behind.
-          struct stat st;
-          if (before == 0 && stat(out.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0) unlink(out.c_str());
-        } else if (!JobBytes(out, before, readBack ? kMaxJob : kJobHeaderBytes, &job, &jobSize, &why)) {
+        // A job that could not be written leaves no empty file behind.
+        struct stat st;
+        if (before == 0 && stat(out.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0) unlink(out.c_str());
+      } else {
+        sayPrinted();
+        if (!JobBytes(out, before, readBack ? kMaxJob : kJobHeaderBytes, &job, &jobSize, &why)) {
           std::fprintf(stderr, "vxprint: %s: the job is not in %s: %s\n", path.c_str(), out.c_str(), why.c_str());
           ++failed;
         } else if (!ShowJob(out, job, jobSize, base.substr(0, base.rfind('.')), pictures, readBack, check,
@@ -557,7 +689,9 @@ int main(int argc, char** argv) {
           ++failed;
         }
       }
-    } else if (!g_signal) {
+    } else if (g_signal) {
+      ++cancelled;
+    } else {
       const std::string said = StopReason(boxesBefore, dialogsBefore);
       if (r.cancelled && said.empty())
         // The user cancelled what the driver asked when the job started.
@@ -571,8 +705,12 @@ int main(int argc, char** argv) {
     }
     std::fflush(stdout);
   }
-  if (g_signal) {
-    std::fprintf(stderr, "vxprint: cancelled; the document being printed was not printed\n");
+  // A signal that came once every document was printed cancelled nothing.
+  if (cancelled) {
+    if (cancelled == 1)
+      std::fprintf(stderr, "vxprint: cancelled; the document being printed was not printed\n");
+    else
+      std::fprintf(stderr, "vxprint: cancelled; %zu documents were not printed\n", cancelled);
     std::fflush(stdout);
     return 128 + g_signal;
   }

@@ -62,7 +62,12 @@ struct Answer {
 class Session {
  public:
   Session(const char* address, const char* community) {
-    std::string a(address), c(community ? community : "");
+    // No community is built in: without one the device is not asked.
+    if (!community || !community[0]) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return;
+    }
+    std::string a(address), c(community);
     session_ = g_ops.open(a.data(), c.data(), kTimeoutMs, kRetries);
   }
   ~Session() {

@@ -162,6 +162,18 @@ TEST_P(MibQueries, RequestDataAndRefusals) {
   MibOptionItem item{};
   std::strcpy(item.name, "OpHDD");
   EXPECT_EQ(Proc<OptionFn>("MIB_OptionRequest")("no.such.host.invalid", 1, &item, "public"), FALSE);
+  // No community is built in: without one nothing is sent, at once.
+  for (const char* community : {static_cast<const char*>(nullptr), ""}) {
+    const auto start = std::chrono::steady_clock::now();
+    SetLastError(0);
+    EXPECT_EQ(Proc<OptionFn>("MIB_OptionRequest")(address_.c_str(), 1, &item, community), FALSE);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+    ConsumableItem supply{};
+    std::strcpy(supply.name, "Consumable1");
+    EXPECT_EQ(Proc<SupplyFn>("MIB_MrkSupRequest")(address_.c_str(), 1, &supply, community), FALSE);
+    EXPECT_EQ(Proc<OverlayFn>("MIB_OverlayRequest")(address_.c_str(), 1, community), nullptr);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  }
 }
 
 }  // namespace

@@ -88,10 +88,10 @@ void TakeCustomPapers(HANDLE printer, const PageWorkArea& work, const int32_t* s
   if (!fn || work.bUsbPort || !ctx || !ctx->devCap || !ctx->devCap->bCapCustomMediaType) return;
   char address[64] = {};
   std::memcpy(address, work.szDeviceAddress, sizeof address - 1);
-  // Without a read community the device is not asked, as for its supplies;
-  // the answers the group-cached query handed on need no community.
+  // Without a read community the device module asks the device nothing; the
+  // answers the group-cached query handed on need none.
   char community[65] = {};
-  if (!Bidi_GetSnmpReadCommunity(printer, community, sizeof community) && !statuses) return;
+  Bidi_GetSnmpReadCommunity(printer, community, sizeof community);
   auto items = std::make_unique<EntryPaperItem[]>(kCustomMediaSlots);
   int count = kCustomMediaSlots;
   const int ok = statuses ? fn(address, &count, items.get(), community, printer, const_cast<int32_t*>(statuses),

@@ -197,16 +197,18 @@ struct Walk {
   bool L1() const { return cap && cap->nCapQVPJLVer == 1; }
   bool Sel(const char* feature, const char* option) const { return Opt_IsSelected(d, feature, option); }
 
-  void Emit(const std::string& name) {
-    const char* text = R ? R[Tpl_FindCommandRecord(R, name.c_str())].szText : "";
+  void Emit(const std::string& name, const std::source_location& where = std::source_location::current()) {
+    const char* text = JobCmd_CommandText(R, entry, name.c_str(), where);
     if (!Tpl_EmitCommand(pdev, text) && (IsCriticalEntry(entry) || CarriesSecret(text))) state->headerFailed = 1;
   }
   // A command whose failure the job can do without.
-  void EmitQuiet(const std::string& name) {
-    Tpl_EmitCommand(pdev, R ? R[Tpl_FindCommandRecord(R, name.c_str())].szText : "");
+  void EmitQuiet(const std::string& name, const std::source_location& where = std::source_location::current()) {
+    Tpl_EmitCommand(pdev, JobCmd_CommandText(R, entry, name.c_str(), where));
   }
-  void OnOff(bool on) { Emit(std::string(entry) + (on ? "ON" : "OFF")); }
-  void Own() { Emit(entry); }
+  void OnOff(bool on, const std::source_location& where = std::source_location::current()) {
+    Emit(std::string(entry) + (on ? "ON" : "OFF"), where);
+  }
+  void Own(const std::source_location& where = std::source_location::current()) { Emit(entry, where); }
 
   // The record that the job's colour-setting set names for this entry.
   bool ByColourSetting() {
@@ -924,7 +926,7 @@ void Tpl_WriteJobTrailer(PDEV* pdev) {
   for (uint32_t i = 0; s->endCommands[i].szName[0]; ++i) {
     if (std::strcmp(s->endCommands[i].szName, "Trailer") != 0) continue;
     const CommandRecord* r = JobCmd_EntryRecords(s->endCommands, i);
-    if (r) Tpl_EmitCommand(pdev, r[Tpl_FindCommandRecord(r, "EndJob")].szText);
+    if (r) Tpl_EmitCommand(pdev, JobCmd_CommandText(r, "Trailer", "EndJob"));
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include "cipher/cipher_keys.h"
 #include "lists/jobcmd_internal.h"
+#include "lookup_misses/lookup_misses.h"
 #include "output/out_buffer.h"
 #include "params/param_per_page.h"
 
@@ -284,14 +285,23 @@ uint32_t Tpl_FindCommandRecord(const CommandRecord* records, const char* name) {
 
 uint32_t Tpl_FindName64(const ColorSettingRecord* records, const char* name) { return FindNamed(records, name); }
 
-const char* JobCmd_RecordText(PDEV* pdev, uint32_t entryIndex, const char* name) {
-  JobCommandState* s = JobCmd_State(pdev);
-  const CommandRecord* r = s ? JobCmd_EntryRecords(s->startCommands, entryIndex) : nullptr;
-  return r ? r[Tpl_FindCommandRecord(r, name)].szText : "";
+const char* JobCmd_CommandText(const CommandRecord* records, const char* entry, const char* name,
+                               const std::source_location& where) {
+  const CommandRecord* r = records ? &records[Tpl_FindCommandRecord(records, name)] : nullptr;
+  if (r && r->szName[0]) return r->szText;
+  Lookup_Miss(entry, name, where);
+  return "";
 }
 
-int JobCmd_EmitRecord(PDEV* pdev, uint32_t entryIndex, const char* name) {
-  return Tpl_EmitCommand(pdev, JobCmd_RecordText(pdev, entryIndex, name));
+const char* JobCmd_RecordText(PDEV* pdev, uint32_t entryIndex, const char* name, const std::source_location& where) {
+  JobCommandState* s = JobCmd_State(pdev);
+  if (!s || !s->startCommands) return "";
+  return JobCmd_CommandText(JobCmd_EntryRecords(s->startCommands, entryIndex), s->startCommands[entryIndex].szName,
+                            name, where);
+}
+
+int JobCmd_EmitRecord(PDEV* pdev, uint32_t entryIndex, const char* name, const std::source_location& where) {
+  return Tpl_EmitCommand(pdev, JobCmd_RecordText(pdev, entryIndex, name, where));
 }
 
 }  // namespace vx::render

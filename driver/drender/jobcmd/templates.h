@@ -10,6 +10,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <source_location>
 
 #include "model_defaults/model_defaults.h"
 #include "records/devoption.h"
@@ -41,9 +42,15 @@ int JobCmd_Write(PDEV* pdev, const void* bytes, uint32_t length);
 const CommandRecord* JobCmd_EntryRecords(JobCommandEntry* list, uint32_t index);
 uint32_t Tpl_FindCommandRecord(const CommandRecord* records, const char* name);
 uint32_t Tpl_FindName64(const ColorSettingRecord* records, const char* name);
+// The text of command `name` of the records of list entry `entry` ("" when
+// missing, which is a lookup miss of that entry).
+const char* JobCmd_CommandText(const CommandRecord* records, const char* entry, const char* name,
+                               const std::source_location& where = std::source_location::current());
 // The text of record `name` of entry `index` of the start-command list ("" when missing).
-const char* JobCmd_RecordText(PDEV* pdev, uint32_t entryIndex, const char* name);
+const char* JobCmd_RecordText(PDEV* pdev, uint32_t entryIndex, const char* name,
+                              const std::source_location& where = std::source_location::current());
 // Emits record `name` of entry `index`; the emission's result.
-int JobCmd_EmitRecord(PDEV* pdev, uint32_t entryIndex, const char* name);
+int JobCmd_EmitRecord(PDEV* pdev, uint32_t entryIndex, const char* name,
+                      const std::source_location& where = std::source_location::current());
 
 }  // namespace vx::render

@@ -2,12 +2,14 @@
 #include "page_ops.h"
 
 #include <cstring>
+#include <source_location>
 
 #include "page/features/copy_protect.h"
 #include "page/features/per_page_job.h"
 #include "context/model_context.h"
 #include "devcap/devcap.h"
 #include "devmode_rules/paper_rules.h"
+#include "lookup_misses/lookup_misses.h"
 #include "../job_sink.h"
 #include "jobinfo/custom_paper.h"
 #include "jobinfo/geometry.h"
@@ -75,11 +77,16 @@ RecordText Texts(const BeginPageOptionRecord& r) {
   return t;
 }
 
-Classified Classify(XlSink& out, const BeginPageOptionRecord* records, const char* optionName, RecordText& keep) {
+// A keyword the model's list lacks is a lookup miss of that list.
+Classified Classify(XlSink& out, const char* listName, const BeginPageOptionRecord* records, const char* optionName,
+                    RecordText& keep, const std::source_location& where = std::source_location::current()) {
   Classified c;
-  if (!records || !optionName || !optionName[0]) return c;
-  const int32_t i = XL_FindEnumName(records, optionName);
-  if (i < 0) return c;
+  if (!optionName || !optionName[0]) return c;
+  const int32_t i = records ? XL_FindEnumName(records, optionName) : -1;
+  if (i < 0) {
+    Lookup_Miss(listName, optionName, where);
+    return c;
+  }
   keep = Texts(records[i]);
   c.found = true;
   const char* v = keep.value;
@@ -232,7 +239,7 @@ int32_t XL_BeginPageWith(PDEV* pdev, const PageSettingRecord* in, BeginPageRecor
   RecordText sourceText{}, sizeText{}, mediaText{};
   Classified source;
   const char* trayKeyword = KeywordOf(cap ? cap->pInTray : nullptr, sizeof(DevCapInTray), page.nDefaultSource);
-  if (trayKeyword) source = Classify(out, find("BP_InTray", pdev), trayKeyword, sourceText);
+  if (trayKeyword) source = Classify(out, "BP_InTray", find("BP_InTray", pdev), trayKeyword, sourceText);
 
   // Paper size: a tab sheet takes the model's tab paper record, else the
   // page's paper.
@@ -240,11 +247,11 @@ int32_t XL_BeginPageWith(PDEV* pdev, const PageSettingRecord* in, BeginPageRecor
   const BeginPageOptionRecord* sizeList = find("BP_OutPaperSize", pdev);
   if (sizeList && IsTabSheet(pdev)) {
     const uint32_t tabPaper = Pps_TabPaper(pdev->perPageList).nPaperSize;
-    size = Classify(out, sizeList, tabPaper == 9 ? "A4Tab" : "8half11Tab", sizeText);
+    size = Classify(out, "BP_OutPaperSize", sizeList, tabPaper == 9 ? "A4Tab" : "8half11Tab", sizeText);
     paperCode = static_cast<int>(tabPaper);
     userSize = 0;
   } else if (sizeKeyword) {
-    size = Classify(out, sizeList, sizeKeyword, sizeText);
+    size = Classify(out, "BP_OutPaperSize", sizeList, sizeKeyword, sizeText);
   }
 
   // Media type.
@@ -252,7 +259,7 @@ int32_t XL_BeginPageWith(PDEV* pdev, const PageSettingRecord* in, BeginPageRecor
   if (mediaTypeList) {
     const char* mediaKeyword =
         KeywordOf(cap ? cap->pMediaType2 : nullptr, sizeof(DevCapMediaType), page.nMediaType);
-    if (mediaKeyword) media = Classify(out, mediaTypeList, mediaKeyword, mediaText);
+    if (mediaKeyword) media = Classify(out, "BP_MediaType", mediaTypeList, mediaKeyword, mediaText);
   }
 
   // Writing.

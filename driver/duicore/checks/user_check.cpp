@@ -14,6 +14,7 @@
 #include "checks/auth.h"
 #include "module/module.h"
 #include "job/job_data.h"
+#include "locale_defaults/locale_defaults.h"
 #include "devcom/auth/auth_settings.h"
 #include "job/print_services.h"
 #include "user_helpers/user_helpers.h"
@@ -55,13 +56,9 @@ void ApplyFixedIdentity(HANDLE printer, const DevOption& devOption, uint8_t* rec
     covered = covered || Udc_OptionIs(&devOption, "DevUserAuthentication", mode);
   if (!covered) return;
   auto fixed = std::make_unique<OEMDEV>();
-  DWORD type = 0, got = 0;
-  if (GetPrinterDataW(printer, const_cast<LPWSTR>(u"DefaultOEMDEV"), &type, reinterpret_cast<BYTE*>(fixed.get()),
-                      sizeof(OEMDEV), &got) != ERROR_SUCCESS ||
-      got != sizeof(OEMDEV)) {
-    // Without the fixed values nothing the job brought stands in for them.
-    std::memset(fixed.get(), 0, sizeof(OEMDEV));
-  }
+  // Only a sound stored default lends its values; a damaged one lends none,
+  // and nothing the job brought stands in for them.
+  if (!Prn_ReadDefaultOEMDEV(printer, fixed.get())) std::memset(fixed.get(), 0, sizeof(OEMDEV));
   uint8_t fixedRec[kUserSettingRecordBytes] = {};
   UserSetting_CopyFromDevMode(fixedRec, reinterpret_cast<const uint8_t*>(fixed.get()));
   if (devOption.ChkFixUserName)

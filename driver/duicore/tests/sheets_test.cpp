@@ -400,7 +400,8 @@ TEST(SheetCaptions, ALongCaptionIsCut) {
   std::stringstream text;
   text << in.rdbuf();
   std::string source = text.str();
-  const std::string caption = "item key=\"Prop_Other\" text=\"Other Settings for Applications and Jobs\"";
+  // The first Other caption of the source is the VX-C3020's.
+  const std::string caption = "item key=\"Prop_Other\" text=\"Other\"";
   const size_t at = source.find(caption);
   ASSERT_NE(at, std::string::npos);
   source.replace(at, caption.size(),
@@ -435,6 +436,48 @@ TEST(SheetCaptions, ALongCaptionIsCut) {
   DocumentPropertiesW(nullptr, printer, name, &out->dmPublic, nullptr, DM_IN_PROMPT | DM_OUT_BUFFER);
   ASSERT_FALSE(seen.tabs.empty());
   EXPECT_EQ(seen.tabs.back(), u"Other Settings for Applications, Jobs and Print");
+}
+
+// Every tab of the document sheet names its page and carries a tip that
+// says what the page holds, on every sample model; the Other tab reads
+// "Other" on each of them.
+TEST(SheetTabs, EveryTabHasItsCaptionAndTipOnEveryModel) {
+  const std::vector<std::u16string> tips = {
+      u"The settings you use most, gathered on one page.",
+      u"Paper size, orientation, copies and paper source.",
+      u"Pages per sheet, two-sided printing\r\nand binding.",
+      u"Staple, punch and fold.\r\nOutput trays.",
+      u"Front and back covers, interleaves\r\nand per-page settings.",
+      u"Watermarks, overlay forms, stamps\r\nand copy protection.",
+      u"Color, resolution and fonts.",
+      u"Settings for applications and jobs,\r\nand the driver's version.",
+  };
+  for (const char16_t* model : {u"VX-C3020", u"VX-C4030", u"VX-C5040"}) {
+    SCOPED_TRACE(vx::ToAnsi(model));
+    vx::ui::ResetScript();
+    vx::test::SamplePrinters env(model);
+    ASSERT_TRUE(env.installed());
+    HANDLE printer = env.Add(u"Tabs");
+    ASSERT_NE(printer, nullptr);
+    auto out = std::make_unique<DocDMode>();
+    SheetView seen;
+    std::vector<std::u16string> seenTips;
+    vx::ui::AnswerDialog({vx::ui::Do([&](HWND sheet) {
+      seen = Look(sheet);
+      HWND tab = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+      vx::ui::TooltipState state;
+      if (vx::ui::TooltipInfo(reinterpret_cast<HWND>(SendMessageW(tab, TCM_GETTOOLTIPS, 0, 0)), &state)) {
+        seenTips.assign(seen.tabs.size(), u"");
+        for (const vx::ui::TooltipTool& tool : state.tools)
+          if (tool.hwnd == tab && tool.id < seenTips.size()) seenTips[tool.id] = tool.text;
+      }
+      vx::ui::Press(IDCANCEL)(sheet);
+    })});
+    WCHAR name[] = u"Tabs";
+    DocumentPropertiesW(nullptr, printer, name, &out->dmPublic, nullptr, DM_IN_PROMPT | DM_OUT_BUFFER);
+    EXPECT_EQ(seen.tabs, kDocumentPages);
+    EXPECT_EQ(seenTips, tips);
+  }
 }
 
 }  // namespace

@@ -434,6 +434,8 @@ std::unique_ptr<DriverData> GetDriverData(const std::string& infPath, const std:
   d->targetClass = targetClass;
   d->installType = installType;
   d->runningClass = GetOSClass(JXgetOSCode());
+  const size_t slash = infPath.find_last_of("\\/");
+  if (slash != std::string::npos) d->sourceFolder = infPath.substr(0, slash);
   HINF inf = OpenDriverInf(infPath);
   if (inf == INVALID_HANDLE_VALUE) return nullptr;
   bool ok = ReadModelsSection(inf, *d) && SelectModel(inf, driverName, *d);

@@ -43,6 +43,8 @@ struct DriverData {
   std::string printProcessor, dataType;
   std::string printProcessorDll;
   std::vector<std::string> colorProfiles;
+  // The folder of the package's INF, which its files (profiles too) come from.
+  std::string sourceFolder;
 };
 
 // A list as a multi-string: each name and its zero, then one more zero.

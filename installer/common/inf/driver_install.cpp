@@ -106,7 +106,14 @@ void CleanUpCopyFolder(const DriverData& d, bool succeeded) {
   if (DeleteFolderTree(d.copyFolderPath)) RemoveDirectoryA(d.copyFolderPath.c_str());
 }
 
-bool AddDriver(DriverData& d) {
+// The system error an HRESULT carries, or the HRESULT itself.
+DWORD ErrorOfResult(HRESULT hr) {
+  return HRESULT_FACILITY(hr) == FACILITY_WIN32 ? static_cast<DWORD>(HRESULT_CODE(hr)) : static_cast<DWORD>(hr);
+}
+
+// Adds the monitor and the driver to the spooler; false with the spooler's
+// error in `error`.
+bool AddDriver(DriverData& d, DWORD* error) {
   if (!d.monitorName.empty()) {
     MONITOR_INFO_2A mi{d.monitorName.data(), d.monitorEnvironment.data(), d.monitorDll.data()};
     AddMonitorA(nullptr, 2, reinterpret_cast<LPBYTE>(&mi));  // present already or not: the driver goes on
@@ -117,8 +124,11 @@ bool AddDriver(DriverData& d) {
   if (d.runningClass == 9) {
     typedef HRESULT(WINAPI * InstallFn)(LPCSTR, LPCSTR, LPCSTR, LPCSTR, DWORD);
     auto install = Bound<InstallFn>("winspool.drv", "InstallPrinterDriverFromPackageA", &spool);
-    ok = install && install(nullptr, d.installedInfPath.c_str(), d.modelName.c_str(),
-                            ClassEnvironment(d.targetClass), IPDFP_COPY_ALL_FILES) == S_OK;
+    const HRESULT hr = install ? install(nullptr, d.installedInfPath.c_str(), d.modelName.c_str(),
+                                         ClassEnvironment(d.targetClass), IPDFP_COPY_ALL_FILES)
+                               : E_FAIL;
+    ok = hr == S_OK;
+    if (!ok) *error = ErrorOfResult(hr);
   } else {
     typedef BOOL(WINAPI * AddFn)(LPSTR, DWORD, LPBYTE, DWORD);
     auto add = Bound<AddFn>("winspool.drv", "AddPrinterDriverExA", &spool);
@@ -126,6 +136,7 @@ bool AddDriver(DriverData& d) {
     FillDriverInfo6(d, di);
     ok = add && add(nullptr, 6, reinterpret_cast<LPBYTE>(&di.info), APD_COPY_NEW_FILES | APD_COPY_FROM_DIRECTORY);
   }
+  if (!ok) *error = GetLastError();
   if (spool) FreeLibrary(spool);
   Report(95);
   return ok;
@@ -200,11 +211,14 @@ int JXcopyFilesByInfFile(const std::string& sourceFolder, const std::string& inf
   }
   if (setup) FreeLibrary(setup);
 
+  // The system's error of the first step that fails, kept for the caller.
+  DWORD error = ERROR_SUCCESS;
   std::vector<std::string> sections{d.installSection};
   sections.insert(sections.end(), d.needs.begin(), d.needs.end());
   for (size_t i = 0; i < sections.size(); ++i) {
     if (!SetupInstallFilesFromInfSectionA(inf, nullptr, queue, sections[i].c_str(),
                                           i == 0 ? sourceFolder.c_str() : nullptr, SP_COPY_NOSKIP)) {
+      error = GetLastError();
       result = kCopySetupFailed;
       break;
     }
@@ -215,6 +229,7 @@ int JXcopyFilesByInfFile(const std::string& sourceFolder, const std::string& inf
   // stays the answer.
   if (!SetupCommitFileQueueA(JXgetOwnerWindow(), queue, fileQueueCallback, nullptr)) {
     const DWORD e = GetLastError();
+    if (error == ERROR_SUCCESS) error = e;
     result = e == ERROR_DISK_FULL ? kCopyDiskFull : e == ERROR_CANCELLED ? kCopyCancelled : kCopySetupFailed;
   } else {
     if (progress().total <= 0) Report(80);
@@ -226,6 +241,7 @@ int JXcopyFilesByInfFile(const std::string& sourceFolder, const std::string& inf
   }
   SetupCloseFileQueue(queue);
   SetupCloseInfFile(inf);
+  SetLastError(error);
   return result;
 }
 
@@ -233,12 +249,19 @@ int InstallPrinterDriverFromInf(const std::string& sourceFolder, const std::stri
                                 const std::string& driverName, int targetClass, int installType, DWORD* rebootFlags,
                                 std::unique_ptr<DriverData>* out) {
   if (out) out->reset();
+  // Why the installation failed, as the system said it: none where the INF
+  // does not describe the driver.
+  DWORD error = 0;
   auto d = std::make_unique<DriverData>();
   d->targetClass = targetClass;
   d->installType = installType;
   d->runningClass = GetOSClass(JXgetOSCode());
+  d->sourceFolder = sourceFolder;
   HINF inf = OpenDriverInf(infPath);
-  if (inf == INVALID_HANDLE_VALUE) return 0;
+  if (inf == INVALID_HANDLE_VALUE) {
+    JXsetLastError(GetLastError());
+    return 0;
+  }
   bool ok = ReadModelsSection(inf, *d);
   if (ok) ReadCatalogPath(inf, sourceFolder, *d);
   ok = ok && SelectModel(inf, driverName, *d);
@@ -268,9 +291,13 @@ int InstallPrinterDriverFromInf(const std::string& sourceFolder, const std::stri
     ticker.join();
     ok = upload && hr == S_OK;
     if (ok) d->installedInfPath = stored;
+    else error = ErrorOfResult(hr);
   } else if (ok && (d->runningClass == 7 || d->runningClass == 8)) {
     std::string copyFolder;
-    ok = JXcopyFilesByInfFile(sourceFolder, infPath, *d, rebootFlags, &copyFolder) == kCopyOk;
+    const int copied = JXcopyFilesByInfFile(sourceFolder, infPath, *d, rebootFlags, &copyFolder);
+    if (copied != kCopyOk)
+      error = copied == kCopyDiskFull ? ERROR_DISK_FULL : copied == kCopyCancelled ? ERROR_CANCELLED : GetLastError();
+    ok = copied == kCopyOk;
     d->copyFolderPath = copyFolder;
     if (ok) {
       HMODULE setup = nullptr;
@@ -285,10 +312,13 @@ int InstallPrinterDriverFromInf(const std::string& sourceFolder, const std::stri
   } else if (ok) {
     ok = false;  // a system this installer does not serve
   }
-  ok = ok && getDriverData(inf, *d) && AddDriver(*d);
+  ok = ok && getDriverData(inf, *d) && AddDriver(*d, &error);
   CleanUpCopyFolder(*d, ok);
   SetupCloseInfFile(inf);
-  if (!ok) return 0;
+  if (!ok) {
+    JXsetLastError(error);
+    return 0;
+  }
   if (out) *out = std::move(d);
   return 1;
 }
@@ -301,7 +331,10 @@ int JXinstallPrinterDriver(const std::string& sourceFolder, const std::string& i
   const std::string folder = n > 0 && n < MAX_PATH ? std::string(shortPath) : sourceFolder;
   progress().window = progressWindow;
   progress().message = progressMessage;
-  return InstallPrinterDriverFromInf(folder, infPath, driverName, targetClass, installType, rebootFlags, out) ? 0 : -1;
+  JXsetLastError(0);
+  if (InstallPrinterDriverFromInf(folder, infPath, driverName, targetClass, installType, rebootFlags, out)) return 0;
+  const DWORD error = JXgetLastError();
+  return error ? static_cast<int>(error) : -1;
 }
 
 }  // namespace inst

@@ -11,6 +11,9 @@ namespace inst {
 
 namespace {
 
+// The highest "(<n>)" a printer name is given.
+constexpr int kMaxNameSuffix = 100;
+
 // One enumeration with the size query first; false when it fails for
 // another reason than the buffer size, or the second call fails.
 bool Enumerate(DWORD flags, DWORD level, std::vector<BYTE>& buffer, DWORD& count, bool& failed) {
@@ -86,18 +89,27 @@ bool TVDaddLocalPrinterIndirect(PRINTER_INFO_2A& info) {
 
 bool TVDaddLocalPrinter(const DriverData& d, const std::string& port, const std::string& location, std::string& name,
                         int* suffix) {
-  makePrinterName(name, suffix);
   std::string driver = d.modelName, processor = d.printProcessor, dataType = d.dataType, portName = port,
               where = location;
-  PRINTER_INFO_2A info{};
-  info.pPrinterName = name.data();
-  info.pPortName = portName.data();
-  info.pDriverName = driver.data();
-  info.pLocation = where.empty() ? nullptr : where.data();
-  info.pPrintProcessor = processor.data();
-  info.pDatatype = dataType.empty() ? nullptr : dataType.data();
-  info.Attributes = PrinterAttributesFor(port);
-  return TVDaddLocalPrinterIndirect(info);
+  const std::string proposed = name;
+  // Another installation may add a printer of the name chosen here before
+  // this one adds its own: a name taken between the choice and the add is
+  // chosen again, among the names free then.  Each round another printer
+  // took a name, so the rounds end with the candidates.
+  for (int round = 0;; ++round) {
+    name = proposed;
+    const bool free = makePrinterName(name, suffix) != 0;
+    PRINTER_INFO_2A info{};
+    info.pPrinterName = name.data();
+    info.pPortName = portName.data();
+    info.pDriverName = driver.data();
+    info.pLocation = where.empty() ? nullptr : where.data();
+    info.pPrintProcessor = processor.data();
+    info.pDatatype = dataType.empty() ? nullptr : dataType.data();
+    info.Attributes = PrinterAttributesFor(port);
+    if (TVDaddLocalPrinterIndirect(info)) return true;
+    if (!free || JXgetLastError() != ERROR_PRINTER_ALREADY_EXISTS || round >= kMaxNameSuffix) return false;
+  }
 }
 
 // A REG_SZ value under "PnPData" of the open printer.
@@ -145,7 +157,7 @@ int makePrinterName(std::string& name, int* suffix) {
   std::vector<std::string> taken;
   if (JXgetPrinterNames(taken) == 0) return 1;
   const std::string base = name;
-  for (int n = 0; n <= 100; ++n) {
+  for (int n = 0; n <= kMaxNameSuffix; ++n) {
     name = n == 0 ? base : base + "(" + std::to_string(n) + ")";
     bool clash = false;
     for (const std::string& t : taken) clash = clash || t == name;
@@ -167,7 +179,12 @@ bool JXsetColorProfiles(const std::string& printerName, const DriverData& d) {
       all = false;
       continue;
     }
-    const std::string path = folder + "\\" + profile;
+    std::string path = folder + "\\" + profile;
+    // A driver installed before without the profile (by another installer
+    // than the package's) takes it from the package, as its installation
+    // from the package would have copied it; installing it copies it.
+    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES && !d.sourceFolder.empty())
+      path = d.sourceFolder + "\\" + profile;
     if (!install(nullptr, path.c_str()) || !associate(nullptr, profile.c_str(), printerName.c_str())) all = false;
   }
   return all;

@@ -788,7 +788,10 @@ TEST_F(SampleAdd, InfNamingAMissingCopySectionIsRefusedOnBothRoutes) {
     SetWindows(c.major, c.minor);
     std::ofstream(root_->path() + "/log.txt", std::ios::trunc);
     EXPECT_EQ(RunAdd("VX-C Series"), 64 + 12);
-    EXPECT_NE(Log().find("Failed in installation of  printer driver [VX-C Series]. ErrorCode=-1\r\n"), std::string::npos)
+    // The system's error, not a code of the program's own.
+    EXPECT_NE(Log().find("Failed in installation of  printer driver [VX-C Series]. ErrorCode=" +
+                         std::to_string(static_cast<int>(ERROR_SECTION_NOT_FOUND)) + "\r\n"),
+              std::string::npos)
         << Log();
     inst::DriverListC installed(nullptr, 0);
     EXPECT_FALSE(installed.FindByName("VX-C Series"));

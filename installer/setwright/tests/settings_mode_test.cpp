@@ -331,3 +331,82 @@ TEST_F(Setwright, ParameterFileThatCannotBeDeletedIsEmptied) {
 }
 
 }  // namespace
+
+namespace {
+
+// A settings file takes on a printer only the values its sheet would let a
+// user choose: a value outside a bounded field's range, one that no list of
+// the model offers, or one that would wrap in its field is refused, the log
+// names the key and the value, and the printer keeps its settings.
+TEST_F(Setwright, ImportRefusesEveryValueTheSheetWouldNotTake) {
+  ASSERT_EQ(Settings("ZUDEROV_SettingExport", "Office A", "base.ini"), 0u);
+  ASSERT_EQ(Settings("ZUDEROV_SettingExport", "Office B", "before.ini"), 0u);
+  struct Case {
+    const char16_t *key, *value;
+    const char* said;  // the log names the value so
+  } const cases[] = {
+      // Numbers of the Basics page: copies and a manual scale.
+      {u"nCopies", u"-1", "nCopies=-1"},
+      {u"nCopies", u"0", "nCopies=0"},
+      {u"nCopies", u"10000", "nCopies=10000"},
+      {u"nCopies", u"65537", "nCopies=65537"},  // would wrap to 1
+      {u"nScale", u"100000", "nScale=100000"},
+      {u"nScale", u"401", "nScale=401"},
+      {u"nScale", u"24", "nScale=24"},
+      // Numbers of the Layout and Finishing dialogs.
+      {u"nBindingUp", u"51", "nBindingUp=51"},
+      {u"nBindingDown", u"-1", "nBindingDown=-1"},
+      {u"nBindingUp_Inch", u"197", "nBindingUp_Inch=197"},  // past 50 mm, whichever unit is shown
+      {u"nPageLoopNum", u"1000", "nPageLoopNum=1000"},
+      {u"nNumberingStartNum", u"0", "nNumberingStartNum=0"},
+      {u"DateTimePageNo.nPN_StartPage", u"0", "DateTimePageNo.nPN_StartPage=0"},
+      // Settings chosen from a list: values no list of the model offers.
+      {u"nPaperSize", u"65535", "nPaperSize=65535"},
+      {u"nPaperSize", u"12345", "nPaperSize=12345"},
+      {u"nColorMode", u"42", "nColorMode=42"},
+      {u"nOutputMethod", u"99", "nOutputMethod=99"},
+      {u"nDuplex", u"7", "nDuplex=7"},
+      {u"nOrientation", u"99", "nOrientation=99"},
+      {u"nDefaultSource", u"99", "nDefaultSource=99"},
+      {u"nOutBin", u"99", "nOutBin=99"},
+      {u"nStapleMode", u"99", "nStapleMode=99"},
+      {u"nPunchNum", u"99", "nPunchNum=99"},
+      // Any field: a value beyond its width never wraps.
+      {u"bCollate", u"300", "bCollate=300"},
+      {u"wBookletSheets", u"-1", "wBookletSheets=-1"},
+  };
+  std::string logged;
+  for (const Case& c : cases) {
+    const std::string name = vx::ToUtf8(c.key) + "=" + vx::ToUtf8(c.value);
+    SCOPED_TRACE(name);
+    SettingsDoc* doc = SetDoc_Load(vx::WindowsPath(work_ + "/base.ini").c_str());
+    ASSERT_NE(doc, nullptr);
+    // A manual scale is what the sheet bounds; an automatic one it works out.
+    ASSERT_TRUE(SetDoc_SetRaw(doc, u"OEMDEV", u"bScaleAuto", u"0"));
+    ASSERT_TRUE(SetDoc_SetRaw(doc, u"OEMDEV", c.key, c.value));
+    ASSERT_TRUE(SetDoc_Save(doc, vx::WindowsPath(work_ + "/case.ini").c_str()));
+    SetDoc_Free(doc);
+    EXPECT_EQ(Settings("ZUDEROV_SettingImport", "Office B", "case.ini"), 255u);
+    const std::string log = Log();
+    const std::string line = log.substr(std::min(logged.size(), log.size()));
+    logged = log;
+    EXPECT_EQ(line.substr(0, 18), "ERROR: [Office B] ") << line;
+    EXPECT_NE(line.find(std::string(c.said) + ","), std::string::npos) << line;
+  }
+  ASSERT_EQ(Settings("ZUDEROV_SettingExport", "Office B", "after.ini"), 0u);
+  EXPECT_EQ(Read("after.ini"), Read("before.ini"));
+  // The same file with values the sheet takes goes through.
+  SettingsDoc* doc = SetDoc_Load(vx::WindowsPath(work_ + "/base.ini").c_str());
+  ASSERT_NE(doc, nullptr);
+  for (const auto& [key, value] : std::map<std::u16string, std::u16string>{
+           {u"bScaleAuto", u"0"}, {u"nScale", u"400"}, {u"nCopies", u"9999"}, {u"nDuplex", u"2"}})
+    ASSERT_TRUE(SetDoc_SetRaw(doc, u"OEMDEV", key.c_str(), value.c_str()));
+  ASSERT_TRUE(SetDoc_Save(doc, vx::WindowsPath(work_ + "/good.ini").c_str()));
+  SetDoc_Free(doc);
+  EXPECT_EQ(Settings("ZUDEROV_SettingImport", "Office B", "good.ini"), 0u);
+  ASSERT_EQ(Settings("ZUDEROV_SettingExport", "Office B", "good-after.ini"), 0u);
+  EXPECT_EQ(Read("good-after.ini").at(u"OEMDEV").at(u"nScale"), u"400");
+  EXPECT_EQ(Read("good-after.ini").at(u"OEMDEV").at(u"nCopies"), u"9999");
+}
+
+}  // namespace

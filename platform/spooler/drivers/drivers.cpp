@@ -12,6 +12,8 @@
 #include "../store/printer_rows.h"
 #include "../store/spooler_internal.h"
 #include "config_module.h"
+#include "fileapi.h"
+#include "vx/paths.h"
 
 namespace vx::spl {
 namespace {
@@ -49,26 +51,12 @@ long long MTimeNs(const std::string& path) {
   return static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
 }
 
-// Copies over a file by renaming a finished copy into place, so a process
-// that has the old module loaded keeps its mapping intact.
-// The error, or ERROR_SUCCESS: a disk without room (or a file past the
-// size limit) is a full disk, anything else a file that may not be written.
+// Copies over a file by renaming a finished copy into place (as CopyFileW
+// does), so a process that has the old module loaded keeps its mapping
+// intact.  The error, or ERROR_SUCCESS.
 DWORD CopyInto(const std::string& src, const std::string& dst) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  std::string tmp = dst + ".vxnew" + std::to_string(getpid());
-  auto failed = [&] {
-    const int e = ec.value();
-    std::error_code ignored;
-    fs::remove(tmp, ignored);
-    return e == ENOSPC || e == EDQUOT || e == EFBIG ? DWORD{ERROR_DISK_FULL} : DWORD{ERROR_ACCESS_DENIED};
-  };
-  fs::copy_file(src, tmp, fs::copy_options::overwrite_existing, ec);
-  if (ec) return failed();
-  fs::last_write_time(tmp, fs::last_write_time(src, ec), ec);
-  fs::rename(tmp, dst, ec);
-  if (ec) return failed();
-  return ERROR_SUCCESS;
+  return CopyFileW(vx::WindowsPath(src).c_str(), vx::WindowsPath(dst).c_str(), FALSE) ? DWORD{ERROR_SUCCESS}
+                                                                                     : GetLastError();
 }
 
 struct PlannedCopy {

@@ -91,12 +91,14 @@ std::optional<JobRow> LoadJobBrief(DWORD id) {
 void DeleteJob(DWORD id) {
   auto j = LoadJobBrief(id);
   if (!j) return;
+  // The spool file goes first: a job dropped because the disk is full gives
+  // back its room, which the store needs to drop its row.
+  if (!j->spool.empty()) unlink(j->spool.c_str());
   {
     SysStmt q("DELETE FROM spl_jobs WHERE id=?");
     q.Bind(1, id);
     q.Step();
   }
-  if (!j->spool.empty()) unlink(j->spool.c_str());
   // A printer waiting for its queue to empty goes with its key, at once
   // (inside the caller's transaction when there is one).
   sqlite3* db = SysDb();
@@ -181,13 +183,21 @@ void DropDeadSpooling() {
 }
 
 void CancelJob(const JobRow& j) {
-  if (j.state == kPrinting || j.state == kSpooling) {
+  // The job's state is read again in the change's own transaction (inside
+  // a caller's, where there is one): a sender claiming a waiting job
+  // between an earlier look and its removal would send a job no longer
+  // queued, and it would reach its port after all.
+  SysDbTxn txn;
+  const auto now = LoadJobBrief(j.id);
+  if (!now) return;
+  if (now->state == kPrinting || now->state == kSpooling) {
     SysStmt u("UPDATE spl_jobs SET status=status|? WHERE id=?");
     u.Bind(1, JOB_STATUS_DELETING).Bind(2, j.id);
     u.Step();
   } else {
     DeleteJob(j.id);
   }
+  txn.Commit();
 }
 
 DWORD JobCount(long long printer_id) {

@@ -80,14 +80,7 @@ const bool kRegistered = [] {
 
 void EnsureSchema() { (void)kRegistered; }
 
-DWORD StoreError() {
-  switch (SysDbErrorCode()) {
-    case SQLITE_CORRUPT:
-    case SQLITE_NOTADB: return ERROR_FILE_CORRUPT;
-    case SQLITE_FULL: return ERROR_DISK_FULL;
-    default: return ERROR_NOT_READY;
-  }
-}
+DWORD StoreError() { return SysDbError(); }
 
 std::u16string ColW(SysStmt& q, int col) {
   auto* t = sqlite3_column_text(q.get(), col);

@@ -175,6 +175,24 @@ struct Renderer::State {
   std::map<int, PatternTile> patterns;
   size_t patternBytes = 0;
   std::map<std::string, std::unique_ptr<DownloadedFont>> fonts;
+  // TrueType glyphs as filled: text draws the same few glyphs at one size
+  // and angle, at the same few places within a pixel, over and over.  A
+  // glyph's coverage (its box taken from the whole pixel it is placed at)
+  // and the drawing work it counts are kept, and set once more only where
+  // the page cuts it.  Any change to the fonts empties the store.
+  struct GlyphKey {
+    const DownloadedFont* font;
+    int glyph;
+    double a, b, c, d, dx, dy;  // the glyph's matrix; dx, dy: its place within a pixel
+    auto operator<=>(const GlyphKey&) const = default;
+  };
+  struct GlyphFill {
+    Mask mask;
+    double minX, minY, maxX, maxY;  // its outline's box
+    double work, advance;
+  };
+  std::map<GlyphKey, GlyphFill> glyphFills;
+  size_t glyphFillBytes = 0;
   std::string headerFont, charFont, streamName;
   std::vector<uint8_t> headerData, streamData;
   std::map<std::string, std::shared_ptr<const std::vector<uint8_t>>> streams;
@@ -774,6 +792,11 @@ struct Renderer::State {
   }
 
   // --- text ---
+  void ForgetGlyphs() {
+    glyphFills.clear();
+    glyphFillBytes = 0;
+  }
+
   bool DrawText(const Operator& o) {
     const Value* text = o.Get(attr::TextData);
     if (!text) return Fail("Text without TextData");
@@ -789,22 +812,16 @@ struct Renderer::State {
       uint16_t code = static_cast<uint16_t>(ToU32((*text)[i]));
       Pt adv{0, 0};
       if (f && f->IsTrueType()) {
-        int g = f->GlyphOf(code);
-        std::vector<Polygon> outline;
-        double advance = 0;
-        std::string err;
+        const int g = f->GlyphOf(code);
         if (g < 0) {
           Note("character " + std::to_string(code) + " was not downloaded");
-        } else if (!f->Outline(g, outline, advance, err)) {
-          Note(err);
         } else {
-          double k = gs.charSize / std::max(1, f->UnitsPerEm());
-          Mat m = gs.ctm * Mat::Translate(cursor.x, cursor.y) * charM * Mat::Scale(k, -k);
-          for (auto& poly : outline)
-            for (Pt& p : poly) p = m.Apply(p);
-          if (!Spend(FillWork(outline, pageRect))) return false;
-          Composite(FillPolygons(outline, false, pageRect), gs.brush);
-          adv = charM.ApplyVector({advance * k, 0});
+          const double k = gs.charSize / std::max(1, f->UnitsPerEm());
+          const Mat m = gs.ctm * Mat::Translate(cursor.x, cursor.y) * charM * Mat::Scale(k, -k);
+          double advance = 0;
+          bool drawn = false;
+          if (!DrawGlyph(f, g, m, advance, drawn)) return false;
+          if (drawn) adv = charM.ApplyVector({advance * k, 0});
         }
       } else if (f && f->IsBitmap()) {
         const BitmapGlyph* g = f->Bitmap(code);
@@ -825,6 +842,75 @@ struct Renderer::State {
       cursor.x += adv.x;
       cursor.y += adv.y;
     }
+    return true;
+  }
+
+  // Fills TrueType glyph `g` of `f` under matrix `m` (font units to the
+  // page) with the brush; `drawn` says whether the font gave its outline
+  // (and `advance`, in font units).  False only when the page's work is
+  // spent.
+  bool DrawGlyph(DownloadedFont* f, int g, const Mat& m, double& advance, bool& drawn) {
+    // Glyphs larger than this are filled where they are drawn, never kept.
+    constexpr double kMaxKeptPixels = 128 * 128;
+    constexpr size_t kMaxKeptBytes = size_t(16) << 20;
+    const double px = std::floor(m.e), py = std::floor(m.f);
+    const GlyphKey key{f, g, m.a, m.b, m.c, m.d, m.e - px, m.f - py};
+    auto it = glyphFills.find(key);
+    if (it == glyphFills.end()) {
+      std::vector<Polygon> outline;
+      std::string err;
+      if (!f->Outline(g, outline, advance, err)) {
+        Note(err);
+        return true;
+      }
+      drawn = true;
+      Mat within = m;
+      within.e = key.dx, within.f = key.dy;
+      GlyphFill fill{{}, HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL, 0, advance};
+      for (auto& poly : outline)
+        for (Pt& p : poly) {
+          p = within.Apply(p);
+          fill.minX = std::min(fill.minX, p.x), fill.maxX = std::max(fill.maxX, p.x);
+          fill.minY = std::min(fill.minY, p.y), fill.maxY = std::max(fill.maxY, p.y);
+        }
+      if (fill.minX > fill.maxX) fill.minX = fill.maxX = fill.minY = fill.maxY = 0;  // no outline (a space)
+      if (!((fill.maxX - fill.minX + 2) * (fill.maxY - fill.minY + 2) <= kMaxKeptPixels)) {
+        // Filled where it is drawn.
+        for (auto& poly : outline)
+          for (Pt& p : poly) p.x += px, p.y += py;
+        if (!Spend(FillWork(outline, pageRect))) return false;
+        Composite(FillPolygons(outline, false, pageRect), gs.brush);
+        return true;
+      }
+      const Rect any{-(1 << 20), -(1 << 20), 1 << 20, 1 << 20};
+      fill.work = FillWork(outline, any);
+      fill.mask = FillPolygons(outline, false, any);
+      if (glyphFillBytes > kMaxKeptBytes) glyphFills.clear(), glyphFillBytes = 0;
+      glyphFillBytes += fill.mask.m.size() + sizeof(GlyphFill) + sizeof(GlyphKey);
+      it = glyphFills.emplace(key, std::move(fill)).first;
+    }
+    GlyphFill& fill = it->second;
+    advance = fill.advance;
+    drawn = true;
+    if (fill.minX + px >= pageRect.x0 && fill.maxX + px <= pageRect.x1 && fill.minY + py >= pageRect.y0 &&
+        fill.maxY + py <= pageRect.y1) {
+      // Within the page: the kept coverage, moved to its whole pixel.
+      if (!Spend(fill.work)) return false;
+      Mask& mask = fill.mask;
+      const int dx = static_cast<int>(px), dy = static_cast<int>(py);
+      mask.box = {mask.box.x0 + dx, mask.box.y0 + dy, mask.box.x1 + dx, mask.box.y1 + dy};
+      Composite(mask, gs.brush);
+      mask.box = {mask.box.x0 - dx, mask.box.y0 - dy, mask.box.x1 - dx, mask.box.y1 - dy};
+      return true;
+    }
+    // Cut by the page: filled there, as the page's limits count it.
+    std::vector<Polygon> outline;
+    std::string err;
+    if (!f->Outline(g, outline, advance, err)) return true;
+    for (auto& poly : outline)
+      for (Pt& p : poly) p = m.Apply(p);
+    if (!Spend(FillWork(outline, pageRect))) return false;
+    Composite(FillPolygons(outline, false, pageRect), gs.brush);
     return true;
   }
 
@@ -1024,6 +1110,7 @@ bool Renderer::State::Run(const Operator& o, std::span<const uint8_t> base) {
       std::string err;
       if (!f->SetHeader(headerData, err)) return Fail("font \"" + headerFont + "\": " + err);
       if (f->IsBitmap() && f->Orientation() != 0) Note("bitmap fonts of another orientation are drawn upright");
+      ForgetGlyphs();
       fonts[headerFont] = std::move(f);
       headerData.clear();
       return true;
@@ -1037,12 +1124,16 @@ bool Renderer::State::Run(const Operator& o, std::span<const uint8_t> base) {
       if (!NeedNum(o, attr::CharCode, code)) return false;
       if (!o.hasData) return Fail("ReadChar without data");
       std::string err;
+      ForgetGlyphs();
       if (!fonts[charFont]->AddChar(static_cast<uint16_t>(ToU32(code)), base.subspan(o.dataOffset, o.dataLength), err))
         return Fail("font \"" + charFont + "\": " + err);
       return true;
     }
     case op::EndChar: return true;
-    case op::RemoveFont: fonts.erase(ArrayText(o.Get(attr::FontName))); return true;
+    case op::RemoveFont:
+      ForgetGlyphs();
+      fonts.erase(ArrayText(o.Get(attr::FontName)));
+      return true;
     // Streams.
     case op::BeginStream:
       streamName = ArrayText(o.Get(attr::StreamName));

@@ -77,6 +77,30 @@ std::string ChoicesText(const OperatorRule& r, int group) {
   return s;
 }
 
+// The characters of a name attribute (FontName), as bytes.
+std::string NameBytes(const Operator& o, uint16_t id) {
+  std::string s;
+  if (const Value* v = o.Get(id))
+    for (double d : v->v) s += static_cast<char>(static_cast<uint8_t>(d));
+  return s;
+}
+
+// A name as it reads in an error: quoted, bytes beyond plain text as \xNN.
+std::string Quoted(const std::string& name) {
+  std::string s = "\"";
+  for (size_t i = 0; i < name.size() && i < 64; ++i) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
+      s += static_cast<char>(c);
+    } else {
+      char b[8];
+      std::snprintf(b, sizeof b, "\\x%02X", c);
+      s += b;
+    }
+  }
+  return s + (name.size() > 64 ? "...\"" : "\"");
+}
+
 }  // namespace
 
 std::optional<int> DeclaredClass(std::string_view header) {
@@ -145,6 +169,48 @@ std::string Checker::PrimariesFault(const Operator& o) const {
                (bits == 1 ? "" : "s") + " allows 0 to " + std::to_string((1 << bits) - 1) + ")";
   }
   return {};
+}
+
+// What an operator refers to must be there and fit: a character goes into
+// a font the session downloaded, a font name is downloaded once, the rows
+// read lie within the image's or pattern's SourceHeight, and a paper size
+// given by number is one the protocol names, or one the job's header gives
+// as a custom size.
+bool Checker::ResourcesHold(const Operator& o, Error& err) const {
+  const std::string n = OperatorName(o.code);
+  auto fail = [&](size_t at, const char* error, const std::string& what) {
+    err = {at, std::string(error) + ": " + n + " " + what};
+    return false;
+  };
+  switch (o.code) {
+    case op::BeginFontHeader:
+      if (const std::string font = NameBytes(o, attr::FontName); fonts_.count(font))
+        return fail(o.offset, "FontNameAlreadyExists", "of font " + Quoted(font) + ", which is already downloaded");
+      return true;
+    case op::BeginChar:
+      if (const std::string font = NameBytes(o, attr::FontName); !fonts_.count(font))
+        return fail(o.offset, "IllegalOperatorSequence",
+                    "for font " + Quoted(font) + ", which is not downloaded (BeginFontHeader missing)");
+      return true;
+    case op::ReadImage:
+    case op::ReadRastPattern: {
+      const Attribute* height = o.Find(attr::BlockHeight);
+      const Value* start = o.Get(attr::StartLine);
+      if (height && start && (*start)[0] + height->value[0] > sourceHeight_)
+        return fail(height->offset, "IllegalAttributeValue",
+                    "BlockHeight " + Number(height->value[0]) + " from StartLine " + Number((*start)[0]) + " past the " +
+                        (o.code == op::ReadImage ? "image's" : "pattern's") + " SourceHeight " + Number(sourceHeight_));
+      return true;
+    }
+    case op::BeginPage:
+      if (const Attribute* size = o.Find(attr::MediaSize);
+          size && size->value.shape == Shape::Scalar && !NamedMediaSize(size->value[0]) && !customPaper_)
+        return fail(size->offset, "IllegalAttributeValue",
+                    "MediaSize " + Number(size->value[0]) +
+                        " (no paper size the protocol names, and the job's header gives no custom size)");
+      return true;
+    default: return true;
+  }
 }
 
 bool Checker::Check(const Operator& o, Error& err) {
@@ -236,6 +302,7 @@ bool Checker::Check(const Operator& o, Error& err) {
 
   if (const std::string why = PrimariesFault(o); !why.empty())
     return fail(o.Find(attr::PrimaryArray)->offset, "IllegalArraySize", why);
+  if (!ResourcesHold(o, err)) return false;
 
   // Embedded data.
   bool wantsData = r->data == Data::Required;
@@ -262,7 +329,10 @@ bool Checker::Check(const Operator& o, Error& err) {
 
   // The state moves past the operator.
   switch (o.code) {
-    case op::BeginSession: session_ = true, source_ = false, page_ = false; break;
+    case op::BeginSession:
+      session_ = true, source_ = false, page_ = false;
+      fonts_.clear();
+      break;
     case op::EndSession: session_ = false; break;
     case op::OpenDataSource: source_ = true; break;
     case op::CloseDataSource: source_ = false; break;
@@ -288,6 +358,13 @@ bool Checker::Check(const Operator& o, Error& err) {
       }
       break;
     case op::SetDefaultGS: colors_ = {}; break;
+    case op::BeginFontHeader: fontHeader_ = NameBytes(o, attr::FontName); break;
+    case op::EndFontHeader: fonts_.insert(fontHeader_); break;
+    case op::RemoveFont: fonts_.erase(NameBytes(o, attr::FontName)); break;
+    case op::BeginImage:
+    case op::BeginRastPattern:
+      if (const Value* height = o.Get(attr::SourceHeight)) sourceHeight_ = (*height)[0];
+      break;
     case op::SetColorSpace:
       if (const Value* space = o.Get(attr::ColorSpace)) colors_.space = static_cast<uint8_t>((*space)[0]);
       colors_.palette = o.Find(attr::PaletteData) != nullptr;

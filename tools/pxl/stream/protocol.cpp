@@ -120,6 +120,12 @@ constexpr LaterValue kLaterValues[] = {
     {attr::CompressMode, 3, kClass21, "eDeltaRowCompression"},
 };
 
+// The paper sizes the protocol names by number (eLetterPaper 0 to
+// eJISExec 21, and the sizes later classes added).
+constexpr uint8_t kNamedMediaSizes[] = {0,   1,   2,   3,   4,   5,   6,   7,   8,   9,   10,  11,  12,  13,
+                                        14,  15,  16,  17,  18,  19,  20,  21,  42,  70,  140, 151, 185, 195,
+                                        196, 197, 198, 199, 200, 202, 226, 232, 233, 234, 235, 239, 246};
+
 constexpr uint8_t kInSession = kSessionOnly | kDataSource | kInPage;
 constexpr uint8_t kDefinitions = kDataSource | kInPage;  // fonts, streams and patterns
 
@@ -401,6 +407,12 @@ int ClassOfValue(uint16_t attr, int value, const char** name) {
       return v.protocolClass;
     }
   return kClass11;
+}
+
+bool NamedMediaSize(double value) {
+  for (uint8_t v : kNamedMediaSizes)
+    if (value == v) return true;
+  return false;
 }
 
 std::string TypeSetText(TypeSet types) {

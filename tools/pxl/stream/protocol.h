@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <optional>
 #include <limits>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -139,6 +140,8 @@ const AttributeRule* AttributeRulesBegin();
 const AttributeRule* AttributeRulesEnd();
 // The protocol class an enumeration value needs (kClass11 for most), and its name.
 int ClassOfValue(uint16_t attr, int value, const char** name);
+// Whether a MediaSize number is one of the paper sizes the protocol names.
+bool NamedMediaSize(double value);
 // "ubyte or uint16" for a set of data types.
 std::string TypeSetText(TypeSet types);
 // "2.1" for 21.
@@ -156,7 +159,10 @@ namespace pxl {
 // offset of the operator or of the attribute's value.
 class Checker {
  public:
-  explicit Checker(int protocolClass = kClass21) : class_(protocolClass) {}
+  // `customPaper`: the job's header gives a custom paper size, which a
+  // page may then take by a MediaSize number the protocol does not name.
+  explicit Checker(int protocolClass = kClass21, bool customPaper = false)
+      : customPaper_(customPaper), class_(protocolClass) {}
   // True when `o` may come now (and the state moves past it); else false
   // with `err` set.
   bool Check(const Operator& o, Error& err);
@@ -166,8 +172,16 @@ class Checker {
  private:
   std::string Order(const OperatorRule& r) const;
   std::string PrimariesFault(const Operator& o) const;
+  bool ResourcesHold(const Operator& o, Error& err) const;
   bool session_ = false, source_ = false, page_ = false, cursor_ = false;
+  bool customPaper_ = false;
   Block block_ = Block::None;
+  // The fonts the session has downloaded (their headers ended), and the
+  // one whose header is being read.
+  std::set<std::string> fonts_;
+  std::string fontHeader_;
+  // The rows of the image or raster pattern being read.
+  double sourceHeight_ = 0;
   int gsDepth_ = 0;
   // The colour space of the graphics state (ColorSpace's value, with a
   // palette or not), and those PushGS saved: as runs of equal ones, each

@@ -264,11 +264,13 @@ struct Judge {
   std::vector<uint8_t> data;
   size_t executed = 0;
 
-  explicit Judge(int protocolClass) : checker(protocolClass) {}
+  Judge(int protocolClass, bool customPaper) : checker(protocolClass, customPaper) {}
 
   bool Op(const Operator& o, std::span<const uint8_t> base, int depth, Error& err) {
     if (!checker.Check(o, err)) return false;
     switch (o.code) {
+      // A session's streams end with it.
+      case op::BeginSession: defined.clear(); return true;
       case op::BeginStream:
         name = NameText(o, attr::StreamName);
         data.clear();
@@ -281,7 +283,13 @@ struct Judge {
         defined[name] = std::make_shared<const std::vector<uint8_t>>(std::move(data));
         data.clear();
         return true;
-      case op::RemoveStream: defined.erase(NameText(o, attr::StreamName)); return true;
+      case op::RemoveStream:
+        if (!defined.erase(NameText(o, attr::StreamName))) {
+          err = {o.offset, "StreamUndefined: RemoveStream of stream \"" + Printable(NameText(o, attr::StreamName), 64) +
+                               "\", which is not defined"};
+          return false;
+        }
+        return true;
       case op::ExecStream: break;
       default: return true;
     }
@@ -323,15 +331,43 @@ size_t StreamBodyStart(std::span<const uint8_t> b) {
   return start < b.size() && b[start] == '\n' ? start + 1 : start;
 }
 
+namespace {
+
+// "@PJL SET CUSTOMPAPERn=W,H,U": a custom paper of width W and height H
+// (both above 0) in unit U (M for tenths of a millimetre, I for thousandths
+// of an inch), which a page takes by a MediaSize number of its own.
+bool CustomPaperLine(std::string_view line) {
+  line = Trim(line);
+  constexpr std::string_view kSet = "@PJL SET CUSTOMPAPER";
+  if (line.size() < kSet.size() || !IEquals(line.substr(0, kSet.size()), kSet)) return false;
+  line.remove_prefix(kSet.size());
+  while (!line.empty() && line.front() >= '0' && line.front() <= '9') line.remove_prefix(1);
+  line = Trim(line);
+  if (line.empty() || line.front() != '=') return false;
+  line = Trim(line.substr(1));
+  for (int side = 0; side < 2; ++side) {
+    unsigned long v = 0;
+    size_t digits = 0;
+    while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9' && digits < 9)
+      v = v * 10 + static_cast<unsigned long>(line[digits++] - '0');
+    if (!digits || v == 0 || digits >= line.size() || line[digits] != ',') return false;
+    line.remove_prefix(digits + 1);
+  }
+  return line == "M" || line == "I" || line == "m" || line == "i";
+}
+
+}  // namespace
+
 bool ScanJob(std::span<const uint8_t> b, JobVisitor& v, Error& err, bool strict) {
   size_t pos = 0;
-  bool entered = false, streams = false;
+  // `customPaper`: the job header since the last UEL gives a custom paper size.
+  bool entered = false, streams = false, customPaper = false;
   constexpr char kHeader[] = " HP-PCL XL";
   while (pos < b.size()) {
     if (StartsWith(b, pos, kUel, kUelLen)) {
       v.Uel(pos);
       pos += kUelLen;
-      entered = false;
+      entered = false, customPaper = false;
       continue;
     }
     uint8_t c = b[pos];
@@ -360,7 +396,7 @@ bool ScanJob(std::span<const uint8_t> b, JobVisitor& v, Error& err, bool strict)
       }
       streams = true;
       StreamReader r(b, end + 1);
-      Judge judge(declared.value_or(kClass21));
+      Judge judge(declared.value_or(kClass21), customPaper);
       Operator o;
       while (true) {
         auto res = r.Next(o);
@@ -394,6 +430,7 @@ bool ScanJob(std::span<const uint8_t> b, JobVisitor& v, Error& err, bool strict)
     while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (!line.empty()) {
       v.Line(pos, line);
+      if (CustomPaperLine(line)) customPaper = true;
       if (auto lang = EnterLanguage(line)) {
         if (!IEquals(*lang, "PCLXL")) {
           err = {pos, "language " + Printable(*lang, 64) + " is not read"};

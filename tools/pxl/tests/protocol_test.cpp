@@ -65,6 +65,7 @@ struct Writer {
       const AttributeRule* a = FindAttributeRule(u.attr);
       ASSERT_NE(a, nullptr) << r.name << " uses attribute " << u.attr;
       Value v = ValidValue(*a);
+      if (u.attr == attr::StartLine) v.v = {0};  // rows from the first, within SourceHeight
       if (u.attr == target && edit == Edit::Leave) continue;
       if (u.attr == target && edit == Edit::WrongType) {
         editAt = b.bytes.size();
@@ -124,7 +125,7 @@ Job JobWith(const OperatorRule& r, const int (&choice)[10], uint16_t target = 0,
   const uint8_t closes[3] = {op::EndSession, op::CloseDataSource, op::EndPage};
   for (int l = 0; l < before; ++l) w.Operator(opens[l]);
   // What the operator needs first: a current point, an open block, a
-  // saved graphics state, a defined stream.
+  // saved graphics state, a defined stream or font.
   const OperatorRule* opener = nullptr;
   const OperatorRule* ender = nullptr;
   for (const OperatorRule* o = OperatorRulesBegin(); o != OperatorRulesEnd(); ++o) {
@@ -132,9 +133,14 @@ Job JobWith(const OperatorRule& r, const int (&choice)[10], uint16_t target = 0,
     if (r.block != Block::None && o->block == r.block && o->role == BlockRole::Ends) ender = o;
   }
   if (before == 3) w.Operator(op::SetCursor);
+  if (r.block == Block::Char) {
+    w.Operator(op::BeginFontHeader);
+    w.Operator(op::ReadFontHeader);
+    w.Operator(op::EndFontHeader);
+  }
   if (r.role == BlockRole::Reads || r.role == BlockRole::Ends) w.Operator(opener->code);
   if (r.code == op::PopGS) w.Operator(op::PushGS);
-  if (r.code == op::ExecStream) {
+  if (r.code == op::ExecStream || r.code == op::RemoveStream) {
     w.Operator(op::BeginStream);
     w.Operator(op::ReadStream);
     w.Operator(op::EndStream);
@@ -299,6 +305,9 @@ TEST(PxlProtocol, HostileJobsAreRefusedWithOperatorAttributeAndOffset) {
        "IllegalTag: NewPath with embedded data it does not take"},
       {"a character of another size than CharDataSize says",
        InPage([&](Builder& b) {
+         b.Attr(attr::FontName, Text("F")).Attr(attr::FontFormat, UB(0)).Op(op::BeginFontHeader);
+         b.Attr(attr::FontHeaderLength, U16(2)).Op(op::ReadFontHeader).Data(ab);
+         b.Op(op::EndFontHeader);
          b.Attr(attr::FontName, Text("F")).Op(op::BeginChar);
          b.Attr(attr::CharCode, UB(65)).Attr(attr::CharDataSize, U16(3)).Op(op::ReadChar).Data(ab);
          b.Op(op::EndChar);

@@ -131,8 +131,14 @@ TEST(PxlRender, PagesAndTheirSizes) {
     EXPECT_EQ(r.pages[0].width, c.w);
     EXPECT_EQ(r.pages[0].height, c.h);
   }
-  Result unknown = RenderBytes(Page([](Builder&) {}, 77));
-  ASSERT_TRUE(unknown.ok);
+  // A size the protocol does not name is refused, unless the job's header
+  // gives a custom size: then the page is drawn on letter paper, and said so.
+  const std::vector<uint8_t> odd = Page([](Builder&) {}, 77);
+  EXPECT_FALSE(RenderBytes(odd).ok);
+  std::string custom(odd.begin(), odd.end());
+  custom.insert(custom.find("@PJL ENTER"), "@PJL SET CUSTOMPAPER0=2100,2970,M\r\n");
+  Result unknown = RenderBytes(std::vector<uint8_t>(custom.begin(), custom.end()));
+  ASSERT_TRUE(unknown.ok) << unknown.err.reason;
   EXPECT_TRUE(HasNote(unknown, "media size 77 is not known"));
   Result many = RenderBytes(MixedJob(3));
   ASSERT_TRUE(many.ok) << many.err.reason;

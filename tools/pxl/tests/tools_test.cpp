@@ -167,6 +167,149 @@ TEST_F(PxlTools, BothProgramsRefuseWhatAPrinterRefuses) {
   }
 }
 
+// What an operator names must be there and what it reads must fit, as a
+// printer holds it: removing a stream, or adding a character to a font, that
+// was never defined (or is gone) is refused, and so is downloading a font
+// name twice; image and pattern rows past SourceHeight are refused; a paper
+// size by a number the protocol does not name is refused unless the job's
+// header gives a custom size.  Each refusal names the printer's error at its
+// offset; the same job done rightly is taken.
+TEST_F(PxlTools, DumpRefusesWhatNamesNothingOrReachesPastItsBounds) {
+  const std::vector<uint8_t> two = {0, 0};
+  const auto stream = [](Builder& b, const char* name) {
+    Builder inner;
+    inner.Raw(") HP-PCL XL;2;1\n").Op(op::NewPath);
+    b.Attr(attr::StreamName, Text(name)).Op(op::BeginStream);
+    b.Attr(attr::StreamDataLength, U32(static_cast<double>(inner.bytes.size()))).Op(op::ReadStream).Data(inner.bytes);
+    b.Op(op::EndStream);
+  };
+  const auto removeStream = [](Builder& b, const char* name, size_t* at) {
+    b.Attr(attr::StreamName, Text(name));
+    *at = b.bytes.size();
+    b.Op(op::RemoveStream);
+  };
+  const auto font = [&](Builder& b, const char* name, size_t* at = nullptr) {
+    b.Attr(attr::FontName, Text(name)).Attr(attr::FontFormat, UB(0));
+    if (at) *at = b.bytes.size();
+    b.Op(op::BeginFontHeader);
+    b.Attr(attr::FontHeaderLength, U16(2)).Op(op::ReadFontHeader).Data(two).Op(op::EndFontHeader);
+  };
+  const auto character = [&](Builder& b, const char* name, size_t* at) {
+    b.Attr(attr::FontName, Text(name));
+    *at = b.bytes.size();
+    b.Op(op::BeginChar);
+    b.Attr(attr::CharCode, UB(65)).Attr(attr::CharDataSize, U16(2)).Op(op::ReadChar).Data(two).Op(op::EndChar);
+  };
+  // A picture of one grey pixel a row, four rows high, read in blocks of
+  // {start, height}: as an image or as a raster pattern.
+  const auto rows = [](Builder& b, bool pattern, std::vector<std::pair<int, int>> blocks, size_t* at) {
+    if (!pattern) b.Attr(attr::Point, XY(Type::SInt16, 0, 0)).Op(op::SetCursor);
+    b.Attr(attr::ColorMapping, UB(0)).Attr(attr::ColorDepth, UB(2)).Attr(attr::SourceWidth, U16(1));
+    b.Attr(attr::SourceHeight, U16(4)).Attr(attr::DestinationSize, XY(Type::UInt16, 1, 1));
+    if (pattern) b.Attr(attr::PatternDefineID, S16(1)).Attr(attr::PatternPersistence, UB(1));
+    b.Op(pattern ? op::BeginRastPattern : op::BeginImage);
+    for (auto [start, height] : blocks) {
+      b.Attr(attr::StartLine, U16(start));
+      *at = b.bytes.size();
+      b.Attr(attr::BlockHeight, U16(height)).Attr(attr::CompressMode, UB(0));
+      b.Op(pattern ? op::ReadRastPattern : op::ReadImage).Data(std::vector<uint8_t>(4 * height, 0x80));
+    }
+    b.Op(pattern ? op::EndRastPattern : op::EndImage);
+  };
+  // A page of paper size `size` after the job header lines `pjl`.
+  const auto paper = [](Builder& b, const char* pjl, int size, size_t* at) {
+    b.Raw(std::string("\x1B%-12345X@PJL JOB NAME=\"test\"\r\n") + pjl + "@PJL ENTER LANGUAGE=PCLXL\r\n) HP-PCL XL;2;1;\n");
+    b.Session(600).Attr(attr::Orientation, UB(0));
+    *at = b.bytes.size();
+    b.Attr(attr::MediaSize, UB(size)).Op(op::BeginPage);
+    b.EndPage().JobEnd();
+  };
+  struct Case {
+    const char* name;
+    bool inPage;  // the body comes in a page; else it makes the whole job
+    std::function<void(Builder&, size_t*)> body;
+    const char* reason;  // "" when a printer takes the job
+  } cases[] = {
+      {"a stream removed once defined", true, [&](Builder& b, size_t* at) { stream(b, "S"), removeStream(b, "S", at); }, ""},
+      {"a stream never defined, removed in a page", true, [&](Builder& b, size_t* at) { removeStream(b, "S", at); },
+       "StreamUndefined: RemoveStream of stream \"S\", which is not defined"},
+      {"a stream never defined, removed outside a page", false,
+       [&](Builder& b, size_t* at) {
+         b.JobStart().Session(600);
+         removeStream(b, "S", at);
+         b.JobEnd();
+       },
+       "StreamUndefined: RemoveStream of stream \"S\", which is not defined"},
+      {"a stream removed twice", true,
+       [&](Builder& b, size_t* at) { stream(b, "S"), removeStream(b, "S", at), removeStream(b, "S", at); },
+       "StreamUndefined: RemoveStream of stream \"S\", which is not defined"},
+      {"a stream of an ended session", false,
+       [&](Builder& b, size_t* at) {
+         b.JobStart().Session(600);
+         stream(b, "S");
+         b.Op(op::CloseDataSource).Op(op::EndSession).Session(600);
+         removeStream(b, "S", at);
+         b.JobEnd();
+       },
+       "StreamUndefined: RemoveStream of stream \"S\", which is not defined"},
+      {"a character of a downloaded font", true, [&](Builder& b, size_t* at) { font(b, "F"), character(b, "F", at); }, ""},
+      {"a character of a font never downloaded", true, [&](Builder& b, size_t* at) { character(b, "F", at); },
+       "IllegalOperatorSequence: BeginChar for font \"F\", which is not downloaded (BeginFontHeader missing)"},
+      {"a character of a font removed", true,
+       [&](Builder& b, size_t* at) {
+         font(b, "F");
+         b.Attr(attr::FontName, Text("F")).Op(op::RemoveFont);
+         character(b, "F", at);
+       },
+       "IllegalOperatorSequence: BeginChar for font \"F\", which is not downloaded (BeginFontHeader missing)"},
+      {"a font downloaded twice", true, [&](Builder& b, size_t* at) { font(b, "F"), font(b, "F", at); },
+       "FontNameAlreadyExists: BeginFontHeader of font \"F\", which is already downloaded"},
+      {"image rows up to SourceHeight", true, [&](Builder& b, size_t* at) { rows(b, false, {{0, 2}, {2, 2}}, at); }, ""},
+      {"image rows past SourceHeight", true, [&](Builder& b, size_t* at) { rows(b, false, {{0, 5}}, at); },
+       "IllegalAttributeValue: ReadImage BlockHeight 5 from StartLine 0 past the image's SourceHeight 4"},
+      {"a later block of image rows past SourceHeight", true,
+       [&](Builder& b, size_t* at) { rows(b, false, {{0, 3}, {3, 2}}, at); },
+       "IllegalAttributeValue: ReadImage BlockHeight 2 from StartLine 3 past the image's SourceHeight 4"},
+      {"pattern rows up to SourceHeight", true, [&](Builder& b, size_t* at) { rows(b, true, {{0, 4}}, at); }, ""},
+      {"pattern rows past SourceHeight", true, [&](Builder& b, size_t* at) { rows(b, true, {{1, 4}}, at); },
+       "IllegalAttributeValue: ReadRastPattern BlockHeight 4 from StartLine 1 past the pattern's SourceHeight 4"},
+      {"a paper size the protocol names", false, [&](Builder& b, size_t* at) { paper(b, "", 2, at); }, ""},
+      {"paper size 50 without a custom size", false, [&](Builder& b, size_t* at) { paper(b, "", 50, at); },
+       "IllegalAttributeValue: BeginPage MediaSize 50 (no paper size the protocol names, and the job's header gives "
+       "no custom size)"},
+      {"paper size 50 with a custom size", false,
+       [&](Builder& b, size_t* at) { paper(b, "@PJL SET CUSTOMPAPER0=2100,2970,M\r\n", 50, at); }, ""},
+      {"a user size with its custom size", false,
+       [&](Builder& b, size_t* at) { paper(b, "@PJL SET CUSTOMPAPER3=8500,14000,I\r\n", 53, at); }, ""},
+      {"paper size 50 with a custom size of no width", false,
+       [&](Builder& b, size_t* at) { paper(b, "@PJL SET CUSTOMPAPER0=0,11693,I\r\n", 50, at); },
+       "IllegalAttributeValue: BeginPage MediaSize 50 (no paper size the protocol names, and the job's header gives "
+       "no custom size)"},
+      {"a paper size no one names", false, [&](Builder& b, size_t* at) { paper(b, "@PJL SET PAPER=A4\r\n", 99, at); },
+       "IllegalAttributeValue: BeginPage MediaSize 99 (no paper size the protocol names, and the job's header gives "
+       "no custom size)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Builder b;
+    size_t at = 0;
+    if (c.inPage) {
+      b.JobStart().Session(600).Page();
+      c.body(b, &at);
+      b.EndPage().JobEnd();
+    } else {
+      c.body(b, &at);
+    }
+    const Outcome dump = Exec(std::string(PXLDUMP_PROGRAM) + " " + Write("job.pxl", b.bytes));
+    if (!*c.reason) {
+      EXPECT_EQ(dump.rc, 0) << dump.out;
+      continue;
+    }
+    EXPECT_EQ(dump.rc, 1);
+    EXPECT_NE(dump.out.find("error at " + std::to_string(at) + ": " + c.reason + "\n"), std::string::npos) << dump.out;
+  }
+}
+
 // pxlrender bounds what a job may ask of it: a job of more pages than its
 // bound (1000, or --max-pages), and a small job whose page asks for more
 // drawing work than a page may take (a stream of page-sized rectangles run

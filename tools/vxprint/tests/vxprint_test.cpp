@@ -520,6 +520,92 @@ TEST_F(VxPrint, KilledOrStoppedPrintLeavesNoJob) {
   }
 }
 
+// A signal once every page was sent: a job that had reached its file is
+// said to be printed and stays there, and the run ends as it would have; a
+// job cancelled before it got there is said to be cancelled, with the
+// signal's exit code, and nothing of it is in the file.  Right after the
+// last page either may happen, but what is said and what the file holds
+// agree; once the run said the document was printed, it was.
+TEST_F(VxPrint, SignalAfterTheLastPageKeepsWhatWasPrinted) {
+  const std::string file = root_.path() + "/job.prn", log = root_.path() + "/run.log";
+  std::string out;
+  ASSERT_EQ(Run("--out " + file + " " + Doc("vector.pdf"), &out), 0) << out;
+  struct Moment {
+    const char* line;  // the signal comes once the run said this
+    bool printed;      // the job has reached its file by then
+  } moments[] = {{"mixed20.pdf: page 20 of 20", false}, {"mixed20.pdf: 20 pages printed", true}};
+  for (const int sig : {SIGTERM, SIGINT, SIGQUIT, SIGHUP}) {
+    for (const Moment& m : moments) {
+      SCOPED_TRACE(std::to_string(sig) + " after \"" + m.line + "\"");
+      std::remove(log.c_str());
+      const pid_t pid = Start({"--out", file, "--check", Doc("mixed20.pdf")}, log);
+      ASSERT_TRUE(WaitFor(log, m.line, pid)) << FileText(log);
+      kill(pid, sig);
+      const int rc = Finish(pid);
+      const std::string said = FileText(log);
+      if (m.printed) {
+        EXPECT_EQ(rc, 0) << said;
+      }
+      if (rc == 0) {
+        HoldsOnlyJobOf(file, "mixed20.pdf");
+        EXPECT_NE(said.find("20 pages read back from the job"), std::string::npos) << said;
+        EXPECT_EQ(said.find("cancelled"), std::string::npos) << said;
+      } else {
+        EXPECT_EQ(rc, 128 + sig) << said;
+        EXPECT_NE(said.find("vxprint: cancelled; the document being printed was not printed"), std::string::npos)
+            << said;
+        EXPECT_EQ(said.find("20 pages printed"), std::string::npos) << said;
+        EXPECT_EQ(FileText(file).find("@PJL ENTER LANGUAGE"), std::string::npos);
+      }
+      EXPECT_EQ(QueuedJobs(), 0);
+      EXPECT_EQ(SpoolFiles(), 0);
+    }
+  }
+}
+
+// Two runs into one file: one started while another writes the file (by
+// the same name or another) is refused before it writes anything, and the
+// file keeps the first run's job whole.  Runs started together leave one
+// whole job, of a run that succeeded; the other succeeded before or after
+// it, or was refused.
+TEST_F(VxPrint, RunIntoAFileAnotherRunWritesIsRefused) {
+  const std::string file = root_.path() + "/one.prn", link = root_.path() + "/link.prn",
+                    logA = root_.path() + "/a.log", logB = root_.path() + "/b.log";
+  std::string out;
+  ASSERT_EQ(Run("--out " + file + " " + Doc("vector.pdf"), &out), 0) << out;
+  std::filesystem::create_symlink(file, link);
+  for (const std::string& second : {file, link}) {
+    SCOPED_TRACE(second);
+    std::remove(logA.c_str());
+    const pid_t first = Start({"--out", file, "--check", Doc("mixed20.pdf")}, logA);
+    ASSERT_TRUE(WaitFor(logA, "mixed20.pdf: page 1 of 20", first)) << FileText(logA);
+    EXPECT_EQ(Run("--out " + second + " --check " + Doc("latin.pdf"), &out), 1) << out;
+    EXPECT_NE(out.find("vxprint: cannot write the job to " + second + ": another print is writing it"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(Finish(first), 0) << FileText(logA);
+    EXPECT_NE(FileText(logA).find("20 pages read back from the job"), std::string::npos) << FileText(logA);
+    HoldsOnlyJobOf(file, "mixed20.pdf");
+  }
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const pid_t a = Start({"--out", file, "--check", Doc("vector.pdf")}, logA);
+    const pid_t b = Start({"--out", file, "--check", Doc("latin.pdf")}, logB);
+    const int ra = Finish(a), rb = Finish(b);
+    for (const auto& [rc, log] : {std::pair{ra, logA}, std::pair{rb, logB}}) {
+      if (rc == 0) continue;
+      EXPECT_EQ(rc, 1) << FileText(log);
+      EXPECT_NE(FileText(log).find("another print is writing it"), std::string::npos) << FileText(log);
+    }
+    ASSERT_TRUE(ra == 0 || rb == 0);
+    if (rb != 0) HoldsOnlyJobOf(file, "vector.pdf");
+    if (ra != 0) HoldsOnlyJobOf(file, "latin.pdf");
+    EXPECT_EQ(Occurrences(FileText(file), "@PJL ENTER LANGUAGE"), 1);
+  }
+  EXPECT_EQ(QueuedJobs(), 0);
+  EXPECT_EQ(SpoolFiles(), 0);
+}
+
 // The jobs of several documents follow one another in the one file.
 TEST_F(VxPrint, EveryDocumentsJobIsKept) {
   const std::string file = root_.path() + "/jobs.prn";

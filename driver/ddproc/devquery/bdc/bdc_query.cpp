@@ -24,6 +24,11 @@ struct DeviceDeleter {
 using DevicePtr = std::unique_ptr<BdcDevice, DeviceDeleter>;
 
 DevicePtr MakeDevice(const char* address, const char* community) {
+  // No community is built in: without one the device is not asked.
+  if (!community || !community[0]) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
   WCHAR folder[MAX_PATH];
   if (!BdcQuery_ModuleFolder(folder)) return nullptr;
   return DevicePtr(BdcLink_CreateDevice(address, community, folder));

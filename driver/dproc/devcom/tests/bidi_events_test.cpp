@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -37,7 +38,7 @@ using SheetFn = int(WINAPI*)(HANDLE, const WCHAR*, void*, DevOption*, void*, OEM
 
 class BidiEvents : public ::testing::Test {
  protected:
-  bool Open(const std::u16string& port, const std::u16string& model = u"VX-C4030") {
+  bool Open(const std::u16string& port, const std::u16string& model = u"VX-C4030", bool community = true) {
     if (!sample_.Select(model, u"Office", port)) return false;
     device_ = std::make_unique<RelvaneDevice>();
     printer_ = sample_.printer;
@@ -46,7 +47,7 @@ class BidiEvents : public ::testing::Test {
     WriteDevice("");
     options_ = Ctx_Current()->defaultDevOption;
     options_.nAutoAcquisition = 1;
-    if (!vx::test::SetInstallationCommunity(Ctx_Current()->vendorKeyName)) return false;
+    if (community && !vx::test::SetInstallationCommunity(Ctx_Current()->vendorKeyName)) return false;
     // The high-speed machine talks to the web service (interface 5.0).
     vx::test::SelectOption(options_, "OpMachine", "Fast");
     dd_ = Get_DDProcModule();
@@ -138,6 +139,36 @@ TEST_F(BidiEvents, PrinterEventAnswers) {
     const size_t before = device_->Requests().size();
     EXPECT_EQ(PrinterEvent(), c.expected);
     EXPECT_EQ(device_->Requests().size() > before, c.asksWebService);
+  }
+}
+
+// No read community is built in: with neither the printer's nor the
+// installation's, no conversation sends the device one that is empty.
+TEST_F(BidiEvents, WithoutACommunityTheDeviceIsNotAsked) {
+  ASSERT_TRUE(Open(u"192.0.2.10:9100", u"VX-C4030", false));
+  ScriptDevice(1);
+  auto work = std::make_unique<PageWorkArea>();
+  std::vector<uint8_t> hfBuffer(kRlvaHeaderFooterSize), ovlBuffer(kRlvaOverlayListSize);
+  work->pHeaderFooterBuffer = hfBuffer.data();
+  work->pOverlayListBuffer = ovlBuffer.data();
+  options_.VerifyAuthentic = 1;
+  const struct {
+    const char* name;
+    std::function<void()> run;
+  } callers[] = {
+      {"printer event", [&] { PrinterEvent(); }},
+      {"sheet opening",
+       [&] {
+         void* com = Proc<CreateFn>("RLVACom_Create")();
+         Proc<SheetFn>("Bidi_DocumentPropertySheets_Init")(printer_, u"Office", com, &options_, work.get(), &dev_);
+         Proc<DeleteFn>("RLVACom_Delete")(com);
+       }},
+      {"print start", [&] { Bidi_DocumentEvent_CreateDC_Impl(printer_, u"Office", &options_); }},
+  };
+  for (const auto& c : callers) {
+    SCOPED_TRACE(c.name);
+    c.run();
+    EXPECT_EQ(CallLog(), "") << "the device library was asked";
   }
 }
 

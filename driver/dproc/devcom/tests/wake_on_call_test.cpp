@@ -126,6 +126,8 @@ class WakeExport : public ::testing::Test {
     if (!sample_.Select(model, u"Office", port, variant.empty() ? nullptr : std::function(place))) return false;
     device_ = std::make_unique<vx::test::RelvaneDevice>();
     vx::test::DescribeTestDevice(sample_.env->root().path(), "communication 7\nnet 00005E0053AF 1 3 0\n");
+    // The read community the installer gives the driver.
+    if (!vx::test::SetInstallationCommunity(Ctx_Current()->vendorKeyName)) return false;
     options_ = Ctx_Current()->defaultDevOption;
     options_.ChkWakeUpDevice = 1;
     dd_ = Get_DDProcModule();

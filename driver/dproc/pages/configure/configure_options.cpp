@@ -77,6 +77,10 @@ void CfgPage_CascadeInputTrays(const DeviceOptionEntry *table, DevOption &option
   // ("DB-6", "LU-300") installs it and leaves the trays as they are.
   if (!install && !StartsNoCase(keyword, "Dis")) return;
   const int number = TrayNumber(table[entry].head.keyword);
+  // A unit without a tray number (paper feed unit, large capacity unit)
+  // takes away only what it brings, which the model's rules tie to it: never
+  // the printer's numbered trays.
+  if (!install && number == 0) return;
   for (int i = 0; i < n; ++i) {
     if (i == entry || !StartsNoCase(table[i].head.keyword, "OpInTray")) continue;
     const int other = TrayNumber(table[i].head.keyword);

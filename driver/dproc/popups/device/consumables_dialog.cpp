@@ -158,10 +158,10 @@ void Refresh(HWND d) {
   if (!address[0]) return;
   char community[65] = {};
   HANDLE printer = Sheet_GetPrinterHandle(page);
-  // No community is built in: without the printer's or the installation's,
-  // the device is not asked.
-  if (!printer || printer == INVALID_HANDLE_VALUE || !Bidi_GetSnmpReadCommunity(printer, community, sizeof community))
-    return;
+  if (!printer || printer == INVALID_HANDLE_VALUE) return;
+  // Without the printer's or the installation's community the device module
+  // asks the device nothing.
+  Bidi_GetSnmpReadCommunity(printer, community, sizeof community);
   auto modelOk = reinterpret_cast<ModelOkFn>(ModelLoad_DeviceEntry("MIB_IsModelOK"));
   auto request = reinterpret_cast<RequestFn>(ModelLoad_DeviceEntry("MIB_MrkSupRequest"));
   if (!modelOk || !request) return;

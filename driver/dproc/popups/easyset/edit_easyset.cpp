@@ -2,10 +2,14 @@
 // renames, reorders, shares, deletes, imports and exports; OK writes the rows
 // back to the sheet's list and the stores, Cancel drops them.
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "builtin_tables/builtin_tables.h"
+#include "constraint/rules/cst_confirm.h"
+#include "constraint/run/cst_run.h"
 #include "builtin_tables/control_text_ids.h"
 #include "combo_tips/combo_tips.h"
 #include "context/model_context.h"
@@ -30,6 +34,8 @@
 #include "text_blocks/text_block.h"
 #include "text_format/box_text.h"
 #include "transfer/easyset_record.h"
+#include "transfer/import_fit.h"
+#include "transfer/sections/oemdev_section.h"
 #include "transfer/document/settings_image.h"
 #include "user_helpers/user_helpers.h"
 
@@ -79,6 +85,7 @@ constexpr int kNameChars = 30, kCommentChars = 255;
 constexpr int kMsgCaption = 1, kMsgDuplicate = 4, kMsgDuplicate2 = 161, kMsgNotSaved = 625;
 constexpr int kMsgDeleteCaption = 5, kMsgDelete = 6, kMsgDelete2 = 300;
 constexpr int kMsgImportFailed = 242, kMsgExportFailed = 243;
+constexpr int kMsgValueRefused = 670, kMsgFittedToPrinter = 671;
 
 const DWORD kHelp[] = {1917, 9650, 1918, 9660, 1907, 9650, 1908, 9670, 1909, 9680, 1910, 9690, 1911, 9700,
                        1912, 9710, 1900, 9720, 1901, 9720, 1902, 9740, 1903, 9740, 1904, 9750, 1905, 9730,
@@ -494,6 +501,105 @@ EasySetFileParam FileParam(HWND dialog, int mode) {
 
 void Caption(HWND dialog, WCHAR* out, int size) { GetWindowTextW(dialog, out, size); }
 
+// The names the listing gives the settings, joined by commas; a setting
+// without one is named by its keyword.
+std::u16string SettingNames(const std::vector<ImportSetting>& settings) {
+  EasySetListingTable table{};
+  EasySetSummary_LoadTable(&table);
+  std::u16string names;
+  for (const ImportSetting& s : settings) {
+    // The listing's label of the keyword, else of the keyword without its
+    // last parts ("Staple_op" is "Staple", "BindingEdge_PRN_Portrait"
+    // "BindingEdge").
+    std::string key = std::string("ES_") + s.keyword;
+    WCHAR text[128] = {};
+    for (;;) {
+      EasySetSummary_GetText(&table, key.c_str(), text, 128);
+      const size_t cut = key.rfind('_');
+      if (text[0] || cut <= 2) break;
+      key.resize(cut);
+    }
+    if (!names.empty()) names += u", ";
+    if (text[0]) names += text;
+    else names.append(s.keyword, s.keyword + strlen(s.keyword));
+  }
+  EasySetSummary_FreeTable(&table);
+  return names;
+}
+
+// A favourite read from a file meets this printer's model as the sheet would
+// hold it once chosen.  A value that would wrap in its field, or a number
+// outside the range the sheet gives it, refuses the file with a message that
+// names the value (the record is freed, null).  A list value the model does
+// not offer (a favourite of another model) takes the model's starting value,
+// and what the printer's options forbid is given up, as when stored settings
+// meet the options; the user is told of both and the record carries the
+// fitted values.
+EasySetRecord* FitToPrinter(HWND dialog, EasySetRecord* record) {
+  const PageContext* page = PageOf(dialog);
+  const OEMDEV* current = Sheet_GetPrivateDevMode(page);
+  ModelContext* ctx = Ctx_Current();
+  SettingsDoc* doc = record && current && ctx ? SetDoc_ParseBuffer(record->text, record->header.dataSize) : nullptr;
+  if (!doc) return record;
+  auto before = std::unique_ptr<OEMDEV>(new (std::nothrow) OEMDEV(*current));
+  auto after = std::unique_ptr<OEMDEV>(new (std::nothrow) OEMDEV(*current));
+  if (!before || !after) {
+    SetDoc_Free(doc);
+    return record;
+  }
+  const RestoreItems restore = record->header.restoreItems;
+  OemDevValue refused{};
+  bool refuse = SetIO_FindOEMDEVOverflow(doc, 0, &restore, &refused);
+  std::vector<ImportSetting> unfit;
+  SetIO_ReadOEMDEV(doc, before.get(), &restore, nullptr);
+  if (refuse) {
+    Import_NameRange(before.get(), &refused);
+  } else {
+    *after = *before;
+    unfit = Import_FindUnfitValues(after.get());
+    for (const ImportSetting& s : unfit)
+      if (!s.listed && !refuse) refused = s.field, refuse = true;
+  }
+  WCHAR caption[260] = {};
+  Caption(dialog, caption, 260);
+  if (refuse) {
+    SetDoc_Free(doc);
+    EasySet_FreeBlob(record);
+    WCHAR format[290] = {}, text[400] = {};
+    MsgText_Load(kMsgValueRefused, format, 290);
+    Import_Describe(refused, format, text, 400);
+    MessageBoxW(dialog, text, caption, MB_ICONEXCLAMATION);
+    return nullptr;
+  }
+  Import_TakeModelDefaults(after.get(), unfit);
+  WCHAR told[kCstBoxTextUnits] = {};
+  const CstPage sheet{nullptr, after.get(), Sheet_GetDeviceOptions(page), Sheet_GetWorkArea(page),
+                      Sheet_IsUICoreSheet(page), nullptr, page};
+  const int dropped = Cst_DropOptionForbiddenSettings(&sheet, &ctx->defaultOEMDEV, told, kCstBoxTextUnits);
+  EasySetRecord* fitted = nullptr;
+  if (!unfit.empty() || dropped) {
+    DWORD cb = 0;
+    WCHAR* text = SetIO_WriteChangedOEMDEV(doc, before.get(), after.get()) ? SetDoc_ToText(doc, &cb) : nullptr;
+    if (text) fitted = EasySet_NewRecord(*record, text, cb);
+    SetDoc_FreeText(text);
+  }
+  SetDoc_Free(doc);
+  if (!fitted) return record;
+  EasySet_FreeBlob(record);
+  std::u16string said;
+  if (!unfit.empty()) {
+    WCHAR format[290] = {};
+    MsgText_Load(kMsgFittedToPrinter, format, 290);
+    const std::u16string names = SettingNames(unfit);
+    std::vector<WCHAR> out(290 + names.size());
+    Msg_Format(out.data(), out.size(), format, names.c_str(), u"");
+    said = out.data();
+  }
+  if (told[0]) said += (said.empty() ? u"" : u"\n") + std::u16string(told);
+  MessageBoxW(dialog, said.c_str(), caption, MB_ICONINFORMATION);
+  return fitted;
+}
+
 void Import(HWND dialog) {
   if (!CommitEntry(dialog)) return;
   EasySetFileParam p = FileParam(dialog, 1);
@@ -502,6 +608,9 @@ void Import(HWND dialog) {
   p.printerName = printerName;
   if (!EasySetFile_RunDialog(&p)) return;
   EasySetRecord* record = EasySet_ImportFile(p.filePath, p.name, p.comment);
+  const bool read = record != nullptr;
+  record = FitToPrinter(dialog, record);
+  if (read && !record) return;  // refused, and said why
   EasySetEditItem* row = nullptr;
   if (record) {
     record->isPersonal = 1;

@@ -79,12 +79,7 @@ void FormatAmount(WCHAR *out, size_t capacity, int32_t value, bool inch) {
 
 // ---- Limits.
 void Limits(const OEMDEV *oem, bool back, int32_t &lo, int32_t &hi) {
-  lo = back ? Cap_GetBindShiftBackMin() : Cap_GetBindShiftFrontMin();
-  hi = back ? Cap_GetBindShiftBackMax() : Cap_GetBindShiftFrontMax();
-  if (oem->byBindingUnit) {
-    lo = Unit_Mm10ToIn100Ceil(lo * 10);
-    hi = Unit_Mm10ToIn100(hi * 10);
-  }
+  Cap_GetBindShiftRange(back, oem->byBindingUnit != 0, &lo, &hi);
 }
 
 void BuildRanges(HWND dialog) {

@@ -107,23 +107,6 @@ int32_t ToMm(int32_t inch) { return inch < 0 ? -Unit_In1000ToMm10Round(-inch) : 
 
 }  // namespace
 
-// The range of an amount in the unit asked for (tenths of a millimetre or
-// thousandths of an inch).
-void ImgShift_GetRange(int32_t mmMin, int32_t mmMax, bool inch, int32_t *lo, int32_t *hi) {
-  if (mmMin == 0 && mmMax == 0) mmMax = 2500;
-  if (!inch) {
-    *lo = mmMin;
-    *hi = mmMax;
-  } else if (std::abs(mmMin) == std::abs(mmMax)) {
-    const int32_t t = Unit_Mm10ToIn1000(std::abs(mmMax));
-    *lo = -t;
-    *hi = t;
-  } else {
-    *lo = mmMin < 0 ? -Unit_Mm10ToIn1000(-mmMin) : Unit_Mm10ToIn1000Ceil(mmMin);
-    *hi = mmMax < 0 ? -Unit_Mm10ToIn1000Ceil(-mmMax) : Unit_Mm10ToIn1000(mmMax);
-  }
-}
-
 void ImgShift_FormatRangeLabel(int32_t lo, int32_t hi, bool inch, WCHAR *out, size_t capacity) {
   WCHAR a[32] = {}, b[32] = {};
   (inch ? Text_FormatThousandths : Text_FormatTenths)(lo, a, 32);

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "ranges/ranges.h"
 #include "records/oemdev.h"
 
 constexpr int kStyleDialogId = 116;
@@ -39,10 +40,7 @@ int Style_BorderCell(const OEMDEV *oem, bool driverBooklet, int value);
 int BindingMargin_PictureId(int mode, int orientation, int edge);
 int BindingMargin_MaskId(int pictureId);
 
-// Image shift amounts.  The range of an amount whose millimetre limits are
-// mmMin..mmMax (tenths; 0 and 0: the built-in 0 to 250.0 mm) in tenths of a
-// millimetre or thousandths of an inch.
-void ImgShift_GetRange(int32_t mmMin, int32_t mmMax, bool inch, int32_t *lo, int32_t *hi);
+// Image shift amounts (their range: ImgShift_GetRange, ranges/ranges.h).
 // "mm[0.0...250.0]", "inch[-3.937...3.937]".
 void ImgShift_FormatRangeLabel(int32_t lo, int32_t hi, bool inch, WCHAR *out, size_t capacity);
 // Reads a typed amount in the settings' unit into both twins; 1 when

@@ -229,15 +229,25 @@ std::u16string LabelText(int row, bool deleteSet) {
   return Or(Bounded(deleteSet ? ctx->overlayLabels2[row] : ctx->overlayLabels[row]), kBuiltIn[row]);
 }
 
+// The word the device overlay table shows for a value the driver has no
+// text for; a form's name, orientation or colour that its header leaves out
+// reads the same here.
+std::u16string UnknownText() {
+  ModelContext *ctx = Ctx_Current();
+  ControlTextRecord *table = ctx ? Ctx_ControlTexts(ctx, CT_Dlg_DevOverlayInfo) : nullptr;
+  const ControlTextRecord *r = table ? CtlText_FindByKey(table, "DevOvl_Unknown") : nullptr;
+  return r ? Or(Bounded(r->text), u"Unknown") : u"Unknown";
+}
+
 std::u16string RowValue(int row, const FormEntry *entry, const Header &h, bool wideFirst) {
   const WCHAR *path = entry ? entry->path : nullptr;
   switch (row) {
-    case 0: return wideFirst ? WideName(h) : FormName(h);
+    case 0: return Or(wideFirst ? WideName(h) : FormName(h), UnknownText().c_str());
     case 1: return FileName(path);
     case 2: return FolderOf(path);
     case 3: return PaperText(h);
-    case 4: return OrientationText(h);
-    case 5: return ColorText(h);
+    case 4: return Or(OrientationText(h), UnknownText().c_str());
+    case 5: return Or(ColorText(h), UnknownText().c_str());
     default: return DpiText(h);
   }
 }

@@ -54,16 +54,16 @@ const SubFeatureRecord *KindTable() {
   return ctx ? static_cast<const SubFeatureRecord *>(Ctx_List(ctx, BL_PerPageColumnFeatureTable)) : nullptr;
 }
 
+// The setting kinds the "Setting Change" list offers: those of the list
+// view's columns that have option lists.
 bool KindOffered(int kind) {
-  ModelContext *ctx = Ctx_Current();
-  const CmnDevCap *c = ctx ? ctx->devCap : nullptr;
   switch (kind) {
-    case kPpsKindPrintType: return true;
-    case kPpsKindTabPaper: return c && c->nCapPPS_TabPaperSetting == 1;
-    case kPpsKindPaperSource: return c && c->bCapPPS_PaperSrc;
-    case kPpsKindStaple: return c && c->bCapPPS_Staple;
-    case kPpsKindStapleEnd: return c && c->bCapPPS_FinishStapling;
-    case kPpsKindHolePunch: return c && c->bCapPPS_HolePunch;
+    case kPpsKindPrintType:
+    case kPpsKindTabPaper:
+    case kPpsKindPaperSource:
+    case kPpsKindStaple:
+    case kPpsKindStapleEnd:
+    case kPpsKindHolePunch: return Offered(kind);
     default: return false;
   }
 }

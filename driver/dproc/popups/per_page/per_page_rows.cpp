@@ -63,7 +63,10 @@ bool Offered(int kind) {
     case kPpsKindStaple: return c->bCapPPS_Staple != 0;
     case kPpsKindStapleEnd: return c->bCapPPS_FinishStapling != 0;
     case kPpsKindHolePunch: return c->bCapPPS_HolePunch != 0;
-    case kPpsKindTabPaper: return c->nCapPPS_TabPaperSetting == 1;
+    // Wherever the job prints an entry on tab paper, the list shows and
+    // edits it: the interface module prints the tabs (1), or the renderer
+    // (a TYPE number).
+    case kPpsKindTabPaper: return c->nCapPPS_TabPaperSetting != 0;
     case kPpsKindCaptionText: return c->bCapPPS_TabPaper != 0;
     case kPpsKindCaption: return c->bCapPPS_TabPosition != 0;
     case kPpsKindInsertPage: return c->bCapPPS_InsertPage != 0;

@@ -8,6 +8,7 @@
 #include "commctrl.h"
 #include "context/ctx_heap.h"
 #include "context/instances.h"
+#include "lookup_misses/lookup_misses.h"
 #include "context/model_context.h"
 #include "features/vocabulary.h"
 #include "paper/custom_size.h"
@@ -132,9 +133,16 @@ void TBLimit_FreeFor(ModelContext* ctx) {
 
 void TBLimit_Free() { TBLimit_FreeFor(Ctx_Current()); }
 
-TBLimitInfo* TBLimit_Find(int32_t controlId) {
+TBLimitInfo* TBLimit_Find(int32_t controlId, const std::source_location& where) {
   for (TBLimitEntry* r = Table(Ctx_Current()); r && r->controlId; ++r)
-    if (r->controlId == controlId) return r->limit;
+    if (r->controlId == controlId) {
+      if (!r->limit) {
+        char name[65] = {};
+        std::memcpy(name, r->name, 64);
+        Lookup_Miss("limits", name, where);
+      }
+      return r->limit;
+    }
   return nullptr;
 }
 

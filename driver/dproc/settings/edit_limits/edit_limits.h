@@ -4,6 +4,7 @@
 // refused input shows.  The checks run on edit controls; two of them are
 // exported for the other driver modules.
 #pragma once
+#include <source_location>
 #include <cstdint>
 #include <string>
 
@@ -63,7 +64,9 @@ void TBLimit_Load(QmdFile* file, CmnDevCap* cap);
 void TBLimit_LoadFor(ModelContext* ctx, QmdFile* file, const CmnDevCap* cap);
 void TBLimit_Free();
 void TBLimit_FreeFor(ModelContext* ctx);
-TBLimitInfo* TBLimit_Find(int32_t controlId);
+// A control of the built-in table whose limit the model does not give is a
+// lookup miss of that limit's name.
+TBLimitInfo* TBLimit_Find(int32_t controlId, const std::source_location& where = std::source_location::current());
 // The row of a field name: whole name, ASCII case ignored.
 TBLimitEntry* TBLimit_FindByName(ModelContext* ctx, const char* name);
 

@@ -42,7 +42,10 @@ class HintTexts {
   }
   HintTexts(const HintTexts &) = delete;
   HintTexts &operator=(const HintTexts &) = delete;
-  LPCWSTR Entry(int n) const { return Ctx_TextEntry(block_, static_cast<DWORD>(n)); }
+  LPCWSTR Entry(int n, const std::source_location &where = std::source_location::current()) const {
+    return Ctx_TextEntry(block_, static_cast<DWORD>(n), where);
+  }
+  LPCWSTR EntryIfAny(int n) const { return Ctx_TextEntryIfAny(block_, static_cast<DWORD>(n)); }
 
  private:
   HGLOBAL handle_ = nullptr;
@@ -55,12 +58,12 @@ struct DialogLines {
   size_t capacity;
   const HintTexts &texts;
   int produced = 0;
-  void Add(int n) {
-    Text_AppendLine(buffer, capacity, texts.Entry(n));
+  void Add(int n, const std::source_location &where = std::source_location::current()) {
+    Text_AppendLine(buffer, capacity, texts.Entry(n, where));
     produced = 1;
   }
   void AddIfSet(int n) {
-    if (texts.Entry(n)[0]) Add(n);
+    if (texts.EntryIfAny(n)[0]) Add(n);
   }
 };
 

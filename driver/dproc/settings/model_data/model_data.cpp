@@ -12,12 +12,14 @@
 #include "constraint/engine/cst_items.h"
 #include "context/ui_type.h"
 #include "devcap/devcap.h"
+#include "devcap/required_lists.h"
 #include "edit_limits/edit_limits.h"
 #include "model_data/model_data_internal.h"
 #include "model_defaults/model_defaults.h"
 #include "model_texts/model_texts.h"
 #include "heapapi.h"
 #include "locale_defaults/locale_defaults.h"
+#include "lookup_misses/lookup_misses.h"
 #include "text_blocks/text_block.h"
 
 namespace {
@@ -402,6 +404,7 @@ void FillBlock(QmdFile* file, const char* node, HGLOBAL block) {
   if (!text) return;
   Qmd_LoadNumberedStrings(file, node, text, kTextBlockEntryUnits);
   GlobalUnlock(block);
+  Lookup_NameTextBlock(block, node);
 }
 
 }  // namespace
@@ -432,6 +435,9 @@ void Qmd_LoadModelDataFrom(QmdFile* file, HMODULE module, const ModelLoadRole& r
   if (!file || !ctx || Ctx_IsStatic(ctx)) return;
   const ModelDataServices& s = g_services;
 
+  // Model data the driver cannot use whole is refused: no module builds
+  // anything of it, so no job goes out without paper or resolution.
+  if (DevCap_DamagedList(file)) return;
   // The capability record first; without it nothing else is built.
   DevCapEnv env = DevCap_ContextEnv();
   env.jaLocaleSmoothing = role.jaLocaleSmoothing;

@@ -8,6 +8,7 @@
 #include "context/ctx_heap.h"
 #include "model_data/node_texts.h"
 #include "model_data/model_data_internal.h"
+#include "lookup_misses/lookup_misses.h"
 
 namespace md {
 
@@ -140,9 +141,14 @@ KeyIndex<ControlTextRecord> ControlTextIndex(ControlTextRecord* table) {
 
 }  // namespace
 
-int32_t Qmd_LoadDialogTexts(QmdFile* file, const char* node, ControlTextRecord* table) {
+int32_t Qmd_LoadDialogTexts(QmdFile* file, const char* node, ControlTextRecord* table,
+                            const std::source_location& where) {
   const DWORD offset = md::FindNode(file, node, nullptr, nullptr);
-  if (!offset) return 0;
+  if (!offset) {
+    // The dialog keeps its template's wording.
+    Lookup_Miss(node, "", where);
+    return 0;
+  }
   if (!table) return 1;
   const KeyIndex<ControlTextRecord> index = ControlTextIndex(table);
   Qmd_WalkItems(file, offset, [&](DWORD, DWORD, const QmdItem& item) {
@@ -188,7 +194,8 @@ int32_t Qmd_LoadWideStrings(QmdFile* file, const char* node, char16_t* firstSlot
   return 1;
 }
 
-int32_t Qmd_GetItemText(QmdFile* file, const char* node, const char* key, char16_t* out, size_t capacity) {
+int32_t Qmd_GetItemText(QmdFile* file, const char* node, const char* key, char16_t* out, size_t capacity,
+                        const std::source_location& where) {
   if (!file || !key) return 0;
   const DWORD offset = md::FindNode(file, node, nullptr, nullptr);
   if (!offset) return 0;
@@ -200,6 +207,7 @@ int32_t Qmd_GetItemText(QmdFile* file, const char* node, const char* key, char16
     found = 1;
     return false;
   });
+  if (!found) Lookup_Miss(node, key, where);
   return found;
 }
 

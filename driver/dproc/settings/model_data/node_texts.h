@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <source_location>
 
 #include "builtin_tables/builtin_tables.h"
 #include "features/option_records.h"
@@ -13,7 +14,9 @@
 
 // Texts of a page or dialog into a control-text table, matched by record name
 // (the first matching record takes the text).  1 when the node exists.
-int32_t Qmd_LoadDialogTexts(QmdFile* file, const char* node, ControlTextRecord* table);
+// A missing node is a lookup miss.
+int32_t Qmd_LoadDialogTexts(QmdFile* file, const char* node, ControlTextRecord* table,
+                            const std::source_location& where = std::source_location::current());
 // Message texts into a text block of `slotUnits`-unit slots, placed by the
 // first number in each key; numbers of 1000 or more are ignored.  0 when the
 // table is absent or the node is missing.
@@ -25,7 +28,9 @@ int32_t Qmd_LoadWideStrings(QmdFile* file, const char* node, char16_t* firstSlot
                             size_t slotUnits);
 // The text of the first item keyed `key` into `out` (capacity in units).  1
 // when an item with that key exists (also when its text is empty).
-int32_t Qmd_GetItemText(QmdFile* file, const char* node, const char* key, char16_t* out, size_t capacity);
+// A missing item is a lookup miss.
+int32_t Qmd_GetItemText(QmdFile* file, const char* node, const char* key, char16_t* out, size_t capacity,
+                        const std::source_location& where = std::source_location::current());
 // The minimum and maximum of a range node; 1 when the node exists.
 int32_t Qmd_GetRange(QmdFile* file, const char* node, int32_t* minimum, int32_t* maximum);
 

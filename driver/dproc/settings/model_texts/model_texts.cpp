@@ -10,6 +10,7 @@
 #include "features/vocabulary.h"
 #include "heapapi.h"
 #include "libloaderapi.h"
+#include "lookup_misses/lookup_misses.h"
 #include "stringapiset.h"
 
 namespace {
@@ -160,10 +161,11 @@ const PrintStartMessageRow* PrintStart_MessageRows(ModelContext* ctx) {
   return it == Tables().end() ? Builtin().printStart : it->second.printStart;
 }
 
-const WCHAR* Rlva_MessageTextByNumber(ModelContext* ctx, int32_t number) {
+const WCHAR* Rlva_MessageTextByNumber(ModelContext* ctx, int32_t number, const std::source_location& where) {
   const RlvaErrorMessageRow* rows = Rlva_MessageRows(ctx);
   for (int i = 0; i < kRlvaMessageRows; ++i)
-    if (rows[i].number == number && rows[i].text) return rows[i].text;
+    if (rows[i].number == number && rows[i].text && rows[i].text[0]) return rows[i].text;
+  Lookup_MissNumber("MessageStr", number, where);
   return u"";
 }
 

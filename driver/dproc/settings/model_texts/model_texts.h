@@ -6,6 +6,7 @@
 // one model never changes another's texts.
 #pragma once
 #include <cstdint>
+#include <source_location>
 
 #include "qmd/qmd_file.h"
 #include "winnt.h"
@@ -45,7 +46,9 @@ const PrintStartMessageRow* PrintStart_MessageRows(ModelContext* ctx);
 // The text of a result: by code, else by detail name; an unknown result has
 // the text of message 424.  Empty when the model has no such text.
 const WCHAR* Rlva_MessageText(ModelContext* ctx, int32_t code, const char* detail);
-const WCHAR* Rlva_MessageTextByNumber(ModelContext* ctx, int32_t number);
+// A number the model gives no text for is a lookup miss.
+const WCHAR* Rlva_MessageTextByNumber(ModelContext* ctx, int32_t number,
+                                      const std::source_location& where = std::source_location::current());
 
 // ---- Version texts (module-wide, 32 units each).
 enum VersionText { kVerBasic, kVerUISetup, kVerLocalize, kVerCommand, kVerConstraint, kVerDriver, kVersionTextCount };

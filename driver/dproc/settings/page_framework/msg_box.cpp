@@ -16,29 +16,37 @@ size_t Length(const WCHAR *s) {
   return n;
 }
 
-// Caption and format (entry textId, then text2Id) of a box.
-void LoadTexts(int captionId, int textId, int text2Id, WCHAR *caption, WCHAR *format) {
-  MsgText_Load(captionId, caption, kTextUnits);
-  MsgText_Load(textId, format, kTextUnits);
-  if (text2Id > 0) {
-    const size_t used = Length(format);
-    MsgText_Load(text2Id, format + used, kTextUnits - used);
-  }
-}
-}  // namespace
-
-void MsgText_Load(int entry, WCHAR *dest, size_t capacity) {
+// Entry `entry` into `dest`; an empty entry is noted as a miss at `where`
+// unless `where` is null (the caller only asks whether the text is there).
+void LoadEntry(int entry, WCHAR *dest, size_t capacity, const std::source_location *where) {
   if (!dest || capacity == 0) return;
   std::memset(dest, 0, capacity * sizeof(WCHAR));
   ModelContext *model = Ctx_Current();
   HGLOBAL block = model ? model->messageStrBlock : nullptr;
   auto *texts = block && entry >= 0 ? static_cast<LPCWSTR>(GlobalLock(block)) : nullptr;
   if (!texts) return;
-  const WCHAR *text = Ctx_TextEntry(texts, static_cast<DWORD>(entry));
+  const WCHAR *text = where ? Ctx_TextEntry(texts, static_cast<DWORD>(entry), *where)
+                            : Ctx_TextEntryIfAny(texts, static_cast<DWORD>(entry));
   for (size_t i = 0; text && i + 1 < capacity && i < kTextUnits && text[i]; ++i) dest[i] = text[i];
   GlobalUnlock(block);
   for (size_t i = 0; dest[i]; ++i)
     if (dest[i] == u'\\' && dest[i + 1] == u'n') dest[i] = u' ', dest[i + 1] = u'\n', ++i;
+}
+
+// Caption and format (entry textId, then text2Id) of a box.
+void LoadTexts(int captionId, int textId, int text2Id, WCHAR *caption, WCHAR *format,
+               const std::source_location &where) {
+  LoadEntry(captionId, caption, kTextUnits, &where);
+  LoadEntry(textId, format, kTextUnits, &where);
+  if (text2Id > 0) {
+    const size_t used = Length(format);
+    LoadEntry(text2Id, format + used, kTextUnits - used, &where);
+  }
+}
+}  // namespace
+
+void MsgText_Load(int entry, WCHAR *dest, size_t capacity, const std::source_location &where) {
+  LoadEntry(entry, dest, capacity, &where);
 }
 
 void Msg_Format(WCHAR *out, size_t capacity, const WCHAR *format, const vx::FmtArg &a, const vx::FmtArg &b) {
@@ -52,18 +60,20 @@ void Msg_Format(WCHAR *out, size_t capacity, const WCHAR *format, const vx::FmtA
   out[i] = 0;
 }
 
-int Msg_BoxInt(HWND owner, int captionId, int textId, int text2Id, UINT type, int a, int b) {
+int Msg_BoxInt(HWND owner, int captionId, int textId, int text2Id, UINT type, int a, int b,
+               const std::source_location &where) {
   std::vector<WCHAR> caption(kTextUnits), format(kTextUnits), output(kIntOutputUnits);
-  LoadTexts(captionId, textId, text2Id, caption.data(), format.data());
+  LoadTexts(captionId, textId, text2Id, caption.data(), format.data(), where);
   Msg_Format(output.data(), output.size(), format.data(), a, b);
   return MessageBoxW(owner, output.data(), caption.data(), type);
 }
 
-int Msg_BoxStr(HWND owner, int captionId, int textId, int text2Id, UINT type, const WCHAR *a, const WCHAR *b) {
+int Msg_BoxStr(HWND owner, int captionId, int textId, int text2Id, UINT type, const WCHAR *a, const WCHAR *b,
+               const std::source_location &where) {
   if (!a) a = u"";
   if (!b) b = u"";
   std::vector<WCHAR> caption(kTextUnits), format(kTextUnits), output(kTextUnits + Length(a) + Length(b));
-  LoadTexts(captionId, textId, text2Id, caption.data(), format.data());
+  LoadTexts(captionId, textId, text2Id, caption.data(), format.data(), where);
   Msg_Format(output.data(), output.size(), format.data(), a, b);
   return MessageBoxW(owner, output.data(), caption.data(), type);
 }
@@ -84,7 +94,7 @@ HGLOBAL MsgText_GetBlock() {
 
 int MsgText_HasText(int entry) {
   WCHAR first[2] = {};
-  MsgText_Load(entry, first, 2);
+  LoadEntry(entry, first, 2, nullptr);
   return first[0] ? 1 : 0;
 }
 

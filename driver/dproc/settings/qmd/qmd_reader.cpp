@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "qmd/qmd_directory.h"
 #include "qmd/qmd_file.h"
 #include "qmd/qmd_io.h"
 #include "windows.h"
@@ -38,63 +39,120 @@ std::u16string_view BoundedView(const WCHAR* s, size_t max) {
   return {s, n};
 }
 
+// How a walk of a container's directory ended.
+enum class DirectoryEnd {
+  kWhole,    // at the end of the file, after the last block
+  kCut,      // the end of the file cuts an entry or a block, or an entry leads beyond it
+  kStopped,  // an entry that leads back, or a block too small to hold its header
+  kVisited,  // the visit asked to stop
+  kFailed,   // a read of the file failed
+};
+
+// Walks the directory entries of a container from h1 (base 0 and block =
+// whole file): visit(entry, block offset, block header) for each entry whose
+// block header can be read, until it answers true.
+template <typename Visit>
+DirectoryEnd WalkDirectory(QmdFile* f, DWORD h1, Visit visit) {
+  const DWORD fileSize = f->fileSize;
+  uint64_t e = h1;
+  while (e < fileSize) {
+    QmdContainerEntry entry{};
+    const DWORD got = Qmd_Read(f, &entry, sizeof(entry), static_cast<DWORD>(e));
+    if (got == QMD_READ_FAILED) return DirectoryEnd::kFailed;
+    // An entry cut short by the end of the file leads to no block.
+    if (got < sizeof(entry)) return DirectoryEnd::kCut;
+    const DWORD c = entry.blockOffset;
+    if (c >= fileSize) return DirectoryEnd::kCut;
+    // Blocks follow their entries; anything else would revisit entries.
+    if (c < e + QMD_ENTRY_SIZE) return DirectoryEnd::kStopped;
+    QmdBlockHeader block{};
+    if (!Qmd_ReadBytes(f, c, sizeof(block), &block)) return DirectoryEnd::kFailed;
+    if (visit(entry, c, block)) return DirectoryEnd::kVisited;
+    if (block.size < sizeof(QmdBlockHeader)) return DirectoryEnd::kStopped;
+    e = uint64_t{c} + block.size;
+  }
+  return e == fileSize ? DirectoryEnd::kWhole : DirectoryEnd::kCut;
+}
+
+// What a file is: one constraint block, one node block of h1 bytes, or a
+// container whose directory starts at h1; kBad when its header cannot be
+// read or its directory does not start with an entry.
+enum class FileShape { kConstraint, kSingle, kContainer, kBad };
+FileShape ShapeOf(QmdFile* f, DWORD* h1) {
+  // A constraint file of one model carries its tag at file offset 48.
+  char tag[8] = {};
+  if (Qmd_ReadBytes(f, 48, sizeof(tag), tag) && std::memcmp(tag, kConstraintTag, 8) == 0) return FileShape::kConstraint;
+  QmdFileHeader header{};
+  if (!Qmd_ReadBytes(f, 0, sizeof(header), &header)) return FileShape::kBad;
+  *h1 = header.size;
+  const DWORD fileSize = f->fileSize;
+  if (*h1 == fileSize || (fileSize >= 5 && *h1 == fileSize - 5)) return FileShape::kSingle;
+  DWORD firstWord = 0;
+  return Qmd_ReadU32(f, *h1, &firstWord) && firstWord == 1 ? FileShape::kContainer : FileShape::kBad;
+}
+
 // Selects the block of the model `key`; base 0 and block = whole file on entry.
 bool SelectModelBlock(QmdFile* f, LPCWSTR key, DWORD* base, DWORD* size) {
   const DWORD fileSize = f->fileSize;
-  // A constraint file of one model carries its tag at file offset 48.
-  char tag[8] = {};
-  if (Qmd_ReadBytes(f, 48, sizeof(tag), tag) && std::memcmp(tag, kConstraintTag, 8) == 0) {
-    *base = 0;
-    *size = fileSize;
-    return true;
+  DWORD h1 = 0;
+  switch (ShapeOf(f, &h1)) {
+    case FileShape::kConstraint:
+      *base = 0;
+      *size = fileSize;
+      return true;
+    case FileShape::kSingle:
+      *base = 0;
+      *size = h1;
+      return true;
+    case FileShape::kBad: return false;
+    case FileShape::kContainer: break;
   }
-  QmdFileHeader header{};
-  if (!Qmd_ReadBytes(f, 0, sizeof(header), &header)) return false;
-  const DWORD h1 = header.size;
-  if (h1 == fileSize || (fileSize >= 5 && h1 == fileSize - 5)) {
-    *base = 0;
-    *size = h1;
-    return true;
-  }
-  DWORD firstWord = 0;
-  if (!Qmd_ReadU32(f, h1, &firstWord) || firstWord != 1) return false;
 
   *base = 0;
   *size = h1;  // the leading block, unless an entry matches
   std::u16string_view wanted = key ? BoundedView(key, 64) : std::u16string_view{};
   if (wanted.empty()) return true;
 
-  uint64_t e = h1;
-  while (e < fileSize) {
-    // The last entry may be cut short by the end of the file; what is missing
-    // reads as zero, and such an entry leads to no block.
-    QmdContainerEntry entry{};
-    if (Qmd_Read(f, &entry, sizeof(entry), static_cast<DWORD>(e)) == QMD_READ_FAILED) return false;
-    const DWORD c = entry.blockOffset;
-    if (c >= fileSize) return true;
-    // Blocks follow their entries; anything else would revisit entries.
-    if (c < e + QMD_ENTRY_SIZE) return true;
-    QmdBlockHeader block{};
-    if (!Qmd_ReadBytes(f, c, sizeof(block), &block)) return false;
-    if (SameModelName(wanted, BoundedView(entry.modelName, 64))) {
-      uint64_t b = c, s = block.size;
-      if (block.tag == QMD_TAG_WRAPPED) {
-        b += 8;
-        s = s >= 8 ? s - 8 : 0;
-      }
-      // A model's block cut short by the end of the file could be read only
-      // in part (its later nodes missing): the file is damaged, and the open
-      // fails rather than serve the model without them.
-      if (b > fileSize || s > fileSize - b) return false;
-      *base = static_cast<DWORD>(b);
-      *size = static_cast<DWORD>(s);
-      return true;
-    }
-    if (block.size < sizeof(QmdBlockHeader)) return true;
-    e = uint64_t{c} + block.size;
-  }
-  return true;
+  bool whole = true;
+  const DirectoryEnd end =
+      WalkDirectory(f, h1, [&](const QmdContainerEntry& entry, DWORD c, const QmdBlockHeader& block) {
+        if (!SameModelName(wanted, BoundedView(entry.modelName, 64))) return false;
+        uint64_t b = c, s = block.size;
+        if (block.tag == QMD_TAG_WRAPPED) {
+          b += 8;
+          s = s >= 8 ? s - 8 : 0;
+        }
+        // A model's block cut short by the end of the file could be read only
+        // in part (its later nodes missing): the file is damaged, and the open
+        // fails rather than serve the model without them.
+        whole = b <= fileSize && s <= fileSize - b;
+        if (whole) {
+          *base = static_cast<DWORD>(b);
+          *size = static_cast<DWORD>(s);
+        }
+        return true;
+      });
+  return end != DirectoryEnd::kFailed && whole;
 }
+
+}  // namespace
+
+BOOL Qmd_DirectoryCutShort(QmdFile* file) {
+  if (!file) return FALSE;
+  // The directory lies outside any model's block: walked over the whole file.
+  const DWORD base = file->base, blockSize = file->blockSize;
+  file->base = 0;
+  file->blockSize = file->fileSize;
+  DWORD h1 = 0;
+  const auto none = [](const QmdContainerEntry&, DWORD, const QmdBlockHeader&) { return false; };
+  const bool cut =
+      ShapeOf(file, &h1) == FileShape::kContainer && WalkDirectory(file, h1, none) == DirectoryEnd::kCut;
+  file->base = base;
+  file->blockSize = blockSize;
+  return cut ? TRUE : FALSE;
+}
+
+namespace {
 
 QmdFile* NewHandle(LPCWSTR path) {
   auto* f = new (std::nothrow) QmdFile{};

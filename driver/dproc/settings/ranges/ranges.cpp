@@ -1,11 +1,13 @@
 // Range getters of the numeric edit fields.
 #include "ranges/ranges.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 
 #include "context/model_context.h"
 #include "devcap/devcap.h"
+#include "units/units.h"
 
 namespace {
 
@@ -34,6 +36,10 @@ int32_t Cap_GetCopiesMin() {
   const int32_t v = CapValue(&CmnDevCap::wCopiesMin);
   return v ? v : 1;
 }
+int32_t Cap_GetCopiesLimit() {
+  const int32_t v = CapValue(&CmnDevCap::wCopiesMax);
+  return v ? v : 9999;
+}
 int32_t Cap_GetCopiesMax(const PageContext* page) {
   return Cap_GetCopiesMaxOf(Sheet_GetPublicDevMode(page), Sheet_GetPrivateDevMode(page), Sheet_GetHostObject(page));
 }
@@ -51,6 +57,14 @@ int32_t Cap_GetBindShiftFrontMin() { return CtxMin(&ModelContext::bindShiftFront
 int32_t Cap_GetBindShiftFrontMax() { return CtxMax(&ModelContext::bindShiftFront); }
 int32_t Cap_GetBindShiftBackMin() { return CtxMin(&ModelContext::bindShiftBack); }
 int32_t Cap_GetBindShiftBackMax() { return CtxMax(&ModelContext::bindShiftBack); }
+void Cap_GetBindShiftRange(bool back, bool inch, int32_t* lo, int32_t* hi) {
+  *lo = back ? Cap_GetBindShiftBackMin() : Cap_GetBindShiftFrontMin();
+  *hi = back ? Cap_GetBindShiftBackMax() : Cap_GetBindShiftFrontMax();
+  if (inch) {
+    *lo = Unit_Mm10ToIn100Ceil(*lo * 10);
+    *hi = Unit_Mm10ToIn100(*hi * 10);
+  }
+}
 int32_t Cap_GetDivideFinishMin() { return CtxMin(&ModelContext::divideFinish); }
 int32_t Cap_GetDivideFinishMax() { return CtxMax(&ModelContext::divideFinish); }
 int32_t Cap_GetTabImageShiftMin() { return CtxMin(&ModelContext::tabImageShift); }
@@ -69,6 +83,21 @@ int32_t Cap_GetImgShiftMfpBackHMin() { return Ctx() ? Ctx()->imgShiftMFPBackMin[
 int32_t Cap_GetImgShiftMfpBackHMax() { return Ctx() ? Ctx()->imgShiftMFPBackMax[0] : 0; }
 int32_t Cap_GetImgShiftMfpBackVMin() { return Ctx() ? Ctx()->imgShiftMFPBackMin[1] : 0; }
 int32_t Cap_GetImgShiftMfpBackVMax() { return Ctx() ? Ctx()->imgShiftMFPBackMax[1] : 0; }
+
+void ImgShift_GetRange(int32_t mmMin, int32_t mmMax, bool inch, int32_t* lo, int32_t* hi) {
+  if (mmMin == 0 && mmMax == 0) mmMax = 2500;
+  if (!inch) {
+    *lo = mmMin;
+    *hi = mmMax;
+  } else if (std::abs(mmMin) == std::abs(mmMax)) {
+    const int32_t t = Unit_Mm10ToIn1000(std::abs(mmMax));
+    *lo = -t;
+    *hi = t;
+  } else {
+    *lo = mmMin < 0 ? -Unit_Mm10ToIn1000(-mmMin) : Unit_Mm10ToIn1000Ceil(mmMin);
+    *hi = mmMax < 0 ? -Unit_Mm10ToIn1000Ceil(-mmMax) : Unit_Mm10ToIn1000(mmMax);
+  }
+}
 
 int32_t Cap_GetBrightnessMin() { return ThreeSteps() ? -3 : CtxMin(&ModelContext::brightness); }
 int32_t Cap_GetBrightnessMax() { return ThreeSteps() ? 3 : CtxMax(&ModelContext::brightness); }

@@ -14,6 +14,9 @@ int32_t Cap_GetCopiesMaxOf(const DEVMODEW* pub, const OEMDEV* priv, const void* 
 int32_t Cap_GetCopiesMax(const PageContext* page);
 // The copies minimum of the model (1 where the model gives none).
 int32_t Cap_GetCopiesMin();
+// The highest number of copies a job takes: the model's maximum, or 9999
+// where the model gives none.
+int32_t Cap_GetCopiesLimit();
 
 int32_t Cap_GetZoomMin();
 int32_t Cap_GetZoomMax();
@@ -21,6 +24,9 @@ int32_t Cap_GetBindShiftFrontMin();
 int32_t Cap_GetBindShiftFrontMax();
 int32_t Cap_GetBindShiftBackMin();
 int32_t Cap_GetBindShiftBackMax();
+// The binding shift of the front or back in millimetres, or in hundredths
+// of an inch (`inch`).
+void Cap_GetBindShiftRange(bool back, bool inch, int32_t* lo, int32_t* hi);
 int32_t Cap_GetDivideFinishMin();
 int32_t Cap_GetDivideFinishMax();
 int32_t Cap_GetTabImageShiftMin();
@@ -38,6 +44,10 @@ int32_t Cap_GetImgShiftMfpBackHMin();
 int32_t Cap_GetImgShiftMfpBackHMax();
 int32_t Cap_GetImgShiftMfpBackVMin();
 int32_t Cap_GetImgShiftMfpBackVMax();
+// The range of an image shift amount whose millimetre limits are
+// mmMin..mmMax (tenths; 0 and 0: the built-in 0 to 250.0 mm) in tenths of a
+// millimetre or thousandths of an inch.
+void ImgShift_GetRange(int32_t mmMin, int32_t mmMax, bool inch, int32_t* lo, int32_t* hi);
 // Colour adjustment: a three-step dialog ("Dlg_ColorAdjust" type 3) narrows
 // brightness and contrast to -3..3; saturation keeps its range.
 int32_t Cap_GetBrightnessMin();

@@ -1,8 +1,10 @@
 #include "text_blocks/text_block.h"
 
 #include <atomic>
+#include <cstdint>
 
 #include "context/model_context.h"
+#include "lookup_misses/lookup_misses.h"
 #include "windows.h"
 
 namespace {
@@ -24,6 +26,7 @@ HGLOBAL TextBlock_Alloc(HGLOBAL* slot) {
 
 void TextBlock_Free(HGLOBAL* slot) {
   if (!slot || !*slot) return;
+  Lookup_NameTextBlock(*slot, nullptr);
   GlobalFree(*slot);
   *slot = nullptr;
 }
@@ -39,9 +42,17 @@ void Ctx_FreeToolTipText(HGLOBAL* block) { TextBlock_Free(block); }
 void Ctx_FreeViewTipsText(HGLOBAL* block) { TextBlock_Free(block); }
 void Ctx_FreeHintText(HGLOBAL* block) { TextBlock_Free(block); }
 
-LPCWSTR Ctx_TextEntry(LPCWSTR lockedBlock, DWORD entry) {
+LPCWSTR Ctx_TextEntryIfAny(LPCWSTR lockedBlock, DWORD entry) {
   if (!lockedBlock || entry >= kTextBlockEntries) return kSharedEmpty;
   return lockedBlock + SIZE_T{entry} * kTextBlockEntryUnits;
+}
+
+LPCWSTR Ctx_TextEntry(LPCWSTR lockedBlock, DWORD entry, const std::source_location& where) {
+  LPCWSTR text = Ctx_TextEntryIfAny(lockedBlock, entry);
+  if (!text[0] && lockedBlock)
+    if (const char* node = Lookup_TextBlockNode(GlobalHandle(lockedBlock)))
+      Lookup_MissNumber(node, static_cast<long>(static_cast<int32_t>(entry)), where);
+  return text;
 }
 
 LPWSTR Ctx_TextEntrySlot(LPWSTR lockedBlock, DWORD entry) {
@@ -50,17 +61,17 @@ LPWSTR Ctx_TextEntrySlot(LPWSTR lockedBlock, DWORD entry) {
 }
 
 DWORD Ctx_TextEntryLength(LPCWSTR lockedBlock, DWORD entry) {
-  LPCWSTR text = Ctx_TextEntry(lockedBlock, entry);
+  LPCWSTR text = Ctx_TextEntryIfAny(lockedBlock, entry);
   DWORD n = 0;
   while (n < kTextBlockEntryUnits && text[n]) ++n;
   return n;
 }
 
-std::u16string Ctx_ToolTipText(const ModelContext* ctx, DWORD entry) {
+std::u16string Ctx_ToolTipText(const ModelContext* ctx, DWORD entry, const std::source_location& where) {
   HGLOBAL block = ctx ? ctx->toolTipStrBlock : nullptr;
   const auto* locked = block ? static_cast<LPCWSTR>(GlobalLock(block)) : nullptr;
   if (!locked) return {};
-  std::u16string text(Ctx_TextEntry(locked, entry), Ctx_TextEntryLength(locked, entry));
+  std::u16string text(Ctx_TextEntry(locked, entry, where), Ctx_TextEntryLength(locked, entry));
   GlobalUnlock(block);
   return text;
 }

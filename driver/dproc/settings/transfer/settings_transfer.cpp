@@ -29,6 +29,7 @@
 #include "transfer/sections/list_sections.h"
 #include "transfer/sections/section_dispatch.h"
 #include "transfer/document/settings_doc.h"
+#include "transfer/import_fit.h"
 #include "transfer/transfer_session.h"
 #include "transfer/transfer_store.h"
 #include "user_helpers/user_helpers.h"
@@ -40,10 +41,15 @@ namespace {
 
 // ---- Message texts: one process-wide table in the module's static storage,
 // guarded; a pointer handed out stays valid while the module is loaded.
+// Entries 0 to 15 are the codes' texts, 16 the fallback, 17 and 18 the texts
+// of a refused value (outside its range, not in its list); `refused` is the
+// text naming the value the last import refused, empty when none.
+constexpr int kFallback = 16, kRefusedRange = 17, kRefusedList = 18, kTexts = 19;
 struct ErrorTable {
   std::mutex lock;
-  char texts[17][290] = {};
-  bool set[17] = {};
+  char texts[kTexts][290] = {};
+  bool set[kTexts] = {};
+  char refused[290] = {};
 };
 ErrorTable& Errors() {
   static ErrorTable t;
@@ -57,7 +63,9 @@ int ErrorIndex(const char* key) {
     snprintf(k, sizeof k, "ERMSG_%02d", i);
     if (eq(key, k)) return i;
   }
-  return eq(key, "ERMSG_XX") ? 16 : -1;
+  if (eq(key, "ERMSG_07_RANGE")) return kRefusedRange;
+  if (eq(key, "ERMSG_07_LIST")) return kRefusedList;
+  return eq(key, "ERMSG_XX") ? kFallback : -1;
 }
 
 const DevOption* ModelDefaultDevOption() {
@@ -188,9 +196,19 @@ int ZUDEROV_DefaultSetting_Impl(const char* printerName, const char* path) {
 const char* ZUDEROV_GetErrorMsg_Impl(int code) {
   ErrorTable& t = Errors();
   std::lock_guard<std::mutex> g(t.lock);
+  if (code == kXferFileNotRead && t.refused[0]) return t.refused;
   if (code >= 0 && code <= 15 && t.set[code]) return t.texts[code];
-  if (t.set[16]) return t.texts[16];
+  if (t.set[kFallback]) return t.texts[kFallback];
   return "";
+}
+
+void Xfer_NoteRefusedValue(const OemDevValue* value) {
+  ErrorTable& t = Errors();
+  std::lock_guard<std::mutex> g(t.lock);
+  t.refused[0] = 0;
+  if (!value) return;
+  const int kind = value->min > value->max ? kRefusedList : kRefusedRange;
+  if (t.set[kind]) Import_Describe(*value, t.texts[kind], t.refused, sizeof t.refused);
 }
 
 int ZUDEROV_SetErrorMessage(const char* key, const char* text) {

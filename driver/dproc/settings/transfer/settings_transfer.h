@@ -13,16 +13,23 @@ int ZUDEROV_SettingImport_Impl(const char* printerName, const char* path);
 int ZUDEROV_DefaultSetting_Impl(const char* printerName, const char* path);
 
 // The message text of a result code: the code's own text when one is
-// loaded, else the fallback text, else an empty text.  Texts stay valid for
-// the life of the process.
+// loaded, else the fallback text, else an empty text.  After an import
+// refused a value of its file, code 7 names that value.  Texts stay valid
+// for the life of the process.
 const char* ZUDEROV_GetErrorMsg_Impl(int code);
 // Sets the text of message key "ERMSG_00".."ERMSG_15" or "ERMSG_XX" (ASCII
-// case ignored) unless it already has one; the first model loaded supplies
-// the texts.  0 for an unknown key.
+// case ignored), or of the refused-value texts "ERMSG_07_RANGE" and
+// "ERMSG_07_LIST" (%1 key, %2 value, %3 and %4 the range), unless it already
+// has one; the first model loaded supplies the texts.  0 for an unknown key.
 int ZUDEROV_SetErrorMessage(const char* key, const char* text);
 // Forgets every text (the next model load supplies them anew); a pointer
 // handed out before stays readable.
 void ZUDEROV_FreeErrorMessages();
+
+// The value an import refused (null: none), which the message of code 7
+// names until the next import.
+struct OemDevValue;
+void Xfer_NoteRefusedValue(const OemDevValue* value);
 
 // Reads the texts of the model database node "DDFUM_ErrMsg" into the table
 // (run by the model load; keys compared ignoring case).

@@ -17,6 +17,8 @@
 #include "transfer/sections/section_dispatch.h"
 #include "transfer/document/settings_doc.h"
 #include "transfer/document/settings_header.h"
+#include "transfer/import_fit.h"
+#include "transfer/settings_transfer.h"
 #include "transfer/transfer_codes.h"
 #include "transfer/transfer_store.h"
 
@@ -84,15 +86,29 @@ struct Session {
     if (image) image->dev = oem;
     return image != nullptr;
   }
-  // Reads the file into the image.  A number of copies the model does not
-  // take (the document's number is kept to its low 16 bits, so -1 reads as
-  // 65535) is refused as the sheet refuses it: the file is not taken.
+  // Reads the file into the image.  A file of another driver, language or
+  // version is refused by its header; then a value that does not fit its
+  // field (it would wrap), or that the model does not take where the sheet
+  // bounds it, refuses the file, and the message of the refusal names it.
   int ReadFile() {
+    Xfer_NoteRefusedValue(nullptr);
     doc = SetDoc_Load(path);
-    if (!doc || !SetIO_All(0, doc, handle, image)) return kXferFileNotRead;
-    const int32_t copies = PackedGet<WORD>(&oem->nCopies);
-    if (copies < Cap_GetCopiesMin() || copies > Cap_GetCopiesMaxOf(nullptr, oem, nullptr)) return kXferFileNotRead;
-    return SetIO_CheckHeaderOfLanguage(&image->header, driver, Lang_GetUiLanguageCode());
+    if (!doc) return kXferFileNotRead;
+    OemDevValue wrapped{};
+    const RestoreItems all = {{1, 1, 1, 1, 1, 1, 1, 1}};
+    const bool wraps = SetIO_FindOEMDEVOverflow(doc, 1, &all, &wrapped);
+    if (!SetIO_All(0, doc, handle, image)) return kXferFileNotRead;
+    if (int r = SetIO_CheckHeaderOfLanguage(&image->header, driver, Lang_GetUiLanguageCode())) return r;
+    if (wraps) {
+      Import_NameRange(oem, &wrapped);
+      return Refuse(wrapped);
+    }
+    const std::vector<ImportSetting> unfit = Import_FindUnfitValues(oem);
+    return unfit.empty() ? kXferOk : Refuse(unfit.front().field);
+  }
+  static int Refuse(const OemDevValue& value) {
+    Xfer_NoteRefusedValue(&value);
+    return kXferFileNotRead;
   }
 };
 

@@ -15,6 +15,7 @@
 #include "commctrl.h"
 #include "composition/device_overlays.h"
 #include "doc_sheet_session.h"
+#include "icon_tips.h"
 #include "features/option_records.h"
 #include "overlay_forms/overlay_forms.h"
 #include "records/prndev.h"
@@ -399,6 +400,84 @@ TEST_F(StampPage, OverlayListFollowsAFormDeletedInOverlayInformation) {
 
 // Help with the developer's keys held and the printer's "ClipTest" set
 // checks the page's texts instead: the sample's all fit.
+// The page's hint panel says what it prints over the document, and while a
+// form is overlaid, how an overlay meets EMF spooling; the icon beside
+// Overlay Information says a form must be imported first while printing an
+// overlay is chosen and no form is listed.
+TEST_F(StampPage, TheHintPanelAndTheOverlayIconSayWhy) {
+  const std::u16string page = u"Watermarks, forms and stamps print on the pages.";
+  const std::u16string overlay = u"EMF spooling of forms is set in Settings.";
+  const std::u16string noFile = u"No form file is listed: import one in Overlay Information.";
+  struct Case {
+    bool form;
+    std::u16string panel, switchTip;
+  } cases[] = {{false, page, noFile}, {true, page + u"\r\n" + overlay, u""}};
+  for (const Case &c : cases) {
+    vx::ui::ResetScript();
+    auto in = session_->Defaults();
+    if (c.form) StoreHostForms({600});
+    in->oemDev.bOverlay = c.form;
+    in->oemDev.nOverlay_Switch_op = 2;
+    in->oemDev.nFormListPos = c.form ? 0 : -1;
+    auto out = std::make_unique<DocDMode>();
+    std::u16string panel, switchTip;
+    Session(
+        out.get(),
+        [&](HWND page) {
+          panel = S::Text(page, 1016);
+          if (!c.form) S::PickText(page, kSwitch, u"Print Overlay");
+          switchTip = vx::test::IconShown(page, 3105) ? vx::test::IconTip(page, 3105) : u"";
+          if (const char *dir = std::getenv("VX_SHOT_DIR"))
+            vx::gdi::WritePng(vx::ui::PaintWindow(GetParent(page)),
+                              std::string(dir) + "/stamp-hints-" + (c.form ? "form" : "none") + ".png");
+        },
+        IDCANCEL, in.get());
+    EXPECT_EQ(panel, c.panel) << c.form;
+    EXPECT_EQ(switchTip, c.switchTip) << c.form;
+  }
+}
+
+// Overlay Information shows a form whose header names no form and no
+// orientation as the device overlay table shows a value it does not know.
+TEST_F(StampPage, OverlayInformationSaysUnknownForWhatAFormLeavesOut) {
+  StoreHostForms({600});  // made without a name or an orientation
+  auto in = session_->Defaults();
+  in->oemDev.nOverlay_Switch_op = 2;
+  in->oemDev.nFormListPos = 0;
+  auto out = std::make_unique<DocDMode>();
+  std::vector<std::u16string> labels, cells;
+  Session(
+      out.get(),
+      [&](HWND page) {
+        vx::ui::AnswerDialog({vx::ui::Do([&](HWND d) {
+                                HWND table = GetDlgItem(d, 3170);
+                                const int rows = static_cast<int>(SendMessageW(table, LVM_GETITEMCOUNT, 0, 0));
+                                for (int row = 0; row < rows; ++row)
+                                  for (int column : {0, 1}) {
+                                    WCHAR text[128] = {};
+                                    LVITEMW item{};
+                                    item.iSubItem = column;
+                                    item.pszText = text;
+                                    item.cchTextMax = 128;
+                                    SendMessageW(table, LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
+                                                 reinterpret_cast<LPARAM>(&item));
+                                    (column ? cells : labels).push_back(text);
+                                  }
+                                if (const char *dir = std::getenv("VX_SHOT_DIR"))
+                                  vx::gdi::WritePng(vx::ui::PaintWindow(d), std::string(dir) + "/overlay-info-unknown.png");
+                              }),
+                              vx::ui::Press(IDCANCEL)});
+        ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kOverlayInfo)) || vx::ui::Click(GetDlgItem(page, kDevOverlayInfo)));
+      },
+      IDCANCEL, in.get());
+  ASSERT_GE(labels.size(), 5u);
+  EXPECT_EQ(labels[0], u"Form Name:");
+  EXPECT_EQ(cells[0], u"Unknown");
+  EXPECT_EQ(labels[4], u"Orientation:");
+  EXPECT_EQ(cells[4], u"Unknown");
+  EXPECT_EQ(cells[1], u"form1.vfm");
+}
+
 TEST_F(StampPage, ClipTestFindsNoMisfitForTheSampleTexts) {
   const std::string report = session_->ClipReport(S::kStamp);
   EXPECT_NE(report.find("Stamp/Composition Tab"), std::string::npos) << report;

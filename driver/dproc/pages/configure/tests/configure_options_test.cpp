@@ -86,9 +86,10 @@ TEST(ConfigureRows, OnlyOptionsOfTwoOrMoreChoicesAsNameTabChoice) {
 }
 
 // Installing a tray installs the lower-numbered ones (a numberless unit
-// counts as 0); removing one removes the higher ones.  A unit chosen by its
-// model installs it and leaves the trays.  Other options and options without
-// such a choice keep theirs.
+// counts as 0); removing one removes the higher ones.  Removing a unit, or
+// choosing it by its model, leaves the numbered trays: they are the
+// printer's own, not the unit's (taking them left a printer with no tray).
+// Other options and options without such a choice keep theirs.
 TEST(ConfigureRows, InputTrayRuleBothWays) {
   struct Case {
     const char *name;
@@ -99,7 +100,7 @@ TEST(ConfigureRows, InputTrayRuleBothWays) {
       {"install 3", 2, 1, {0, 0, 0, 0, 0, 0, 0}, {1, 1, 1, 0, 2, 0, 0}},
       {"remove 2", 1, 0, {1, 1, 1, 1, 2, 1, 0}, {1, 0, 0, 0, 2, 1, 0}},
       {"install 1", 0, 1, {0, 0, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 2, 0, 0}},
-      {"remove unit", 4, 0, {1, 1, 1, 1, 1, 1, 0}, {0, 0, 0, 0, 0, 1, 0}},
+      {"remove unit", 4, 0, {1, 1, 1, 1, 1, 1, 0}, {1, 1, 1, 1, 0, 1, 0}},
       {"unit by its model", 4, 1, {1, 1, 1, 1, 0, 1, 0}, {1, 1, 1, 1, 1, 1, 0}},
   };
   for (const Case &c : cases) {

@@ -195,6 +195,62 @@ TEST_F(ConfigurePage, EveryOptionInstalledStaysInstalledAfterOk) {
   EXPECT_EQ(shown, expected);
 }
 
+// Removing a paper feed unit or a large capacity unit (installed first by
+// its model) leaves Tray 1 to 4: they are the printer's own.
+TEST_F(ConfigurePage, RemovingAUnitLeavesThePrintersTrays) {
+  for (const char16_t *unit : {u"Paper Feed Unit", u"Large Capacity Unit"}) {
+    SCOPED_TRACE(vx::ToUtf8(unit));
+    Run([&](HWND sheet, HWND page, PageContext *) {
+      HWND list = GetDlgItem(page, kOptionList), combo = GetDlgItem(page, kChoices);
+      ASSERT_TRUE(vx::ui::Pick(list, RowOf(list, unit)));
+      ASSERT_TRUE(vx::ui::Pick(combo, static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0)) - 1));
+      Choose(page, unit, u"Not Installed");
+      vx::ui::Press(IDOK)(sheet);
+    });
+    std::vector<std::u16string> shown;
+    Run([&](HWND, HWND page, PageContext *) {
+      HWND list = GetDlgItem(page, kOptionList);
+      for (const char16_t *row : {unit, u"Tray 1", u"Tray 2", u"Tray 3", u"Tray 4"})
+        shown.push_back(RowText(list, RowOf(list, row)));
+    });
+    EXPECT_EQ(shown, (std::vector<std::u16string>{std::u16string(unit) + u"\tNot Installed", u"Tray 1\tInstalled",
+                                                  u"Tray 2\tInstalled", u"Tray 3\tInstalled", u"Tray 4\tInstalled"}));
+  }
+}
+
+// The VX-C3020 has no Tray 5: its page lists no such row, and the rows
+// after it keep their places in the stored choices.
+TEST(ConfigurePageModels, AModelWithoutTray5ListsNone) {
+  vx::ui::ResetScript();
+  vx::test::SamplePrinters env(u"VX-C3020");
+  ASSERT_TRUE(env.installed());
+  HANDLE printer = env.Add(u"Office");
+  ASSERT_NE(printer, nullptr);
+  int tray5 = 0;
+  vx::ui::AnswerDialog({vx::ui::Do([&](HWND sheet) {
+    HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+    HWND list = GetDlgItem(page, kOptionList);
+    tray5 = RowOf(list, u"Tray 5");
+    const int tray2 = RowOf(list, u"Tray 2");
+    ASSERT_GE(tray2, 0);
+    ASSERT_TRUE(vx::ui::Pick(list, tray2));
+    HWND combo = GetDlgItem(page, kChoices);
+    const LRESULT at = SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                    reinterpret_cast<LPARAM>(u"Not Installed"));
+    ASSERT_GE(at, 0);
+    ASSERT_TRUE(vx::ui::Pick(combo, static_cast<int>(at)));
+    vx::ui::Press(IDOK)(sheet);
+  })});
+  PrinterProperties(nullptr, printer);
+  EXPECT_LT(tray5, 0);
+  DevOption dev{};
+  ASSERT_EQ(PrnDev_GetDevOption(printer, &dev, nullptr), kPrnDevOk);
+  EXPECT_EQ(dev.nOptionChoice[14], 1) << "Tray 1";
+  EXPECT_EQ(dev.nOptionChoice[15], 0) << "Tray 2";
+  EXPECT_EQ(dev.nOptionChoice[2], 0) << "Tray 5";
+  EXPECT_EQ(vx::ui::PendingDialogAnswers(), 0u);
+}
+
 // Without the right to change the printer's settings the page's controls
 // are disabled; with it the choice combo is enabled.
 TEST_F(ConfigurePage, ControlsDisabledWithoutChangeRights) {
@@ -495,6 +551,26 @@ TEST_F(ConfigurePageOnDevice, RefreshAsksTheDeviceAgain) {
   EXPECT_EQ(afterNo, u"KEY-12345");
   EXPECT_EQ(afterYes, u"KEY-67890");
   EXPECT_EQ(device_->Requests("GetPrinterEncryptionSetting").size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// Single sign-on needs a device that signs users in through a server: on
+// the VX-C5040, whose users are not authenticated, choosing it on the
+// Configure page is refused with a box that says why.
+TEST(ConfigureRefusals, SingleSignOnWithoutAuthenticationSaysWhy) {
+  vx::ui::ResetScript();
+  vx::test::DocSheetSession session(u"VX-C5040");
+  ASSERT_TRUE(session.ready());
+  vx::ui::AnswerMessageBox(IDOK);
+  session.SetDeviceOption(u"Single Sign-On", u"Enable");
+  ASSERT_EQ(vx::ui::MessageBoxes().size(), 1u);
+  EXPECT_EQ(vx::ui::MessageBoxes()[0].text,
+            u"This setting cannot be used:\n\r\nSingle sign-on needs user authentication by an external server on the "
+            u"Configure page.");
+  vx::ui::ResetScript();
 }
 
 }  // namespace

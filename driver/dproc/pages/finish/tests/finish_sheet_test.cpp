@@ -12,6 +12,7 @@
 
 #include "devcap/devcap.h"
 #include "doc_sheet_session.h"
+#include "icon_tips.h"
 #include "records/devmode.h"
 #include "sample_rules.h"
 #include "vx/gdi_surface.h"
@@ -558,10 +559,11 @@ TEST_F(FinishPage, ClipTestFindsNoMisfitForTheSampleTexts) {
 namespace {
 
 // Transparencies are not stapled: with transparencies as the job's media
-// the information icon beside Staple shows when the Finish page opens, and
-// not with plain paper.
+// the information icon beside Staple shows when the Finish page opens, its
+// tip the model's heading and reason, and not with plain paper.
 TEST_F(FinishPage, StapleIconShowsForTransparencies) {
   for (const bool transparency : {false, true}) {
+    std::u16string tip;
     DocSheetSession session;
     ASSERT_TRUE(session.ready());
     auto in = session.Defaults();
@@ -576,10 +578,17 @@ TEST_F(FinishPage, StapleIconShowsForTransparencies) {
           RECT r{};
           GetClientRect(icon, &r);
           shown = icon && IsWindowVisible(icon) && r.right > 0 && r.bottom > 0;
+          tip = vx::test::IconTip(page, 2197);
+          const char *dir = std::getenv("VX_SHOT_DIR");
+          if (HBITMAP picture = dir && transparency ? vx::test::IconTipPicture(page, 2197) : nullptr)
+            vx::gdi::WritePng(picture, std::string(dir) + "/finish-staple-tip.png");
           vx::ui::Press(IDCANCEL)(sheet);
         },
         in.get());
     EXPECT_EQ(shown, transparency);
+    if (transparency) {
+      EXPECT_EQ(tip, u"Limited by the current settings:  Transparencies and envelopes are not stapled.");
+    }
   }
 }
 
@@ -631,6 +640,44 @@ TEST_F(FinishPage, RuleOnFinishTrayShowsItsIconAndGreysItsLabel) {
     look();
   });
   EXPECT_EQ(seen, "- tray label; icon - -; - tray label; ");
+}
+
+}  // namespace
+
+namespace {
+
+// The hint panel of the Finish page says what a select fold and a staple
+// do, and, with the staple finisher installed, where the stapled sets go;
+// on every sample model, in the model's words.
+TEST(FinishHintPanel, SaysWhatTheFoldAndTheStapleDo) {
+  const std::u16string fold = u"Select folds fold only the sheets in Fold Pages.";
+  const std::u16string staple = u"Staples go on the binding edge (Layout page).";
+  const std::u16string finisher = u"Stapled sets go to the staple finisher's tray.";
+  for (const char16_t *model : {u"VX-C3020", u"VX-C4030", u"VX-C5040"}) {
+    SCOPED_TRACE(vx::ToAnsi(model));
+    vx::ui::ResetScript();
+    DocSheetSession session(model);
+    ASSERT_TRUE(session.ready());
+    auto out = std::make_unique<DocDMode>();
+    std::u16string folded, stapled;
+    session.Run(S::kFinish, out.get(), [&](HWND, HWND page) {
+      ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kFold)));
+      ASSERT_TRUE(S::PickText(page, kFoldMode, u"Half Fold (Select)"));
+      folded = S::Text(page, 1016);
+    });
+    ASSERT_TRUE(session.SetDeviceOption(u"Finisher", u"Staple Finisher"));
+    session.Run(S::kFinish, out.get(), [&](HWND sheet, HWND page) {
+      vx::ui::AnswerMessageBox(IDYES);  // stapled sets are collated
+      ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kStaple)));
+      stapled = S::Text(page, 1016);
+      if (const char *dir = std::getenv("VX_SHOT_DIR")) {
+        HBITMAP shot = vx::ui::PaintWindow(sheet);
+        EXPECT_TRUE(shot && vx::gdi::WritePng(shot, std::string(dir) + "/finish-hints-" + vx::ToAnsi(model) + ".png"));
+      }
+    });
+    EXPECT_EQ(folded, fold);
+    EXPECT_EQ(stapled, staple + u"\r\n" + finisher);
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "doc_sheet_session.h"
+#include "icon_tips.h"
 #include "popup_picture.h"
 #include "records/devmode.h"
 #include "sample_rules.h"
@@ -441,6 +442,50 @@ TEST(LayoutBindingEdge, MovingTheEdgeAwayFromTheStaplesSaysWhatMoves) {
   EXPECT_NE(text.find_first_not_of(u"\r\n ", line), std::u16string::npos) << vx::ToUtf8(text);
   EXPECT_EQ(out->oemDev.nBinding, 14);
   EXPECT_EQ(out->oemDev.nStapleMode, 5);  // 2 Staples (Left)
+}
+
+}  // namespace
+
+namespace {
+
+// A booklet on the Layout page: the hint panel says how a booklet is made,
+// and the icons beside Binding Edge and Binding Margin show, each with its
+// own tip; on every sample model, in the model's words.
+TEST(LayoutBookletHints, ThePanelAndTheBindingIconsSayWhy) {
+  enum : int { kEdgeIcon = 2223, kMarginIcon = 2224 };
+  for (const char16_t *model : {u"VX-C3020", u"VX-C4030", u"VX-C5040"}) {
+    SCOPED_TRACE(vx::ToAnsi(model));
+    vx::ui::ResetScript();
+    DocSheetSession session(model);
+    ASSERT_TRUE(session.ready());
+    auto out = std::make_unique<DocDMode>();
+    std::u16string panel, edge, margin;
+    bool edgeShown = false, marginShown = false, marginOffered = false;
+    session.Run(S::kLayout, out.get(), [&](HWND sheet, HWND page) {
+      ASSERT_TRUE(S::PickText(page, kDuplex, u"Booklet"));
+      panel = S::Text(page, 1016);
+      edgeShown = vx::test::IconShown(page, kEdgeIcon);
+      marginShown = vx::test::IconShown(page, kMarginIcon);
+      marginOffered = IsWindowVisible(GetDlgItem(page, kBindingMargin)) != 0;
+      edge = vx::test::IconTip(page, kEdgeIcon);
+      margin = vx::test::IconTip(page, kMarginIcon);
+      if (const char *dir = std::getenv("VX_SHOT_DIR")) {
+        HBITMAP shot = vx::ui::PaintWindow(sheet);
+        EXPECT_TRUE(shot && vx::gdi::WritePng(shot, std::string(dir) + "/layout-booklet-" + vx::ToAnsi(model) + ".png"));
+        for (int icon : {kEdgeIcon, kMarginIcon})
+          if (HBITMAP tip = vx::test::IconTipPicture(page, icon))
+            vx::gdi::WritePng(tip, std::string(dir) + "/layout-tip-" + std::to_string(icon) + "-" + vx::ToAnsi(model) + ".png");
+      }
+    });
+    EXPECT_EQ(panel, u"Booklet prints two pages on each side of a sheet; fold the stack in the middle to make the booklet.");
+    EXPECT_TRUE(edgeShown);
+    EXPECT_EQ(edge, u"A booklet is bound on the edge chosen in Booklet Setting.");
+    // A model that offers no binding margin shows no icon beside it.
+    EXPECT_EQ(marginShown, marginOffered);
+    if (marginOffered) {
+      EXPECT_EQ(margin, u"A booklet has no binding margin: each page is centered on its half of the sheet.");
+    }
+  }
 }
 
 }  // namespace

@@ -380,7 +380,9 @@ TEST_F(SettingsPage, ReadOnlySheetDisablesTheSwitches) {
 }
 
 // On every sample model the page shows Keep My Output Method in its frame
-// whenever it shows the switch (the VX-C4030 offers it).
+// whenever it shows the switch (the VX-C4030 offers it), and Secure Print
+// Setting... only on a model whose document sheet offers Secure Print (the
+// VX-C3020 keeps no jobs).
 TEST(SettingsPageModels, TheOutputMethodSwitchShowsInItsFrame) {
   for (const char16_t *model : {u"VX-C3020", u"VX-C4030", u"VX-C5040"}) {
     const std::string name = vx::ToUtf8(model);
@@ -401,6 +403,7 @@ TEST(SettingsPageModels, TheOutputMethodSwitchShowsInItsFrame) {
       if (name == "VX-C4030") {
         EXPECT_TRUE(offered);
       }
+      EXPECT_EQ(IsWindowVisible(GetDlgItem(page, kSecurePrint)) != 0, name != "VX-C3020");
       std::filesystem::create_directories("pictures");
       EXPECT_TRUE(vx::gdi::WritePng(vx::ui::PaintWindow(sheet), "pictures/settings_157_" + name + ".png"));
       vx::ui::Press(IDCANCEL)(sheet);

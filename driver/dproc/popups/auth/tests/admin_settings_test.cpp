@@ -16,6 +16,7 @@
 #include "auth_fixture.h"
 #include "context/instances.h"
 #include "context/model_context.h"
+#include "dialog_texts.h"
 #include "model_defaults/model_defaults.h"
 #include "model_load/model_load.h"
 #include "page_framework/page_framework.h"
@@ -104,6 +105,38 @@ TEST_F(AdminSettings, SecurePrintClicksOkAndCancel) {
                     ui::Press(IDOK)});
   EXPECT_EQ(Run(3309, SecurePrintSettingDlg_Proc), IDOK);
   EXPECT_EQ(+options().FixSecurePrint, 0);
+}
+
+// Both dialogs speak the model's words, not their templates'.
+TEST_F(AdminSettings, DialogsShowTheModelsWording) {
+  struct Case {
+    int id;
+    DLGPROC proc;
+    std::vector<std::pair<int, std::u16string>> texts;  // control 0: the caption
+  } cases[] = {
+      {3309,
+       SecurePrintSettingDlg_Proc,
+       {{0, u"Secure Print Setting"},
+        {2583, u"Always Use Secure Print"},
+        {2585, u"Show User Setting When Printing"},
+        {3310, u"Secure Print Mode"},
+        {3311, u"ID Only"},
+        {3312, u"ID and Password"}}},
+      {3315,
+       UserAuthSettingsDlg_Proc,
+       {{0, u"User Authentication Settings"},
+        {3316, u"Printing"},
+        {2189, u"Verify Authentication Settings Before Printing"},
+        {2190, u"Show Authentication Dialog When Printing"},
+        {3317, u"Fixed Identity"},
+        {3319, u"Do Not Allow Changing the User Name"},
+        {3320, u"Do Not Allow Changing the Password"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    ui::AnswerDialog({ui::Do([&](HWND dialog) { vx::test::ExpectDialogTexts(dialog, c.texts); }), ui::Press(IDCANCEL)});
+    EXPECT_EQ(Run(c.id, c.proc), IDCANCEL);
+  }
 }
 
 // Both dialogs offer their messages to the device module's hook under their

@@ -131,7 +131,8 @@ TEST_F(SecurePrintPopup, AnEmptyPasswordIsRefusedInTheModelsWords) {
   devOption_->SecurePrintModeChoice = 1;
   TBLimitEntry* row = TBLimit_FindByName(Ctx_Current(), "SecPassword");
   ASSERT_NE(row, nullptr);
-  ASSERT_EQ(row->limit, nullptr) << "the sample has no record for the password";
+  // The model's own record goes back at the end.
+  TBLimitInfo* const modelRecord = row->limit;
   // A length record that allows an empty password until the check asks for one.
   TBLimitInfo record = vx::test::LengthOnlyRecord(0, 64, 640);
   const std::u16string caption = vx::test::MarkModelText(1);
@@ -149,7 +150,7 @@ TEST_F(SecurePrintPopup, AnEmptyPasswordIsRefusedInTheModelsWords) {
                       ui::Do([&](HWND dialog) { focused = GetFocus() == GetDlgItem(dialog, 2027); }),
                       ui::Press(IDCANCEL)});
     const int answer = Open();
-    row->limit = nullptr;
+    row->limit = modelRecord;
     EXPECT_EQ(answer, IDCANCEL);
     EXPECT_TRUE(focused);
     ASSERT_EQ(ui::MessageBoxes().size(), 1u);

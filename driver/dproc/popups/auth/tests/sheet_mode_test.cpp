@@ -12,6 +12,7 @@
 #include "auth/auth_popups.h"
 #include "auth_fixture.h"
 #include "context/model_context.h"
+#include "dialog_texts.h"
 #include "devcom/auth/user_login.h"
 #include "page_framework/page_framework.h"
 #include "sample_sheet.h"
@@ -141,6 +142,20 @@ TEST_F(SheetMode, StoredPasswordsAreShownAgainOnTheSheet) {
   EXPECT_EQ(user, u"se+cret");
   EXPECT_EQ(dept, u"dept");
   EXPECT_EQ(std::memcmp(before.get(), &dev(), sizeof(OEMDEV)), 0) << "untouched passwords keep their cipher";
+}
+
+// The server dialog speaks the model's words, not its template's.
+TEST_F(SheetMode, ServerDialogSpeaksTheModelsWords) {
+  dev().nUserType = 1;
+  ui::AnswerDialog({ui::Do([](HWND dialog) {
+                      vx::test::ExpectDialogTexts(dialog, {{0, u"Authentication Server Setting"},
+                                                           {2179, u"Server Setting"},
+                                                           {2181, u"Tree / Domain Name"},
+                                                           {2183, u"Expense Code"},
+                                                           {2185, u"Expense Code Password"}});
+                    }),
+                    ui::Press(IDCANCEL)});
+  EXPECT_EQ(Run(2178, AuthServerSettingDlg_Proc), IDCANCEL);
 }
 
 TEST_F(SheetMode, ServerChoiceIsTakenBackWhenRefused) {

@@ -16,6 +16,7 @@
 #include "auth/auth_popups.h"
 #include "commctrl.h"
 #include "auth_fixture.h"
+#include "builtin_tables/builtin_tables.h"
 #include "combo_tips/combo_tips.h"
 #include "cipher/cipher.h"
 #include "context/model_context.h"
@@ -81,7 +82,16 @@ class UserAuthDlg : public auth_test::SampleModelTest {
   }
   void TearDown() override {
     if (keptTable_) Ctx_Current()->deviceOptionTable = keptTable_;
+    for (auto [row, limit] : keptLimits_) row->limit = limit;
     SampleModelTest::TearDown();
+  }
+  // The model as one without input limits for the fields `ids`.
+  void WithoutLimits(std::initializer_list<int> ids) {
+    for (TBLimitEntry* row = Ctx_Current()->tbLimitTable; row && row->controlId; ++row)
+      if (std::find(ids.begin(), ids.end(), row->controlId) != ids.end() && row->limit) {
+        keptLimits_.emplace_back(row, row->limit);
+        row->limit = nullptr;
+      }
   }
   int Open(bool withCom = true) {
     void* record[4] = {dev_.get(), devOption_.get(), &printer_, withCom ? com_.get() : nullptr};
@@ -114,6 +124,7 @@ class UserAuthDlg : public auth_test::SampleModelTest {
   DeviceOptionValue modeList_[8];
   DeviceOptionEntry modeTable_[2];
   void* keptTable_ = nullptr;
+  std::vector<std::pair<TBLimitEntry*, TBLimitInfo*>> keptLimits_;
 };
 
 TEST_F(UserAuthDlg, OkStoresTheIdentityWithTheEncipheredPasswords) {
@@ -141,6 +152,7 @@ TEST_F(UserAuthDlg, OkStoresTheIdentityWithTheEncipheredPasswords) {
 // characters on a model whose limit allows them come back as typed, not
 // cut to the edit's default length.
 TEST_F(UserAuthDlg, LongPasswordsAreStoredWhole) {
+  WithoutLimits({2028});
   dev_->nUserType = 1;
   const std::u16string user(70, u'u');
   ui::AnswerDialog({ui::Do([](HWND d) { SendDlgItemMessageW(d, 2028, EM_LIMITTEXT, 80, 0); }),
@@ -153,6 +165,7 @@ TEST_F(UserAuthDlg, LongPasswordsAreStoredWhole) {
 // refused in the model's words and the dialog stays open on that field.
 TEST_F(UserAuthDlg, APasswordThatCannotBeStoredIsRefusedInTheModelsWords) {
   Select("DevAccountTrack", "DevAccountTrack_Ena");
+  WithoutLimits({2028, 2029});
   dev_->nUserType = 1;
   const std::u16string expected = vx::test::MarkModelText(626);
   ASSERT_FALSE(expected.empty());
@@ -172,6 +185,41 @@ TEST_F(UserAuthDlg, APasswordThatCannotBeStoredIsRefusedInTheModelsWords) {
     EXPECT_EQ(ui::MessageBoxes()[0].caption, std::u16string(Rlva_MessageTextByNumber(Ctx_Current(), 8)));
     EXPECT_EQ(ui::MessageBoxes()[0].type, UINT(MB_OK | MB_ICONEXCLAMATION));
   }
+}
+
+// The model's input limits: a name takes no quotation mark or line break,
+// a password only letters, digits and keyboard symbols, each refused at OK
+// in the model's words with the focus on the field; a department name is
+// cut to its 12 characters.
+TEST_F(UserAuthDlg, NamesAndPasswordsKeepTheModelsLimits) {
+  Select("DevAccountTrack", "DevAccountTrack_Ena");
+  dev_->nUserType = 1;
+  const std::u16string names = u"Line breaks, quotation marks and control characters cannot be used here.";
+  const std::u16string secrets = u"Use only the letters A to Z, digits and the symbols of the keyboard.";
+  const struct {
+    int edit;
+    const char16_t* text;
+    const std::u16string& message;
+  } cases[] = {{1874, u"al\"ice", names},    {2028, u"s\u00e9cret", secrets}, {1870, u"47\"11", names},
+               {2029, u"d\u00e9pt", secrets}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.edit);
+    ui::ResetScript();
+    ui::AnswerMessageBox(IDOK);
+    bool focused = false;
+    ui::AnswerDialog({ui::SetText(1874, u"alice"), ui::SetText(c.edit, c.text), ui::Press(IDOK),
+                      ui::Do([&](HWND d) { focused = GetFocus() == GetDlgItem(d, c.edit); }), ui::Press(IDCANCEL)});
+    EXPECT_EQ(Open(), IDCANCEL);
+    EXPECT_TRUE(focused);
+    ASSERT_EQ(ui::MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui::MessageBoxes()[0].text, c.message);
+    EXPECT_EQ(ui::MessageBoxes()[0].caption, u"Settings");
+  }
+  ui::ResetScript();
+  ui::AnswerDialog({ui::SetText(1874, u"alice"), ui::SetText(2028, u"se+cret"), ui::SetText(1870, u"Accounts-2026-B"),
+                    ui::Press(IDOK)});
+  EXPECT_EQ(Open(), IDOK);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(dev_->szDepartmentNameW)), u"Accounts-202");
 }
 
 TEST_F(UserAuthDlg, PasswordsAreNeverShownAndAnUntouchedOneKeepsItsCipher) {

@@ -14,6 +14,7 @@
 #include "context/model_context.h"
 #include "devcap/devcap.h"
 #include "device/acquisition_dialog.h"
+#include "dialog_texts.h"
 #include "machine_types/machine_types.h"
 #include "page_framework/page_framework.h"
 #include "popup_launcher/popup_launcher.h"
@@ -80,6 +81,22 @@ class AcquisitionDialog : public ::testing::Test {
   vx::test::SampleModel sample_;
   vx::test::SampleSheet sheet_;
 };
+
+// The dialog speaks the model's words, not its template's.
+TEST_F(AcquisitionDialog, SpeaksTheModelsWords) {
+  ASSERT_EQ(Open({Do([](HWND d) {
+                    vx::test::ExpectDialogTexts(d, {{0, u"Acquisition Setting"},
+                                                    {1851, u"Auto Acquisition"},
+                                                    {1853, u"Acquisition Destination"},
+                                                    {1852, u"Printer Port"},
+                                                    {1855, u"IP Address or Printer Name"},
+                                                    {3301, u"Read Community Name"},
+                                                    {3281, u"Device Information Password"},
+                                                    {3584, u"Use the System Proxy Setting"}});
+                  }),
+                  Press(IDCANCEL)}),
+            IDCANCEL);
+}
 
 TEST_F(AcquisitionDialog, TheCommunityReachesPrinterDataOnlyAtApply) {
   ASSERT_EQ(Open({SetText(3302, u"private-ro"), Do([&](HWND d) { Picture(d, "acquisition_154"); }), Press(IDOK)}),

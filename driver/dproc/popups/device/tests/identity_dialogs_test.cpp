@@ -11,6 +11,7 @@
 
 #include "cipher/cipher.h"
 #include "device/identity_dialogs.h"
+#include "edit_limits/edit_limits.h"
 #include "page_framework/page_framework.h"
 #include "popup_launcher/popup_launcher.h"
 #include "model_text_marks.h"
@@ -219,6 +220,14 @@ TEST_F(IdentityDialogs, RefusalsAreTheModelsTexts) {
       {"no address with notification on", EmailSettingDlg_Open, 1880, u"", {3, 110}},
       {"address without an at sign", EmailSettingDlg_Open, 1880, u"nobody", {221}},
   };
+  // Where the model gives a password no length of its own, its cipher's
+  // room bounds it: the sample's records (64 characters) are put aside.
+  std::vector<std::pair<TBLimitEntry *, TBLimitInfo *>> kept;
+  for (const char *field : {"RecipientPassword", "DepartmentPassword"})
+    if (TBLimitEntry *row = TBLimit_FindByName(Ctx_Current(), field)) {
+      kept.emplace_back(row, row->limit);
+      row->limit = nullptr;
+    }
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
     vx::ui::ResetScript();
@@ -236,6 +245,7 @@ TEST_F(IdentityDialogs, RefusalsAreTheModelsTexts) {
     EXPECT_EQ(vx::ui::MessageBoxes()[0].caption, caption);
     EXPECT_EQ(vx::ui::MessageBoxes()[0].type, UINT(MB_OK | MB_ICONEXCLAMATION));
   }
+  for (auto [row, limit] : kept) row->limit = limit;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "context/model_context.h"
 #include "devcap/devcap.h"
+#include "dialog_texts.h"
 #include "devcom/auth/device_values.h"
 #include "device/wake_on_lan_dialog.h"
 #include "machine_types/machine_types.h"
@@ -151,6 +152,21 @@ TEST_F(WakeOnLanDialog, OkWritesTheFlagAndKeepsTheTypedAddress) {
                   Press(IDOK)}),
             IDOK);
   EXPECT_EQ(+options().ChkWakeUpDevice, 1);
+}
+
+// The dialog speaks the model's words, and the address field keeps only
+// what a MAC address is written with: hexadecimal digits, hyphens and
+// colons, at most 17 of them.
+TEST_F(WakeOnLanDialog, ModelWordingAndAnAddressOfHexDigits) {
+  SetMac(u"");
+  ASSERT_EQ(Open({Do([&](HWND d) {
+                    vx::test::ExpectDialogTexts(
+                        d, {{0, u"Wake on LAN Setting"}, {3502, u"Wake Up the Printer Before Printing"}, {3503, u"MAC Address:"}});
+                  }),
+                  SetText(3504, u"00-1g-3E:0A zz"), Do([&](HWND d) { EXPECT_EQ(Text(d, 3504), u"00-1-3E:0A"); }),
+                  SetText(3504, u"00-16-3E-0A-0B-0C-0D"), Press(IDOK)}),
+            IDOK);
+  EXPECT_EQ(Mac(), u"00-16-3E-0A-0B-0C");
 }
 
 TEST_F(WakeOnLanDialog, DefaultClearsTheAddressAndTakesTheDefaultFlag) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "context/model_context.h"
+#include "dialog_texts.h"
 #include "easyset/easyset_icons.h"
 #include "easyset/easyset_popups.h"
 #include "easyset/easyset_store.h"
@@ -105,6 +106,38 @@ TEST_F(EasySetPopups, SharingFollowsRightsAndCounts) {
     EXPECT_EQ(enabled, c.enabled);
     EXPECT_EQ(EasySet_CountAll(list_), 1 + c.shared + c.personal);
   }
+}
+
+// Both forms of Save Easy Set and the Option dialog speak the model's words,
+// not their templates'.
+TEST_F(EasySetPopups, DialogsSpeakTheModelsWords) {
+  const std::vector<std::pair<int, std::u16string>> save = {
+      {0, u"Save Easy Set"}, {1900, u"Name:"}, {1905, u"Comment:"}, {1902, u"Icon"}, {1904, u"Sharing"}};
+  const std::vector<std::pair<int, std::u16string>> restore = {
+      {1919, u"Restore Items (The Items Below Can Be Selected)"},
+      {1920, u"Original Document Size, Orientation"},
+      {1921, u"Copies"},
+      {1922, u"Paper Type Setting [List Information]"},
+      {1923, u"Overlay [File List Information]"},
+      {1924, u"Per Page Setting [List Information]"},
+      {1925, u"Watermark [Text List Information]"},
+      {1926, u"Sharing too."},
+      {1034, u"Select All"}};
+  for (int type : {1, 2}) {
+    SCOPED_TRACE(type);
+    cap().nCapDlg_EasySet = type;
+    std::vector<std::pair<int, std::u16string>> texts = save;
+    if (type == 2) texts.insert(texts.end(), restore.begin(), restore.end());
+    vx::ui::AnswerDialog(
+        {vx::ui::Do([&](HWND d) { vx::test::ExpectDialogTexts(d, texts); }), vx::ui::Press(IDCANCEL)});
+    EXPECT_EQ(Save(), IDCANCEL);
+  }
+  RestoreItems items{};
+  EasySetOptParam param{&sheet_.context, &items};
+  std::vector<std::pair<int, std::u16string>> options = restore;
+  options.push_back({0, u"Easy Set Option Setting"});
+  vx::ui::AnswerDialog({vx::ui::Do([&](HWND d) { vx::test::ExpectDialogTexts(d, options); }), vx::ui::Press(IDCANCEL)});
+  EXPECT_EQ(EasySetOptionDlg_Open(nullptr, reinterpret_cast<LPARAM>(&param)), 2);
 }
 
 // OK keeps the favourite in the list (selected), in the printer's store and
@@ -239,6 +272,12 @@ TEST_F(EasySetPopups, NamesAreCheckedPerKind) {
                         vx::ui::Press(IDCANCEL)});
   EXPECT_EQ(Save(), IDCANCEL);
   EXPECT_EQ(vx::ui::MessageBoxes().size(), 3u);
+  EXPECT_EQ(EasySet_CountAll(list_), 4);
+  // A name the model's input limit refuses, in the model's words.
+  vx::ui::AnswerDialog({vx::ui::SetText(1901, u"Report \"A\""), vx::ui::Press(IDOK), vx::ui::Press(IDCANCEL)});
+  EXPECT_EQ(Save(), IDCANCEL);
+  ASSERT_EQ(vx::ui::MessageBoxes().size(), 4u);
+  EXPECT_EQ(vx::ui::MessageBoxes()[3].text, u"Line breaks, quotation marks and control characters cannot be used here.");
   EXPECT_EQ(EasySet_CountAll(list_), 4);
 }
 

@@ -23,6 +23,7 @@
 #include "popup_launcher/popup_launcher.h"
 #include "sample_model.h"
 #include "sample_sheet.h"
+#include "transfer/document/settings_doc.h"
 #include "transfer/easyset_record.h"
 #include "user_helpers/user_helpers.h"
 #include "vx/gdi_surface.h"
@@ -384,6 +385,103 @@ TEST_F(EditEasySet, ExportImportAndDeleteTheFirstRow) {
   EXPECT_EQ(Names(list_), (std::vector<std::u16string>{u"p:Beta", u"p:Imported"}));
   EXPECT_EQ(EasySet_GetFirst(list_), nullptr);  // the was-current row was deleted
   std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// Favourites from files through Edit Easy Set's Import, as a user imports
+// them: each file is one exported from a sheet with some settings changed.
+class EditEasySetImport : public EditEasySet {
+ protected:
+  // Exports a favourite of the sheet's settings with `edits` made to its
+  // "OEMDEV" lines; answers the file's Windows path.
+  std::u16string File(const std::vector<std::pair<std::u16string, std::u16string>>& edits) {
+    const RestoreItems all = {{1, 1, 1, 1, 1, 1, 1, 1}};
+    EasySetRecord* r = EasySet_BuildBlob(u"Moved", u"", all, 0, 0, 0, sample_.printer,
+                                         Sheet_GetPrivateDevMode(&sheet_.context));
+    EXPECT_TRUE(r);
+    SettingsDoc* doc = r ? SetDoc_ParseBuffer(r->text, r->header.dataSize) : nullptr;
+    EasySet_FreeBlob(r);
+    EXPECT_TRUE(doc);
+    for (const auto& [key, value] : edits) EXPECT_TRUE(SetDoc_SetRaw(doc, u"OEMDEV", key.c_str(), value.c_str()));
+    const std::filesystem::path dir =
+        std::filesystem::path(::testing::TempDir()) / ("edit-easyset-import-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::u16string file = vx::WindowsPath((dir / "moved.QZE").string());
+    EXPECT_TRUE(doc && SetDoc_Save(doc, file.c_str()));
+    SetDoc_Free(doc);
+    return file;
+  }
+  // Imports `file` in Edit Easy Set and presses OK; answers what the
+  // message boxes said.
+  std::u16string Import(const std::u16string& file) {
+    ui::AnswerDialog({ui::Do([&](HWND d) { ui::Click(GetDlgItem(d, 1911)); }), ui::Press(IDOK)});
+    ui::AnswerDialog({ui::SetText(edt1, file), ui::Press(IDOK)});
+    EXPECT_EQ(Edit(), 1);
+    std::u16string said;
+    for (const ui::MessageBoxRecord& box : ui::MessageBoxes()) said += box.text + u"\n";
+    return said;
+  }
+  // The value of `key` in the "OEMDEV" lines of the favourite named `name`.
+  std::u16string Value(const std::u16string& name, const char16_t* key) {
+    for (const EasySetRecord* e = EasySet_GetHead(list_); e; e = EasySet_GetNext(e)) {
+      if (Name(e) != name) continue;
+      SettingsDoc* doc = SetDoc_ParseBuffer(e->text, e->header.dataSize);
+      LONG v = 0;
+      const bool read = doc && SetDoc_ReadInt(doc, u"OEMDEV", key, &v);
+      SetDoc_Free(doc);
+      return read ? vx::FromUtf8(std::to_string(v)) : u"(none)";
+    }
+    return u"(no favourite)";
+  }
+};
+
+// A number the sheet would not take, or one that would wrap in its field,
+// refuses the file, and the message names it; nothing is added.
+TEST_F(EditEasySetImport, ValuesTheSheetWouldNotTakeRefuseTheFile) {
+  EasySet_ClearList(list_);
+  Add(u"Alpha", 1);
+  const std::pair<const char16_t*, const char16_t*> cases[] = {
+      {u"-1", u"nCopies=-1"}, {u"0", u"nCopies=0"}, {u"65537", u"nCopies=65537"}, {u"10000", u"nCopies=10000"}};
+  for (const auto& [copies, named] : cases) {
+    SCOPED_TRACE(vx::ToUtf8(named));
+    ui::ResetScript();
+    const std::u16string said = Import(File({{u"nCopies", copies}}));
+    EXPECT_NE(said.find(named), std::u16string::npos) << vx::ToUtf8(said);
+    EXPECT_NE(said.find(u"1 to 9999"), std::u16string::npos) << vx::ToUtf8(said);
+    EXPECT_EQ(Names(list_), (std::vector<std::u16string>{u"p:Alpha"}));
+  }
+  // In range it is taken as it stands.
+  ui::ResetScript();
+  EXPECT_EQ(Import(File({{u"nCopies", u"12"}})), u"");
+  EXPECT_EQ(Names(list_), (std::vector<std::u16string>{u"p:Alpha", u"p:Moved"}));
+  EXPECT_EQ(Value(u"Moved", u"nCopies"), u"12");
+}
+
+// A favourite made where the printer has what this one lacks: an output
+// tray its model does not offer takes the model's own, and a staple and the
+// finisher tray that need the finisher this printer has not are given up,
+// each said; the favourite keeps what fits.
+TEST_F(EditEasySetImport, AnotherPrintersValuesAreFittedAndSaid) {
+  EasySet_ClearList(list_);
+  Add(u"Alpha", 1);
+  const std::u16string said =
+      Import(File({{u"nOutBin", u"9"}, {u"bStaple", u"1"}, {u"nStapleMode", u"5"}, {u"nCopies", u"4"}}));
+  EXPECT_NE(said.find(u"another printer model"), std::u16string::npos) << vx::ToUtf8(said);
+  EXPECT_NE(said.find(u"Output Tray"), std::u16string::npos) << vx::ToUtf8(said);
+  EXPECT_EQ(Names(list_), (std::vector<std::u16string>{u"p:Alpha", u"p:Moved"}));
+  EXPECT_EQ(Value(u"Moved", u"nOutBin"), u"1");
+  EXPECT_EQ(Value(u"Moved", u"nCopies"), u"4");
+
+  ui::ResetScript();
+  EasySet_ClearList(list_);
+  Add(u"Alpha", 1);
+  const std::u16string finisher = Import(File({{u"nOutBin", u"3"}, {u"bStaple", u"1"}, {u"nStapleMode", u"5"}}));
+  EXPECT_NE(finisher.find(u"finisher"), std::u16string::npos) << vx::ToUtf8(finisher);
+  EXPECT_NE(Value(u"Moved", u"nOutBin"), u"3");
+  EXPECT_EQ(Value(u"Moved", u"bStaple"), u"0");
 }
 
 }  // namespace

@@ -172,11 +172,19 @@ TEST_F(ImageShiftDialog, OutOfRangeAmountsStopOkWithTheRangeMessage) {
                         vx::ui::AnswerMessageBox(IDOK);
                         vx::ui::Click(GetDlgItem(d, IDOK));
                         ASSERT_FALSE(vx::ui::MessageBoxes().empty());
-                        WCHAR head[290] = {};
-                        MsgText_Load(2, head, 290);
-                        EXPECT_EQ(vx::ui::MessageBoxes().back().text.substr(0, std::char_traits<char16_t>::length(head)),
-                                  std::u16string(head));
+                        EXPECT_EQ(vx::ui::MessageBoxes().back().text,
+                                  u"The value entered is not valid. \n\nEnter a shift from -100 to 100 mm.");
+                        EXPECT_EQ(vx::ui::MessageBoxes().back().caption, u"Settings");
                         EXPECT_EQ(GetFocus(), GetDlgItem(d, kBackV));
+                        // In inches the limits keep their thousandths.
+                        Type(d, kBackV, u"0");
+                        vx::ui::Click(GetDlgItem(d, kInch));
+                        Type(d, kFrontV, u"4");
+                        vx::ui::AnswerMessageBox(IDOK);
+                        vx::ui::Click(GetDlgItem(d, IDOK));
+                        EXPECT_EQ(vx::ui::MessageBoxes().back().text,
+                                  u"The value entered is not valid. \n\nEnter a shift from -3.937 to 3.937 inch.");
+                        EXPECT_EQ(GetFocus(), GetDlgItem(d, kFrontV));
                       }),
                       Press(IDCANCEL)});
   EXPECT_EQ(r, IDCANCEL);

@@ -15,6 +15,7 @@
 
 #include "context/model_context.h"
 #include "devcap/devcap.h"
+#include "dialog_texts.h"
 #include "locale_defaults/locale_defaults.h"
 #include "media/paper_setting.h"
 #include "media_list/tray_walk.h"
@@ -317,6 +318,22 @@ TEST_F(PaperSettingDialogs, WithoutDeviceStatusTheDialogIsShorter) {
 // The device's tray report and the media list's tray keys reach the
 // device options when the dialog opens; Cancel takes back the settings and
 // keeps what the device reported in the device options.
+// Both dialogs speak the model's words, not their templates'.
+TEST_F(PaperSettingDialogs, SpeakTheModelsWords) {
+  const std::vector<std::pair<int, std::u16string>> shared = {{1845, u"Media Type Info"}, {1005, u"Media Type:"},
+                                                              {1084, u"Paper Weight:"},   {1089, u"Paper Color:"},
+                                                              {1097, u"Pre-punched:"}};
+  auto texts = shared;
+  texts.insert(texts.end(), {{0, u"Paper Setting"}, {1846, u"Media Settings"}, {1899, u"Copy Device Status"}});
+  EXPECT_EQ(Open(PaperSettingDlg_Open, {Do([&](HWND d) { vx::test::ExpectDialogTexts(d, texts); }), Press(IDCANCEL)}),
+            2);
+  texts = shared;
+  texts.push_back({0, u"Paper Settings - auto tray"});
+  EXPECT_EQ(
+      Open(PaperSettingAutoTrayDlg_Open, {Do([&](HWND d) { vx::test::ExpectDialogTexts(d, texts); }), Press(IDCANCEL)}),
+      2);
+}
+
 TEST_F(PaperSettingDialogs, CancelRestoresTheSettingsAndKeepsTheDeviceReport) {
   settings().nDefaultSource = static_cast<SHORT>(trayValue(0));
   auto &area = *Sheet_GetTraySettingsArea(&sheet_.context);

@@ -71,13 +71,6 @@ PerPageEntry Entry(const char16_t *pages, DWORD type) {
   return e;
 }
 
-std::u16string Message(int first, int second) {
-  WCHAR a[300] = {}, b[300] = {};
-  MsgText_Load(first, a, 300);
-  if (second > 0) MsgText_Load(second, b, 300);
-  return std::u16string(a) + b;
-}
-
 class PerPageDialog : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -410,8 +403,7 @@ TEST_F(PerPageDialog, ChecksShowTheirMessagesAndKeepTheEntry) {
                         vx::ui::ClickRow(rows, 1);
                         EXPECT_EQ(Selected(d), 2);
                         ASSERT_EQ(vx::ui::MessageBoxes().size(), 1u);
-                        EXPECT_EQ(vx::ui::MessageBoxes().back().text.find(u"1"),
-                                  vx::ui::MessageBoxes().back().text.size() - 1);
+                        EXPECT_EQ(vx::ui::MessageBoxes().back().text, u"These pages are given more than once: 1");
                         EXPECT_EQ(GetFocus(), GetDlgItem(d, kPage));
                         // "2-" may be typed but not left: 232.
                         Type(d, kPage, u"2-");
@@ -419,7 +411,8 @@ TEST_F(PerPageDialog, ChecksShowTheirMessagesAndKeepTheEntry) {
                         vx::ui::AnswerMessageBox(IDOK);
                         vx::ui::ClickRow(rows, 0);
                         EXPECT_EQ(Selected(d), 2);
-                        EXPECT_EQ(vx::ui::MessageBoxes().back().text, Message(232, 0));
+                        EXPECT_EQ(vx::ui::MessageBoxes().back().text,
+                                  u"The page list is not valid. Use numbers from 1, commas and hyphens.");
                         Type(d, kPage, u"6");
                         // An insert count outside its range: 2 and 65.
                         Type(d, kInsert, u"99");
@@ -428,6 +421,8 @@ TEST_F(PerPageDialog, ChecksShowTheirMessagesAndKeepTheEntry) {
                         EXPECT_EQ(Selected(d), 2);
                         EXPECT_EQ(GetFocus(), GetDlgItem(d, kInsert));
                         ASSERT_EQ(vx::ui::MessageBoxes().size(), 3u);
+                        EXPECT_EQ(vx::ui::MessageBoxes().back().text,
+                                  u"The value entered is not valid. Enter a number of inserted sheets from 1 to 20.");
                         Type(d, kInsert, u"3");
                         // A 40-digit count is refused, never wrapped.
                         Type(d, kInsert, u"4294967299429496729942949672994294967299");
@@ -443,11 +438,11 @@ TEST_F(PerPageDialog, ChecksShowTheirMessagesAndKeepTheEntry) {
                         vx::ui::AnswerMessageBox(IDOK);
                         vx::ui::ClickRow(rows, 2);
                         EXPECT_EQ(Selected(d), 3);
-                        EXPECT_EQ(vx::ui::MessageBoxes().back().text.substr(0, Message(3, 0).size()), Message(3, 0));
+                        EXPECT_EQ(vx::ui::MessageBoxes().back().text, u"Nothing was entered. Enter the page numbers.");
                         vx::ui::AnswerMessageBox(IDOK);
                         vx::ui::Click(GetDlgItem(d, IDOK));
                         EXPECT_EQ(Selected(d), 3);
-                        EXPECT_EQ(vx::ui::MessageBoxes().back().text.substr(0, Message(3, 0).size()), Message(3, 0));
+                        EXPECT_EQ(vx::ui::MessageBoxes().back().text, u"Nothing was entered. Enter the page numbers.");
                         // Deleting the last entry leaves the end row and the
                         // default entry.
                         vx::ui::Click(GetDlgItem(d, kDelete));
@@ -468,7 +463,10 @@ TEST_F(PerPageDialog, TabSheetsTakeSinglePagesOnly) {
                         vx::ui::ClickRow(GetDlgItem(d, kListView), 2);
                         vx::ui::AnswerMessageBox(IDOK);
                         Choose(d, 1, 1);
-                        EXPECT_EQ(vx::ui::MessageBoxes().back().text, Message(294, 0));
+                        EXPECT_EQ(vx::ui::MessageBoxes().back().text,
+                                  u"Tab paper is printed one page at a time. Enter a single page number to use tab "
+                                  u"paper.");
+                        EXPECT_EQ(vx::ui::MessageBoxes().back().caption, u"Settings");
                         EXPECT_EQ(+At(2, 1).fgUseTabPaper, 0u);
                         EXPECT_FALSE(Enabled(d, kCaption));
                         // A refused value is taken back too.

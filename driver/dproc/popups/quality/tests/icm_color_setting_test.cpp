@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "dialog_texts.h"
 #include "locale_defaults/locale_defaults.h"
 #include "quality_fixture.h"
 #include "vx/module.h"
@@ -67,6 +68,25 @@ TEST(IcmSetting, FieldsShowOnTheirButtonsAndOkReadsThemBack) {
     EXPECT_EQ(sheet.settings().ColorICM.nMethod, c.storedMethod);
     EXPECT_EQ(sheet.settings().ColorICM.nIntent, c.storedIntent);
   }
+}
+
+// The dialog speaks the model's words, not its template's.
+TEST(IcmSetting, SpeaksTheModelsWords) {
+  Sheet sheet;
+  ASSERT_TRUE(sheet.ready());
+  ui::AnswerDialog({ui::Do([](HWND dialog) {
+    vx::test::ExpectDialogTexts(dialog, {{0, u"ICM Setting"},
+                                         {1381, u"ICM Method"},
+                                         {1355, u"ICM Handled by Host System"},
+                                         {1356, u"ICM Handled by Printer"},
+                                         {1357, u"ICM Handled by Printer using printer calibration"},
+                                         {1382, u"ICM Intent"},
+                                         {1358, u"Pictures"},
+                                         {1359, u"Graphics"},
+                                         {1360, u"Proof"},
+                                         {1361, u"Match"}});
+  })});
+  EXPECT_EQ(sheet.Run(129, IcmSettingDlg_Proc), IDCANCEL);
 }
 
 TEST(IcmSetting, PrinterSideMethodsAreOffFromVersionSixOn) {

@@ -172,7 +172,8 @@ TEST_F(UserSetting, AForcedPasswordIsAskedForInTheModelsWords) {
   device->PopupUserSettingDlg = 0;
   TBLimitEntry *row = TBLimit_FindByName(Ctx_Current(), "SecPassword");
   ASSERT_NE(row, nullptr);
-  ASSERT_EQ(row->limit, nullptr) << "the sample has no record for the password";
+  // The model's own record goes back at the end.
+  TBLimitInfo *const modelRecord = row->limit;
   // A length record that lets an empty password pass until the check asks for one.
   TBLimitInfo record = vx::test::LengthOnlyRecord(0, 64, 640);
   const std::u16string recordText = vx::test::MarkModelText(640);
@@ -194,7 +195,7 @@ TEST_F(UserSetting, AForcedPasswordIsAskedForInTheModelsWords) {
                           }),
                           vx::ui::SetText(2027, u"Sesame77"), vx::ui::Press(IDOK)});
     EXPECT_TRUE(vx::ui::Click(GetDlgItem(basics.page, 1285)));
-    row->limit = nullptr;
+    row->limit = modelRecord;
     EXPECT_TRUE(stayed);
     EXPECT_TRUE(focused);
     ASSERT_EQ(vx::ui::MessageBoxes().size(), 1u);
@@ -240,6 +241,31 @@ TEST_F(UserSetting, ABoxMethodKeepsTheBoxAndNotTheId) {
   EXPECT_EQ(std::u16string(settings().szBoxFileName), u"Report");
   EXPECT_EQ(std::u16string(settings().szBoxNumber), u"12");
   EXPECT_EQ(settings().szSecureID[0], 0);
+}
+
+// The labels count as the checks do: the ID in characters, as its refusal
+// says; the box number in digits, the field keeping nothing else.
+TEST_F(UserSetting, LabelsAndChecksCountAlike) {
+  vx::ui::AnswerMessageBox(IDOK);
+  std::u16string idLabel, boxLabel, box;
+  vx::ui::AnswerDialog({vx::ui::Do([&](HWND dialog) {
+                          WCHAR text[64] = {};
+                          GetDlgItemTextW(dialog, 1395, text, 64);
+                          idLabel = text;
+                          GetDlgItemTextW(dialog, 1397, text, 64);
+                          boxLabel = text;
+                        }),
+                        vx::ui::SetText(1424, u""), vx::ui::Press(IDOK), vx::ui::Press(IDCANCEL)});
+  ASSERT_EQ(OpenFromPage(), IDCANCEL);
+  EXPECT_EQ(idLabel, u"(up to 16 characters)");
+  EXPECT_EQ(boxLabel, u"(up to 16 digits)");
+  ASSERT_EQ(vx::ui::MessageBoxes().size(), 1u);
+  EXPECT_EQ(vx::ui::MessageBoxes()[0].text, u"Enter the secure print ID. The ID takes 1 to 16 characters.");
+
+  settings().nOutputMethod = 7;
+  vx::ui::AnswerDialog({vx::ui::SetText(1421, u"Report"), vx::ui::SetText(1419, u"12a-4 5"), vx::ui::Press(IDOK)});
+  ASSERT_EQ(OpenFromPage(), IDOK);
+  EXPECT_EQ(std::u16string(settings().szBoxNumber), u"1245");
 }
 
 // From a job with the list of boxes: the stored boxes show, a row chosen
@@ -343,7 +369,8 @@ TEST_F(UserSetting, AnOlderInterfaceExplainsTheMissingBoxList) {
   EXPECT_EQ(OpenFromPage(), IDCANCEL);
   EXPECT_FALSE(listEnabled);
   EXPECT_FALSE(obtainEnabled);
-  EXPECT_EQ(tip, u"The printer's interface cannot list its user boxes.");
+  // The heading first, on a line of its own.
+  EXPECT_EQ(tip, u"Limited by the current settings:  \r\nThe printer's interface cannot list its user boxes.");
   EXPECT_TRUE(EqualRect(&tipRect, &icon));
 }
 

@@ -230,6 +230,8 @@ TEST_F(WatermarkDialog, ValidationMessagesKeepTheDialogOpen) {
       // form are caught.
       {"a name equal in its first 31 characters", 1677, longName + u"XYZ", u"is already used.", 1677},
       {"empty text", 1678, u"", u"Enter the text", 1678},
+      {"a text with a quotation mark", 1678, u"\"DRAFT\"",
+       u"Line breaks, quotation marks and control characters cannot be used here.", 1678},
   };
   for (const Case &c : cases) {
     const size_t boxes = vx::ui::MessageBoxes().size();

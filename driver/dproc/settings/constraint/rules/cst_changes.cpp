@@ -58,9 +58,9 @@ struct NoticeText {
   WCHAR* text;
   size_t capacity;
   bool Empty() const { return !text || !text[0]; }
-  void Append(DWORD n, bool ifSet = false) {
+  void Append(DWORD n, bool ifSet = false, const std::source_location& where = std::source_location::current()) {
     if (!text) return;
-    LPCWSTR e = Ctx_TextEntry(block, n);
+    LPCWSTR e = ifSet ? Ctx_TextEntryIfAny(block, n) : Ctx_TextEntry(block, n, where);
     if (ifSet && !e[0]) return;
     Text_AppendLine(text, capacity, e);
   }

@@ -46,23 +46,23 @@ bool OnPage(const CstPage* page, int id) { return page && page->window && id > 0
 struct HintText {
   LPCWSTR block;
   HintRecord* record;
-  bool Set(DWORD n) const { return Ctx_TextEntry(block, n)[0] != 0; }
-  void Append(DWORD n) {
-    Text_AppendLine(record->text, kHintTextUnits, Ctx_TextEntry(block, n));
+  bool Set(DWORD n) const { return Ctx_TextEntryIfAny(block, n)[0] != 0; }
+  void Append(DWORD n, const std::source_location& where = std::source_location::current()) {
+    Text_AppendLine(record->text, kHintTextUnits, Ctx_TextEntry(block, n, where));
     record->shown = 1;
   }
   // Heading n under flag bit b, without its last two characters.
-  void Heading(DWORD n, int32_t bit) {
+  void Heading(DWORD n, int32_t bit, const std::source_location& where = std::source_location::current()) {
     if (record->reserved[0] & bit) return;
-    Text_AppendLine(record->text, kHintTextUnits, Ctx_TextEntry(block, n));
+    Text_AppendLine(record->text, kHintTextUnits, Ctx_TextEntry(block, n, where));
     DropLastTwo();
     record->reserved[0] |= bit;
   }
   // The same after an empty line when the text has lines already.
-  void HeadingAfterBlank(DWORD n, int32_t bit) {
+  void HeadingAfterBlank(DWORD n, int32_t bit, const std::source_location& where = std::source_location::current()) {
     if (record->reserved[0] & bit) return;
     if (record->text[0]) Text_AppendLine(record->text, kHintTextUnits, u"");
-    Heading(n, bit);
+    Heading(n, bit, where);
   }
   // Entry 1 whole, once.
   void WholeHeading() {
@@ -77,9 +77,10 @@ struct HintText {
   }
   // A line formatted from entry n, a model text that must take exactly the
   // given arguments; one that takes anything else adds no line.
-  void AppendFormatted(DWORD n, std::initializer_list<vx::FmtArg> args) {
+  void AppendFormatted(DWORD n, std::initializer_list<vx::FmtArg> args,
+                       const std::source_location& where = std::source_location::current()) {
     WCHAR format[kTextBlockEntryUnits + 1] = {};
-    const LPCWSTR e = Ctx_TextEntry(block, n);
+    const LPCWSTR e = Ctx_TextEntry(block, n, where);
     for (DWORD i = 0; i < kTextBlockEntryUnits && e[i]; ++i) format[i] = e[i];
     WCHAR line[kTextBlockEntryUnits] = {};
     if (vx::FormatChecked(line, kTextBlockEntryUnits, format, args) < 0) return;

@@ -267,7 +267,26 @@ class Loader : public ContextTest {};
 
 TEST_F(Loader, RangesAreScaledKeptOrIgnoredAndTheLoadStopsWithoutDeviceOptions) {
   const ModelRange bindShift = ctx->bindShiftFront, tabShift = ctx->tabImageShift;
+  // The lists no model loads without, then the ranges.
   File f(R"(
+  node "PaperSize" default="A4"
+    papersize keyword="A4" text="A4" id=9 width=2100 length=2970
+  end
+  node "OutPaperSize" default="A4"
+    outpapersize keyword="A4" text="A4" value=9 width=2100 length=2970
+  end
+  node "InTray" default="InTrayAuto"
+    intray keyword="InTrayAuto" text="Auto" value=7 present=1
+  end
+  node "MediaType2" default="Plain"
+    mediatype keyword="Plain" text="Plain Paper" value=257 media-name="Plain" flags=hex:0f0f0f0f
+  end
+  node "OutputTray" default="Tray1" flags=0x100
+    option keyword="Tray1" text="Tray 1" value=1
+  end
+  node "Resolution" default="600dpi"
+    resolution keyword="600dpi" text="600 dpi" x=600 y=600 third=600 depth=24 levels=4
+  end
   node "ImgShiftPrn_FrontH"
     inline range min=0 max=50 default=0
   end

@@ -160,6 +160,26 @@ void StoreInt(uint8_t* p, OemKeyType type, LONG value) {
 
 bool IsKey(const PlanItem& it, const char* name) { return strcmp(it.row->key, name) == 0; }
 
+// The values a field of the type holds.
+void TypeRange(OemKeyType type, LONG* lo, LONG* hi) {
+  switch (type) {
+    case OemKeyType::U8: *lo = 0, *hi = 255; break;
+    case OemKeyType::I8: *lo = -128, *hi = 127; break;
+    case OemKeyType::I16: *lo = -32768, *hi = 32767; break;
+    case OemKeyType::U16: *lo = 0, *hi = 65535; break;
+    default: *lo = INT32_MIN, *hi = INT32_MAX; break;
+  }
+}
+
+bool IsInteger(OemKeyType type) { return type != OemKeyType::Char && type != OemKeyType::WChar; }
+
+void NameValue(const PlanItem& it, LONG value, OemDevValue* out) {
+  memset(out, 0, sizeof *out);
+  snprintf(out->key, sizeof out->key, "%s", it.name);
+  out->value = value;
+  TypeRange(it.row->type, &out->min, &out->max);
+}
+
 // The slot (0 to 9) of the paper-type table whose source id is `source`, or
 // -1 when none holds it.
 int TraySlot(const OEMDEV* dev, int16_t source) {
@@ -210,17 +230,23 @@ void WriteKeys(SettingsDoc* doc, int fullFile, const OEMDEV* dev, const ModelSwi
   }
 }
 
+// Whether a read with these switches takes the key from the document.
+bool Reads(const OemDevKey& k, int fullFile, const RestoreItems* restore, bool colorFixed, const ModelSwitches& sw) {
+  auto restoring = [restore](int item) { return restore && restore->item[item] != 0; };
+  if (!Passes(k, fullFile, sw)) return false;
+  if ((k.tags & kGateRestore0) && !restoring(kRestorePaperSize)) return false;
+  if ((k.tags & kGateRestore1) && !restoring(kRestoreCopies)) return false;
+  if ((k.tags & kGateRestore2) && !restoring(kRestorePaperTypes)) return false;
+  return !((k.tags & kGateFixedColor) && colorFixed);
+}
+
 void ReadKeys(SettingsDoc* doc, int fullFile, OEMDEV* dev, const RestoreItems* restore,
               const FixSettingRecord* fixed, const ModelSwitches& sw, Outcome* out) {
   const bool colorFixed = fixed && FixSetting_IsFixed(fixed, "SelectColor");
   auto restoring = [restore](int item) { return restore && restore->item[item] != 0; };
   for (const PlanItem& it : Plan()) {
     const OemDevKey& k = *it.row;
-    if (!Passes(k, fullFile, sw)) continue;
-    if ((k.tags & kGateRestore0) && !restoring(kRestorePaperSize)) continue;
-    if ((k.tags & kGateRestore1) && !restoring(kRestoreCopies)) continue;
-    if ((k.tags & kGateRestore2) && !restoring(kRestorePaperTypes)) continue;
-    if ((k.tags & kGateFixedColor) && colorFixed) continue;
+    if (!Reads(k, fullFile, restore, colorFixed, sw)) continue;
     if (IsKey(it, "nMediaType") && !restoring(kRestorePaperTypes) && sw.trayLink && sw.haveAutoTray &&
         dev->nDefaultSource != sw.autoTray) {
       // The media type follows the paper type the target's own tray table
@@ -308,6 +334,49 @@ int SetIO_OEMDEV(int direction, SettingsDoc* doc, int fullFile, OEMDEV* dev, con
     ReadKeys(doc, fullFile, dev, restore, fixed, sw, &out);
   if (!out.ok) SetLastError(out.error);
   return out.ok;
+}
+
+bool SetIO_FindOEMDEVOverflow(SettingsDoc* doc, int fullFile, const RestoreItems* restore, OemDevValue* out) {
+  if (!doc || !out) return false;
+  const ModelSwitches sw = CurrentSwitches();
+  for (const PlanItem& it : Plan()) {
+    const OemDevKey& k = *it.row;
+    if (!IsInteger(k.type) || it.secret || !Reads(k, fullFile, restore, false, sw)) continue;
+    LONG v = 0, lo = 0, hi = 0;
+    if (!SetDoc_HasValue(doc, kOemDevSection, it.wide) || !SetDoc_ReadInt(doc, kOemDevSection, it.wide, &v)) continue;
+    TypeRange(k.type, &lo, &hi);
+    if (v >= lo && v <= hi) continue;
+    NameValue(it, v, out);
+    return true;
+  }
+  return false;
+}
+
+bool SetIO_OEMDEVKeyAt(const OEMDEV* dev, size_t offset, OemDevValue* out) {
+  if (!dev || !out) return false;
+  for (const PlanItem& it : Plan()) {
+    if (OemDevKey_Offset(*it.row, it.index) != offset || !IsInteger(it.row->type)) continue;
+    NameValue(it, IntValue(FieldOf(const_cast<OEMDEV*>(dev), it), it.row->type), out);
+    return true;
+  }
+  return false;
+}
+
+int SetIO_WriteChangedOEMDEV(SettingsDoc* doc, const OEMDEV* before, const OEMDEV* after) {
+  if (!doc || !before || !after) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  int ok = 1;
+  for (const PlanItem& it : Plan()) {
+    const OemDevKey& k = *it.row;
+    if (!IsInteger(k.type) || it.secret) continue;
+    const uint8_t* was = FieldOf(const_cast<OEMDEV*>(before), it);
+    const uint8_t* now = FieldOf(const_cast<OEMDEV*>(after), it);
+    if (memcmp(was, now, OemDevKey_Width(k)) == 0) continue;
+    if (!SetDoc_WriteInt(doc, kOemDevSection, it.wide, IntValue(now, k.type))) ok = 0;
+  }
+  return ok;
 }
 
 int SetIO_ReadOEMDEV(SettingsDoc* doc, OEMDEV* dev, const RestoreItems* restore, const FixSettingRecord* fixed) {

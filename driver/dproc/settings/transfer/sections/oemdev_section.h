@@ -42,6 +42,31 @@ int SetIO_WriteOEMDEV(SettingsDoc* doc, const OEMDEV* dev);
 // stored at all.  Answers how many were stored.
 int SetIO_ImportLegacyAccountKeys(SettingsDoc* doc, HANDLE printer, OEMDEV* dev);
 
+// A value of the section as a document or a private part holds it, with the
+// range it missed: `min` > `max` where a list of the model offers no such
+// value.
+struct OemDevValue {
+  char key[64];
+  LONG value;
+  LONG min, max;
+};
+
+// The first integer key that a read with these switches would take whose
+// value in the document does not fit its field (a value never wraps: -1 is
+// no unsigned number, 70000 no 16-bit one); `out` gets the key, the value as
+// the document holds it and the field's range.  False when every value fits.
+bool SetIO_FindOEMDEVOverflow(SettingsDoc* doc, int fullFile, const RestoreItems* restore, OemDevValue* out);
+
+// The key of the field at byte `offset` of the private part (an element of
+// an array key formatted with its index) and its value in `dev`; false
+// when no key carries that byte.
+bool SetIO_OEMDEVKeyAt(const OEMDEV* dev, size_t offset, OemDevValue* out);
+
+// Writes into the section the integer keys whose fields differ between
+// `before` and `after`, with their values in `after`; the other lines stay
+// as they are.  1 when every write succeeded.
+int SetIO_WriteChangedOEMDEV(SettingsDoc* doc, const OEMDEV* before, const OEMDEV* after);
+
 // Whether the key (a formatted key, e.g. "PTInfoEach[3].szKey") names a field
 // that holds a secret and is therefore never written.
 bool SetIO_IsSecretKey(const char* key);

@@ -1,0 +1,99 @@
+#include "lookup_misses/lookup_misses.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <tuple>
+#include <utility>
+
+#include "context/model_context.h"
+#include "vx/text.h"
+
+namespace {
+
+struct Record {
+  std::mutex lock;
+  std::vector<LookupMiss> misses;
+  std::set<std::tuple<std::string, std::string, std::string, std::string>> seen;
+  std::vector<std::pair<HGLOBAL, const char*>> blocks;
+};
+
+Record& TheRecord() {
+  static Record* record = new Record;  // lives until the module is unloaded
+  return *record;
+}
+
+std::string CurrentModel() {
+  ModelContext* ctx = Ctx_Current();
+  if (!ctx) return {};
+  std::u16string name;
+  for (size_t i = 0; i < std::size(ctx->instanceName) && ctx->instanceName[i]; ++i) name += ctx->instanceName[i];
+  return vx::ToUtf8(name);
+}
+
+// One line for each miss, written at once so that lines of several writers
+// never mix.
+void AppendToFile(const LookupMiss& m) {
+  const char* path = std::getenv("VX_LOOKUP_MISSES");
+  if (!path || !*path) return;
+  const std::string line = m.node + "\t" + m.key + "\t" + m.place + "\t" + m.model + "\n";
+  const int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  [[maybe_unused]] const ssize_t n = write(fd, line.data(), line.size());
+  close(fd);
+}
+
+}  // namespace
+
+std::string Lookup_Place(const std::source_location& where) {
+  const std::string file = where.file_name();
+  size_t cut = file.rfind('/');
+  if (cut != std::string::npos && cut > 0) cut = file.rfind('/', cut - 1);
+  return (cut == std::string::npos ? file : file.substr(cut + 1)) + ":" + std::to_string(where.line());
+}
+
+void Lookup_Miss(const char* node, const char* key, const std::source_location& where) {
+  LookupMiss m{node ? node : "", key ? key : "", Lookup_Place(where), CurrentModel()};
+  Record& r = TheRecord();
+  {
+    std::lock_guard<std::mutex> hold(r.lock);
+    if (!r.seen.emplace(m.node, m.key, m.place, m.model).second) return;
+    r.misses.push_back(m);
+  }
+  AppendToFile(m);
+}
+
+void Lookup_MissNumber(const char* node, long number, const std::source_location& where) {
+  Lookup_Miss(node, std::to_string(number).c_str(), where);
+}
+
+std::vector<LookupMiss> Lookup_Misses() {
+  Record& r = TheRecord();
+  std::lock_guard<std::mutex> hold(r.lock);
+  return r.misses;
+}
+
+void Lookup_NameTextBlock(HGLOBAL block, const char* node) {
+  if (!block) return;
+  Record& r = TheRecord();
+  std::lock_guard<std::mutex> hold(r.lock);
+  for (auto it = r.blocks.begin(); it != r.blocks.end(); ++it)
+    if (it->first == block) {
+      r.blocks.erase(it);
+      break;
+    }
+  if (node) r.blocks.emplace_back(block, node);
+}
+
+const char* Lookup_TextBlockNode(HGLOBAL block) {
+  if (!block) return nullptr;
+  Record& r = TheRecord();
+  std::lock_guard<std::mutex> hold(r.lock);
+  for (const auto& b : r.blocks)
+    if (b.first == block) return b.second;
+  return nullptr;
+}

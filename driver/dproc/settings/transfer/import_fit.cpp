@@ -1,0 +1,250 @@
+#include "transfer/import_fit.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "constraint/engine/cst_binding.h"
+#include "constraint/engine/cst_items.h"
+#include "context/model_context.h"
+#include "features/option_records.h"
+#include "ranges/ranges.h"
+#include "records/prndev.h"
+
+namespace {
+
+using Range = void (*)(const OEMDEV& dev, bool inch, int32_t* lo, int32_t* hi);
+
+void Pair(int32_t lo, int32_t hi, int32_t* a, int32_t* b) { *a = lo, *b = hi; }
+
+// The numbers the sheet bounds, by the keyword of their edit field, with the
+// range reader its page or dialog uses.  A range of 0 to 0 is one the model
+// does not give: the field is not bounded there.  An amount kept in two
+// units (`mm` and `inch` name both fields) is checked in each, whichever
+// unit the sheet shows.
+struct Bound {
+  const char* keyword;
+  Range range;
+  size_t mm = 0, inch = 0;
+};
+#define AT(f) offsetof(OEMDEV, f)
+void ImgShift(int32_t (*min)(), int32_t (*max)(), bool inch, int32_t* lo, int32_t* hi) {
+  ImgShift_GetRange(min(), max(), inch, lo, hi);
+}
+const Bound kBounds[] = {
+    {"Copies", [](const OEMDEV&, bool, int32_t* lo, int32_t* hi) { Pair(Cap_GetCopiesMin(), Cap_GetCopiesLimit(), lo, hi); }},
+    // An automatic scale is worked out by the sheet, not typed.
+    {"ZoomValue",
+     [](const OEMDEV& d, bool, int32_t* lo, int32_t* hi) {
+       if (d.bScaleAuto) Pair(0, 0, lo, hi);
+       else Pair(Cap_GetZoomMin(), Cap_GetZoomMax(), lo, hi);
+     }},
+    {"BindShift_Front", [](const OEMDEV&, bool inch, int32_t* lo, int32_t* hi) { Cap_GetBindShiftRange(false, inch, lo, hi); },
+     AT(nBindingUp), AT(nBindingUp_Inch)},
+    {"BindShift_Back", [](const OEMDEV&, bool inch, int32_t* lo, int32_t* hi) { Cap_GetBindShiftRange(true, inch, lo, hi); },
+     AT(nBindingDown), AT(nBindingDown_Inch)},
+    {"ImgShiftMFP_FrontH",
+     [](const OEMDEV&, bool inch, int32_t* lo, int32_t* hi) {
+       ImgShift(Cap_GetImgShiftMfpFrontHMin, Cap_GetImgShiftMfpFrontHMax, inch, lo, hi);
+     },
+     AT(ImgShiftFronSide.nX), AT(ImgShiftFronSide.nX_Inch)},
+    {"ImgShiftMFP_FrontV",
+     [](const OEMDEV&, bool inch, int32_t* lo, int32_t* hi) {
+       ImgShift(Cap_GetImgShiftMfpFrontVMin, Cap_GetImgShiftMfpFrontVMax, inch, lo, hi);
+     },
+     AT(ImgShiftFronSide.nY), AT(ImgShiftFronSide.nY_Inch)},
+    {"ImgShiftMFP_BackH",
+     [](const OEMDEV&, bool inch, int32_t* lo, int32_t* hi) {
+       ImgShift(Cap_GetImgShiftMfpBackHMin, Cap_GetImgShiftMfpBackHMax, inch, lo, hi);
+     },
+     AT(ImgShiftBackSide.nX), AT(ImgShiftBackSide.nX_Inch)},
+    {"ImgShiftMFP_BackV",
+     [](const OEMDEV&, bool inch, int32_t* lo, int32_t* hi) {
+       ImgShift(Cap_GetImgShiftMfpBackVMin, Cap_GetImgShiftMfpBackVMax, inch, lo, hi);
+     },
+     AT(ImgShiftBackSide.nY), AT(ImgShiftBackSide.nY_Inch)},
+    {"DivideFinish", [](const OEMDEV&, bool, int32_t* lo, int32_t* hi) { Pair(Cap_GetDivideFinishMin(), Cap_GetDivideFinishMax(), lo, hi); }},
+    {"PBSpinWidth", [](const OEMDEV&, bool, int32_t* lo, int32_t* hi) { Pair(Cap_GetPBSpinWidthMin(), Cap_GetPBSpinWidthMax(), lo, hi); }},
+    {"TABImageShift_MM",
+     [](const OEMDEV&, bool, int32_t* lo, int32_t* hi) { Pair(Cap_GetTabImageShiftMin(), Cap_GetTabImageShiftMax(), lo, hi); }},
+    {"NME_StartNumber",
+     [](const OEMDEV&, bool, int32_t* lo, int32_t* hi) { Pair(Cap_GetNumberingStartMin(), Cap_GetNumberingStartMax(), lo, hi); }},
+    {"HF_StartNumber",
+     [](const OEMDEV&, bool, int32_t* lo, int32_t* hi) { Pair(Cap_GetNumberingStartMin(), Cap_GetNumberingStartMax(), lo, hi); }},
+    {"DPE_PageNumStartPage",
+     [](const OEMDEV&, bool, int32_t* lo, int32_t* hi) { Pair(Cap_GetPageNumStartMin(), Cap_GetPageNumStartMax(), lo, hi); }},
+    {"DPE_PageNumStartNum",
+     [](const OEMDEV&, bool, int32_t* lo, int32_t* hi) { Pair(Cap_GetPageNumNumberMin(), Cap_GetPageNumNumberMax(), lo, hi); }},
+    {"DPE_PN_ChapterNum",
+     [](const OEMDEV&, bool, int32_t* lo, int32_t* hi) { Pair(Cap_GetChapterNumMin(), Cap_GetChapterNumMax(), lo, hi); }},
+    {"ColAdj_Brightness",
+     [](const OEMDEV&, bool, int32_t* lo, int32_t* hi) { Pair(Cap_GetBrightnessMin(), Cap_GetBrightnessMax(), lo, hi); }},
+    {"ColAdj_Contrast",
+     [](const OEMDEV&, bool, int32_t* lo, int32_t* hi) { Pair(Cap_GetContrastMin(), Cap_GetContrastMax(), lo, hi); }},
+    {"ColAdj_Saturation",
+     [](const OEMDEV&, bool, int32_t* lo, int32_t* hi) { Pair(Cap_GetSaturationMin(), Cap_GetSaturationMax(), lo, hi); }},
+};
+#undef AT
+
+const Bound* BoundOf(const ConstraintItem& item) {
+  for (const Bound& b : kBounds)
+    if (Cst_WideEqualsNoCase(item.szKeyword, b.keyword)) return &b;
+  return nullptr;
+}
+
+int32_t ReadValue(const uint8_t* p, int32_t type) {
+  switch (type) {
+    case kCstValueByte: return p[0];
+    case kCstValueSByte: return static_cast<int8_t>(p[0]);
+    case kCstValueShort: {
+      int16_t v;
+      memcpy(&v, p, 2);
+      return v;
+    }
+    case kCstValueWord: {
+      uint16_t v;
+      memcpy(&v, p, 2);
+      return v;
+    }
+    default: {
+      int32_t v;
+      memcpy(&v, p, 4);
+      return v;
+    }
+  }
+}
+
+size_t ValueWidth(int32_t type) {
+  switch (type) {
+    case kCstValueByte:
+    case kCstValueSByte: return 1;
+    case kCstValueShort:
+    case kCstValueWord: return 2;
+    default: return 4;
+  }
+}
+
+bool Offered(const OptionRecord* list, int32_t value) {
+  for (const OptionRecord* e = list; e && e->keyword[0] && e->size;
+       e = reinterpret_cast<const OptionRecord*>(reinterpret_cast<const uint8_t*>(e) + e->size))
+    if (e->value == value) return true;
+  return false;
+}
+
+bool IsList(const ConstraintItem& item) {
+  return (item.nCtrlKind == kCstCtrlCombo || item.nCtrlKind == kCstCtrlList || item.nCtrlKind == kCstCtrlRadio) &&
+         item.pOptions;
+}
+
+// Every setting of `dev` the model bounds, bound to a copy of it: `visit`
+// gets the item, the field's offset and width, its value, whether it is
+// chosen from a list, and its range (a list's: 1 to 0), and whether the
+// value is the model's own starting value.
+template <typename Visit>
+void EachBoundSetting(const OEMDEV* dev, Visit visit) {
+  ModelContext* ctx = Ctx_Current();
+  if (!dev || !ctx || !ctx->constraintItemTable) return;
+  // The items are bound to a copy, so that neither the caller's settings nor
+  // the model's own table change.
+  const size_t count = Cst_ItemCount(ctx->constraintItemTable);
+  std::vector<ConstraintItem> items(ctx->constraintItemTable, ctx->constraintItemTable + count);
+  items.push_back(ConstraintItem{});
+  auto copy = std::unique_ptr<OEMDEV>(new (std::nothrow) OEMDEV(*dev));
+  auto options = std::unique_ptr<DevOption>(new (std::nothrow) DevOption{});
+  if (!copy || !options) return;
+  Cst_BindItems(nullptr, 0, items.data(), copy.get(), options.get(), nullptr,
+                static_cast<const DeviceOptionEntry*>(ctx->deviceOptionTable));
+  const auto* base = reinterpret_cast<const uint8_t*>(copy.get());
+  const auto* defaults = reinterpret_cast<const uint8_t*>(&ctx->defaultOEMDEV);
+  auto isDefault = [&](size_t offset, size_t width) {
+    return offset + width > sizeof(OEMDEV) || memcmp(base + offset, defaults + offset, width) == 0;
+  };
+  for (const ConstraintItem& item : items) {
+    if (!item.szKeyword[0] || !item.pValue || item.bPrinterSide) continue;
+    const auto* at = static_cast<const uint8_t*>(item.pValue);
+    if (at < base || at >= base + sizeof(OEMDEV)) continue;
+    const size_t offset = static_cast<size_t>(at - base);
+    const size_t width = ValueWidth(item.nValueType);
+    if (IsList(item)) {
+      // A list's range is the value itself when offered, else empty.
+      const int32_t value = ReadValue(at, item.nValueType);
+      const bool offered = Offered(item.pOptions, value);
+      visit(item, offset, width, value, true, offered ? value : 1, offered ? value : 0, isDefault(offset, width));
+      continue;
+    }
+    const Bound* b = item.nCtrlKind == kCstCtrlEdit ? BoundOf(item) : nullptr;
+    if (!b) continue;
+    struct Field {
+      size_t offset;
+      bool inch;
+    } fields[2] = {{offset, false}, {0, false}};
+    size_t n = 1;
+    if (b->mm) fields[0] = {b->mm, false}, fields[1] = {b->inch, true}, n = 2;
+    for (size_t i = 0; i < n; ++i) {
+      int32_t lo = 0, hi = 0;
+      b->range(*copy, fields[i].inch, &lo, &hi);
+      if (lo == 0 && hi == 0) continue;
+      visit(item, fields[i].offset, width, ReadValue(base + fields[i].offset, item.nValueType), false, lo, hi,
+            isDefault(fields[i].offset, width));
+    }
+  }
+}
+
+std::string KeyAt(const OEMDEV* dev, size_t offset) {
+  OemDevValue key{};
+  return SetIO_OEMDEVKeyAt(dev, offset, &key) ? std::string(key.key) : std::string();
+}
+
+}  // namespace
+
+std::vector<ImportSetting> Import_FindUnfitValues(const OEMDEV* dev) {
+  std::vector<ImportSetting> unfit;
+  std::vector<size_t> seen;
+  EachBoundSetting(dev, [&](const ConstraintItem& item, size_t offset, size_t width, int32_t value, bool listed,
+                            int32_t lo, int32_t hi, bool modelDefault) {
+    if (modelDefault || (value >= lo && value <= hi)) return;
+    for (size_t o : seen)
+      if (o == offset) return;
+    seen.push_back(offset);
+    ImportSetting s{};
+    snprintf(s.field.key, sizeof s.field.key, "%s", KeyAt(dev, offset).c_str());
+    s.field.value = value;
+    s.field.min = listed ? 1 : lo;
+    s.field.max = listed ? 0 : hi;
+    s.listed = listed;
+    s.offset = offset;
+    s.width = width;
+    Cst_WideToAnsi(item.szKeyword, s.keyword, sizeof s.keyword);
+    unfit.push_back(s);
+  });
+  return unfit;
+}
+
+int Import_TakeModelDefaults(OEMDEV* dev, const std::vector<ImportSetting>& unfit) {
+  ModelContext* ctx = Ctx_Current();
+  if (!dev || !ctx) return 0;
+  int changed = 0;
+  for (const ImportSetting& s : unfit) {
+    if (!s.listed || s.offset + s.width > sizeof(OEMDEV)) continue;
+    memcpy(reinterpret_cast<uint8_t*>(dev) + s.offset,
+           reinterpret_cast<const uint8_t*>(&ctx->defaultOEMDEV) + s.offset, s.width);
+    ++changed;
+  }
+  return changed;
+}
+
+void Import_NameRange(const OEMDEV* dev, OemDevValue* wrapped) {
+  if (!wrapped) return;
+  bool named = false;
+  EachBoundSetting(dev, [&](const ConstraintItem&, size_t offset, size_t, int32_t, bool listed, int32_t lo, int32_t hi,
+                            bool) {
+    if (named || KeyAt(dev, offset) != wrapped->key) return;
+    named = true;
+    wrapped->min = listed ? 1 : lo;
+    wrapped->max = listed ? 0 : hi;
+  });
+}

@@ -1,0 +1,61 @@
+// What a private part read from a settings file or an Easy Set may hold on
+// the printer's model, as the sheet would let the user set it: every number
+// the sheet bounds lies in the range the sheet's own range readers give, and
+// every setting chosen from a list holds a value that the model's list
+// offers.  The value the model itself starts with is always taken.
+//
+// Settings are found through the model's constraint items, which tie each
+// setting to its field and its list, so that a setting or list a model gains
+// is checked without a further entry here.
+#pragma once
+#include <cstddef>
+#include <cstdio>
+#include <vector>
+
+#include "records/oemdev.h"
+#include "transfer/sections/oemdev_section.h"
+
+struct ImportSetting {
+  OemDevValue field;  // the document's key, the value and the range it missed
+  char keyword[32];   // the setting (the keyword of its constraint item)
+  bool listed;        // chosen from a list; else a bounded number
+  size_t offset;      // of the field in the private part
+  size_t width;       // of the field, in bytes
+};
+
+// Every value of `dev` the current model does not take, once per field, in
+// the order of the model's settings.
+std::vector<ImportSetting> Import_FindUnfitValues(const OEMDEV* dev);
+
+// Gives each listed setting of `unfit` the model's starting value; answers
+// how many changed.
+int Import_TakeModelDefaults(OEMDEV* dev, const std::vector<ImportSetting>& unfit);
+
+// A value that would wrap in its field (`wrapped`, as the document holds
+// it) takes the range of its setting where the model bounds it, so that the
+// message gives the range the user may choose from; `dev` holds what was
+// read.
+void Import_NameRange(const OEMDEV* dev, OemDevValue* wrapped);
+
+// `text` with %1 replaced by the value's key, %2 by the value, %3 and %4 by
+// the range it missed, cut to `count` characters (always terminated).
+template <typename Ch>
+void Import_Describe(const OemDevValue& value, const Ch* text, Ch* out, size_t count) {
+  if (!out || !count) return;
+  size_t n = 0;
+  auto put = [&](const char* piece) {
+    for (; *piece && n + 1 < count; ++piece) out[n++] = static_cast<Ch>(static_cast<unsigned char>(*piece));
+  };
+  char number[16];
+  for (const Ch* p = text; p && *p && n + 1 < count; ++p) {
+    if (p[0] != Ch('%') || p[1] < Ch('1') || p[1] > Ch('4')) {
+      out[n++] = *p;
+      continue;
+    }
+    const long v = p[1] == Ch('2') ? value.value : p[1] == Ch('3') ? value.min : value.max;
+    std::snprintf(number, sizeof number, "%ld", v);
+    put(p[1] == Ch('1') ? value.key : number);
+    ++p;
+  }
+  out[n] = 0;
+}

@@ -1,0 +1,394 @@
+// Settings carried from one sample model to another, as users carry them: a
+// sheet of a model with the staple finisher set to finish on the finisher
+// tray, saved as an Easy Set and exported to a file, and the printer's
+// settings exported to a settings file; both imported on a printer of each
+// model, with and without the finisher.  Either the import is refused and
+// says which value, or every list of the sheet keeps a choice, OK passes
+// and the job carries what the sheet shows.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <commdlg.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "commctrl.h"
+#include "one_page_job.h"
+#include "prsht.h"
+#include "pxl.h"
+#include "records/devmode.h"
+#include "sample_driver.h"
+#include "sample_printer.h"
+#include "vx/paths.h"
+#include "vx/sysroot.h"
+#include "vx/text.h"
+#include "vx/ui_script.h"
+#include "walk.h"
+#include "windows.h"
+#include "winspool.h"
+
+namespace {
+
+namespace ui = vx::ui;
+
+enum : int {
+  kFinish = 110, kConfigure = 156,
+  kStaple = 1026, kStapleMode = 1047, kOutputTray = 1179,
+  kEasySets = 1132, kSaveEasySet = 1133, kEditEasySet = 1134,
+  kName = 1901, kEasySetRows = 1907, kImport = 1911, kExport = 1912,
+  kOptionList = 1078, kChoices = 1081,
+};
+
+typedef int(WINAPI* TransferFn)(LPCSTR, LPCSTR);
+typedef LPCSTR(WINAPI* MessageFn)(int);
+
+std::u16string ComboText(HWND combo, int i) {
+  const LRESULT n = SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
+  if (n <= 0 || n >= 300) return {};
+  WCHAR t[300] = {};
+  SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(t));
+  return t;
+}
+
+// Chooses the first item of a combo whose text holds `part`.
+bool PickHolding(HWND combo, std::u16string_view part) {
+  const int n = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < n; ++i)
+    if (ComboText(combo, i).find(part) != std::u16string::npos) return ui::Pick(combo, i);
+  return false;
+}
+
+int PageTemplate(HWND page) {
+  const auto* psp = page ? reinterpret_cast<const PROPSHEETPAGEW*>(GetWindowLongPtrW(page, DWLP_USER)) : nullptr;
+  if (!psp || !IS_INTRESOURCE(psp->pszTemplate)) return 0;
+  return static_cast<int>(reinterpret_cast<ULONG_PTR>(psp->pszTemplate));
+}
+
+// Shows each page of the sheet in turn; `visit` gets its template and
+// window.  Leaves the page made from `end` (when the sheet has it) shown.
+void EachPage(HWND sheet, const std::function<void(int, HWND)>& visit, int end = 0) {
+  HWND tabs = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+  const int n = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
+  int endTab = -1;
+  for (int i = 0; i < n; ++i) {
+    if (!ui::ClickTab(tabs, i)) continue;
+    HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+    if (PageTemplate(page) == end) endTab = i;
+    if (visit) visit(PageTemplate(page), page);
+  }
+  if (endTab >= 0) ui::ClickTab(tabs, endTab);
+}
+
+HWND ShowPage(HWND sheet, int templateId) {
+  HWND shown = nullptr;
+  EachPage(sheet, nullptr, templateId);
+  HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+  if (PageTemplate(page) == templateId) shown = page;
+  return shown;
+}
+
+// Two printers of the sample driver in one system root, each made one of
+// its model as an installer marks it, on file ports.
+class Printers {
+ public:
+  explicit Printers(const std::u16string& model) : env_(model) {
+    dir_ = std::filesystem::path(::testing::TempDir()) / ("vx-across-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir_);
+    vx::SetSysSetting("spooler.admins", "*");
+    vx::SetSysSetting("user.admin", "enabled");
+  }
+  ~Printers() {
+    if (module_) FreeLibrary(module_);
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  bool Add(const std::u16string& name, const std::u16string& model) {
+    const std::string out = (dir_ / (vx::ToUtf8(name) + ".pxl")).string();
+    HANDLE h = env_.Add(name, vx::WindowsPath(out));
+    if (!h) return false;
+    std::u16string id = model;
+    return SetPrinterDataExW(h, u"PnPData", u"HardwareID", REG_SZ, reinterpret_cast<LPBYTE>(id.data()),
+                             static_cast<DWORD>((id.size() + 1) * sizeof(char16_t))) == ERROR_SUCCESS;
+  }
+  std::string Out(const std::u16string& name) const { return (dir_ / (vx::ToUtf8(name) + ".pxl")).string(); }
+  std::u16string File(const std::string& name) const { return vx::WindowsPath((dir_ / name).string()); }
+
+  // Sets the Configure page's option `option` to `choice`; false when the
+  // page has no such choice.
+  bool Configure(const std::u16string& printer, const std::u16string& option, const std::u16string& choice) {
+    bool done = false;
+    ui::AnswerDialog({ui::Do([&](HWND sheet) {
+      HWND page = ShowPage(sheet, kConfigure);
+      HWND list = GetDlgItem(page, kOptionList), combo = GetDlgItem(page, kChoices);
+      const int rows = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+      for (int row = 0; row < rows && !done; ++row) {
+        WCHAR text[200] = {};
+        if (SendMessageW(list, LB_GETTEXTLEN, row, 0) >= 200) continue;
+        SendMessageW(list, LB_GETTEXT, row, reinterpret_cast<LPARAM>(text));
+        rows_ += vx::ToUtf8(text) + "|";
+        if (std::u16string(text).rfind(option + u"\t", 0) != 0 || !ui::Pick(list, row)) continue;
+        const LRESULT at = SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                        reinterpret_cast<LPARAM>(choice.c_str()));
+        done = at >= 0 && ui::Pick(combo, static_cast<int>(at));
+      }
+      ui::Press(done ? IDOK : IDCANCEL)(sheet);
+    })});
+    std::u16string name = printer;
+    HANDLE h = nullptr;
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    if (!OpenPrinterW(name.data(), &h, &all)) return false;
+    PrinterProperties(nullptr, h);
+    ClosePrinter(h);
+    ui::ResetScript();
+    return done;
+  }
+
+  // Opens the document sheet of `printer` with its defaults (or `in`); runs
+  // `act` and presses OK.  The settings OK answered go to `out`; what the
+  // message boxes said to `told`.  IDOK when the sheet ended with OK.
+  // `nested` answers the dialogs the sheet opens, in the order they open.
+  LONG Sheet(const std::u16string& printer, DocDMode* out, const std::function<void(HWND)>& act,
+             const std::vector<std::vector<ui::Step>>& nested = {}, std::u16string* told = nullptr) {
+    ui::AnswerDialog({ui::Do([&](HWND sheet) {
+      act(sheet);
+      if (IsWindow(sheet)) ui::Press(IDOK)(sheet);
+    })});
+    for (const std::vector<ui::Step>& steps : nested) ui::AnswerDialog(steps);
+    std::vector<uint8_t> in = vx::tools::PrinterDevmode(printer);
+    std::u16string name = printer;
+    HANDLE h = nullptr;
+    OpenPrinterW(name.data(), &h, nullptr);
+    const LONG ok = DocumentPropertiesW(nullptr, h, name.data(), &out->dmPublic,
+                                        in.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(in.data()),
+                                        DM_IN_PROMPT | DM_OUT_BUFFER | (in.empty() ? 0 : DM_IN_BUFFER));
+    if (told)
+      for (const ui::MessageBoxRecord& box : ui::MessageBoxes()) *told += box.text + u"\n";
+    ClosePrinter(h);
+    ui::ResetScript();
+    return ok;
+  }
+  // Stores `dm` as the user's settings of `printer`.
+  bool Store(const std::u16string& printer, DocDMode* dm) {
+    std::u16string name = printer;
+    HANDLE h = nullptr;
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    if (!OpenPrinterW(name.data(), &h, &all)) return false;
+    PRINTER_INFO_9W info{&dm->dmPublic};
+    const bool set = SetPrinterW(h, 9, reinterpret_cast<LPBYTE>(&info), 0);
+    ClosePrinter(h);
+    return set;
+  }
+
+  // The settings exports of the driver's UI module.
+  template <typename F>
+  F Export(const char* name) {
+    if (!module_) module_ = LoadLibraryW((env_.DriverDir() + u"\\VORDEX_U.DLL").c_str());
+    return module_ ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module_, name))) : nullptr;
+  }
+
+ private:
+  vx::test::SamplePrinters env_;
+  std::filesystem::path dir_;
+  HMODULE module_ = nullptr;
+
+ public:
+  std::string rows_;
+};
+
+// What a job carries in its job header.
+struct Job : pxl::JobVisitor {
+  std::map<std::string, std::string> pjl;
+  void Line(size_t, std::string_view line) override {
+    constexpr std::string_view set = "@PJL SET ";
+    if (line.substr(0, set.size()) != set) return;
+    std::string_view rest = line.substr(set.size());
+    while (!rest.empty() && (rest.back() == '\r' || rest.back() == '\n')) rest.remove_suffix(1);
+    const size_t eq = rest.find('=');
+    if (eq != std::string_view::npos) pjl[std::string(rest.substr(0, eq))] = std::string(rest.substr(eq + 1));
+  }
+  std::string Get(const std::string& key) const {
+    auto it = pjl.find(key);
+    return it == pjl.end() ? std::string("(none)") : it->second;
+  }
+};
+
+using Shown = std::map<std::string, std::string>;
+
+struct Pair {
+  std::u16string source, target;
+  bool finisher;  // the target printer has the staple finisher
+};
+
+void PrintTo(const Pair& p, std::ostream* os) {
+  *os << vx::ToUtf8(p.source) << " to " << vx::ToUtf8(p.target) << (p.finisher ? " with" : " without") << " finisher";
+}
+
+class ImportAcrossModels : public ::testing::TestWithParam<Pair> {
+ protected:
+  // Every list of every page keeps a choice; the pages' shown values go to
+  // `shown` (keyed "page T: control N").
+  static std::string ListsWithoutChoice(HWND sheet, Shown* shown) {
+    std::string missing;
+    EachPage(sheet, [&](int t, HWND page) {
+      Shown here;
+      vx::sheetwalk::ShownValues(page, "page " + std::to_string(t), here);
+      for (const auto& [key, value] : here) {
+        (*shown)[key] = value;
+        if (value == "(none)") missing += " " + key;
+      }
+    });
+    return missing;
+  }
+  // The job's output tray and staple agree with what the Finishing page
+  // showed; empty when they do.
+  static std::string Disagrees(const Job& job, const Shown& shown) {
+    auto at = [&](int id) {
+      auto it = shown.find("page " + std::to_string(kFinish) + ": control " + std::to_string(id));
+      return it == shown.end() ? std::string() : it->second;
+    };
+    std::string wrong;
+    const std::string staple = at(kStaple), tray = at(kOutputTray);
+    const bool stapled = job.Get("STAPLE") != "OFF" && job.Get("STAPLE") != "(none)";
+    if ((staple == "checked" || staple == "checked (greyed)") != stapled)
+      wrong += " the Staple box shows " + staple + ", the job says STAPLE=" + job.Get("STAPLE");
+    if ((tray.find("Tray 3") != std::string::npos) != (job.Get("OUTBIN").find("Finisher tray") != std::string::npos))
+      wrong += " the Output Tray shows " + tray + ", the job says OUTBIN=" + job.Get("OUTBIN");
+    return wrong;
+  }
+};
+
+TEST_P(ImportAcrossModels, EachImportFitsOrIsRefusedWithItsReason) {
+  const Pair& p = GetParam();
+  Printers env(p.source);
+  ASSERT_TRUE(env.Add(u"Source", p.source));
+  ASSERT_TRUE(env.Add(u"Target", p.target));
+  ASSERT_TRUE(env.Configure(u"Source", u"Finisher", u"Staple Finisher")) << env.rows_;
+  if (p.finisher) {
+    ASSERT_TRUE(env.Configure(u"Target", u"Finisher", u"Staple Finisher"));
+  }
+
+  // On the source: stapled, on the finisher tray where it has one, saved as
+  // an Easy Set and exported; the settings kept as the printer's.
+  const std::u16string easySet = env.File("finished.QZE");
+  const std::string settings = vx::ToUtf8(env.File("finished.ini"));
+  auto chosen = std::make_unique<DocDMode>();
+  std::string made;
+  ASSERT_EQ(env.Sheet(u"Source", chosen.get(),
+                      [&](HWND sheet) {
+                        HWND page = ShowPage(sheet, kFinish);
+                        if (!page) return void(made = "no Finishing page");
+                        // The finisher tray where the model has one (Tray 3).
+                        PickHolding(GetDlgItem(page, kOutputTray), u"Tray 3");
+                        if (IsDlgButtonChecked(page, kStaple) != BST_CHECKED) ui::Click(GetDlgItem(page, kStaple));
+                        if (IsDlgButtonChecked(page, kStaple) != BST_CHECKED) made += " no staple";
+                        // A position, the first the list offers.
+                        HWND modes = GetDlgItem(page, kStapleMode);
+                        const int n = static_cast<int>(SendMessageW(modes, CB_GETCOUNT, 0, 0));
+                        bool placed = false;
+                        for (int i = 0; i < n && !placed; ++i)
+                          if (ComboText(modes, i) != u"Off") placed = ui::Pick(modes, i);
+                        if (!placed) made += " no staple position (" + std::to_string(n) + " items)";
+                        ui::Click(GetDlgItem(page, kSaveEasySet));
+                        ui::Click(GetDlgItem(page, kEditEasySet));
+                      },
+                      {{ui::SetText(kName, u"Finished"), ui::Press(IDOK)},
+                       {ui::Do([&](HWND edit) {
+                          HWND rows = GetDlgItem(edit, kEasySetRows);
+                          const LRESULT at = SendMessageW(rows, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                          reinterpret_cast<LPARAM>(u"Finished"));
+                          if (at < 0 || !ui::Pick(rows, static_cast<int>(at))) return void(made += " not saved");
+                          ui::Click(GetDlgItem(edit, kExport));
+                        }),
+                        ui::Press(IDOK)},
+                       {ui::SetText(edt1, easySet), ui::Press(IDOK)}}),
+            IDOK);
+  ASSERT_EQ(made, "");
+  ASSERT_TRUE(env.Store(u"Source", chosen.get()));
+  auto exportSettings = env.Export<TransferFn>("ZUDEROV_SettingExport");
+  auto importSettings = env.Export<TransferFn>("ZUDEROV_SettingImport");
+  auto message = env.Export<MessageFn>("ZUDEROV_GetErrorMsg");
+  ASSERT_TRUE(exportSettings && importSettings && message);
+  ASSERT_EQ(exportSettings("Source", settings.c_str()), 0);
+  ASSERT_TRUE(std::filesystem::exists(vx::LinuxPath(easySet))) << "the Easy Set was not exported";
+
+  // The Easy Set on the target: imported in Edit Easy Set, then chosen.
+  {
+    auto out = std::make_unique<DocDMode>();
+    Shown shown;
+    std::string missing;
+    bool chosen = false;
+    std::u16string told;
+    ASSERT_EQ(env.Sheet(u"Target", out.get(),
+                        [&](HWND sheet) {
+                          HWND page = ShowPage(sheet, kFinish);
+                          if (!page) return;
+                          ui::Click(GetDlgItem(page, kEditEasySet));
+                          chosen = PickHolding(GetDlgItem(page, kEasySets), u"Finished");
+                          if (chosen) missing = ListsWithoutChoice(sheet, &shown);
+                        },
+                        {{ui::Do([](HWND edit) { ui::Click(GetDlgItem(edit, kImport)); }), ui::Press(IDOK)},
+                         {ui::SetText(edt1, easySet), ui::Press(IDOK)}},
+                        &told),
+              IDOK);
+    if (!chosen) {
+      EXPECT_NE(told.find(u"="), std::u16string::npos) << "the Easy Set was refused without naming the value: "
+                                                       << vx::ToUtf8(told);
+      std::printf("Easy Set refused: %s\n", vx::ToUtf8(told).c_str());
+    } else {
+      EXPECT_EQ(missing, "") << "lists without a choice after the Easy Set; told: " << vx::ToUtf8(told);
+      Job job;
+      const std::vector<uint8_t> bytes = vx::test::PrintOnePageJob(u"Target", env.Out(u"Target"), &out->dmPublic);
+      pxl::Error err;
+      ASSERT_TRUE(!bytes.empty() && pxl::ScanJob(bytes, job, err));
+      EXPECT_EQ(Disagrees(job, shown), "");
+      std::printf("Easy Set held%s\n", told.empty() ? "" : (", told: " + vx::ToUtf8(told)).c_str());
+    }
+  }
+
+  // The settings file on the target.
+  const int answer = importSettings("Target", settings.c_str());
+  if (answer != 0) {
+    const std::string said = message(answer);
+    EXPECT_NE(said.find('='), std::string::npos) << "refused without naming the value: " << said;
+    std::printf("settings file refused: %s\n", said.c_str());
+  } else {
+    auto out = std::make_unique<DocDMode>();
+    Shown shown;
+    std::string missing;
+    ASSERT_EQ(env.Sheet(u"Target", out.get(), [&](HWND sheet) { missing = ListsWithoutChoice(sheet, &shown); }), IDOK);
+    EXPECT_EQ(missing, "") << "lists without a choice after the settings file";
+    Job job;
+    const std::vector<uint8_t> bytes = vx::test::PrintOnePageJob(u"Target", env.Out(u"Target"), &out->dmPublic);
+    pxl::Error err;
+    ASSERT_TRUE(!bytes.empty() && pxl::ScanJob(bytes, job, err));
+    EXPECT_EQ(Disagrees(job, shown), "");
+    std::printf("settings file held\n");
+  }
+}
+
+std::vector<Pair> Pairs() {
+  std::vector<Pair> out;
+  for (const char16_t* source : {u"VX-C3020", u"VX-C4030", u"VX-C5040"})
+    for (const char16_t* target : {u"VX-C3020", u"VX-C4030", u"VX-C5040"})
+      for (bool finisher : {true, false}) out.push_back({source, target, finisher});
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, ImportAcrossModels, ::testing::ValuesIn(Pairs()),
+                         [](const ::testing::TestParamInfo<Pair>& i) {
+                           std::string name = vx::ToUtf8(i.param.source) + "_to_" + vx::ToUtf8(i.param.target) +
+                                              (i.param.finisher ? "_finisher" : "_bare");
+                           for (char& c : name)
+                             if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
+                         });
+
+}  // namespace
