@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "commctrl.h"
+#include "lookup_miss_log.h"
 #include "mini_pdf.h"
 #include "pdfprint.h"
 #include "prsht.h"
@@ -558,6 +559,9 @@ class OfferedSettings : public testing::TestWithParam<Case> {};
 
 TEST_P(OfferedSettings, ReachTheJob) {
   const auto start = std::chrono::steady_clock::now();
+  // Every text, command and record the sheet and the jobs ask the model for
+  // is there.
+  const vx::test::LookupMissLog misses;
   TablePrinter printer(GetParam().model, GetParam().tab);
   ASSERT_TRUE(printer.ready());
   std::u16string label;
@@ -631,6 +635,7 @@ TEST_P(OfferedSettings, ReachTheJob) {
             << " reach the job, " << listed << " listed, " << refused << " not set alone, " << printer.printed
             << " jobs printed, " << seconds << " s\n";
   EXPECT_EQ(faults, "") << "values that do not reach the job:";
+  vx::test::ExpectNoLookupMisses(misses);
 }
 
 std::vector<Case> Cases() {

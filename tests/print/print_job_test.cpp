@@ -2047,7 +2047,7 @@ TEST_F(PrintJob, FixedIdentityComesFromThePrintersDefaults) {
     HANDLE p = nullptr;
     ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &p, nullptr));
     ASSERT_EQ(SetPrinterDataW(p, const_cast<LPWSTR>(u"DefaultOEMDEV"), REG_BINARY,
-                              reinterpret_cast<const BYTE*>(&stored), sizeof(OEMDEV)),
+                              reinterpret_cast<BYTE*>(const_cast<OEMDEV*>(&stored)), sizeof(OEMDEV)),
               DWORD(ERROR_SUCCESS));
     ClosePrinter(p);
   };
