@@ -304,15 +304,16 @@ std::string FirstDifference(const JobLines& base, const JobLines& job) {
 }
 
 // Three pages, each with a coloured square, a near-grey one and a line of
-// text: enough for covers, inserted sheets and
-// the pages a per-page entry names.
+// text: enough for covers, inserted sheets, the pages a per-page entry
+// names and the colour settings.
 std::string ThreePages() {
   std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>",
                                       "<< /Type /Pages /Kids [3 0 R 5 0 R 7 0 R] /Count 3 >>"};
   for (int p = 0; p < 3; ++p) {
     objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 9 0 R >> >> "
                       "/Contents " + std::to_string(objects.size() + 2) + " 0 R >>");
-    objects.push_back(vx::test::PdfStream("", "0.503 0.251 0.749 rg 100 500 200 200 re f 0.5 0.505 0.495 rg 350 500 100 100 re f 0 g BT /F1 24 Tf 100 300 Td (Page text) Tj ET"));
+    objects.push_back(vx::test::PdfStream("", "0.503 0.251 0.749 rg 100 500 200 200 re f 0.5 0.505 0.495 rg "
+                                              "350 500 100 100 re f 0 g BT /F1 24 Tf 100 300 Td (Page text) Tj ET"));
   }
   objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
   return vx::test::PdfOfObjects(objects);
@@ -557,8 +558,10 @@ struct Case {
 class OfferedSettings : public testing::TestWithParam<Case> {};
 
 TEST_P(OfferedSettings, ReachTheJob) {
-  const vx::test::LookupMissLog misses;
   const auto start = std::chrono::steady_clock::now();
+  // Every text, command and record the sheet and the jobs ask the model for
+  // is there.
+  const vx::test::LookupMissLog misses;
   TablePrinter printer(GetParam().model, GetParam().tab);
   ASSERT_TRUE(printer.ready());
   std::u16string label;
@@ -632,7 +635,6 @@ TEST_P(OfferedSettings, ReachTheJob) {
             << " reach the job, " << listed << " listed, " << refused << " not set alone, " << printer.printed
             << " jobs printed, " << seconds << " s\n";
   EXPECT_EQ(faults, "") << "values that do not reach the job:";
-  // Every command and record the jobs asked the model for was there.
   vx::test::ExpectNoLookupMisses(misses);
 }
 

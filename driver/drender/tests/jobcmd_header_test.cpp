@@ -40,6 +40,7 @@ class JobHeader : public SampleJob {
     return "\x1B%-12345X@PJL\r\n"
            "@PJL COMMENT VX-C Series PCL XL driver\r\n"
            "@PJL SET USERNAME=\"alice\"\r\n"
+           "@PJL SET QVCOE=ON\r\n"
            "@PJL SET STRINGCODESET=UTF8\r\n"
            "@PJL SET JOBDATE=" + Today() + "\r\n"
            "@PJL SET JOBNAME=\"Quarterly report\"\r\n";
@@ -54,7 +55,9 @@ class JobHeader : public SampleJob {
     return "@PJL SET NOTIFY=OFF\r\n"
            "@PJL SET ORIENTATION=PORTRAIT\r\n" +
            (paper.empty() ? std::string() : "@PJL SET PAPER=" + paper + "\r\n") +
-           "@PJL SET CUSTOMPAPER0=" + custom + "\r\n";
+           "@PJL SET CUSTOMPAPER0=" + custom + "\r\n"
+           "@PJL SET MEDIAWEIGHT=\"NORMAL\"\r\n@PJL SET MEDIACOLOR=\"WHITE\"\r\n@PJL SET PREPUNCHED=OFF\r\n"
+           "@PJL SET OUTBIN=\"Center tray\"\r\n";
   }
   static std::string Colour(const std::string& gray = "FOURCOLOR\r\n@PJL SET TEXTGRAY=BLACKANDGRAY\r\n"
                                                       "@PJL SET GRAPHICSGRAY=FOURCOLOR",
@@ -69,14 +72,30 @@ class JobHeader : public SampleJob {
            "@PJL SET BALANCECYAN=0\r\n@PJL SET BALANCEMAGENTA=0\r\n@PJL SET BALANCEYELLOW=0\r\n"
            "@PJL SET BALANCEBLACK=0\r\n"
            "@PJL SET COLORMATCH=AUTO\r\n@PJL SET PUREBLACK=AUTO\r\n@PJL SET SCREEN=AUTO\r\n"
-           "@PJL SET SMOOTHING=AUTO\r\n";
+           "@PJL SET SMOOTHING=AUTO\r\n" +
+           Quality();
+  }
+  static std::string Quality() { return "@PJL SET TONERSAVE=OFF\r\n@PJL SET GLOSSY=OFF\r\n"; }
+  // The layout commands after the binding edge, as the defaults give them.
+  static std::string Shifts() {
+    return "@PJL SET IMAGESHIFT=OFF\r\n@PJL SET TABIMAGESHIFT=OFF\r\n@PJL SET PRINTPOSITION=TOPEDGE\r\n";
+  }
+  // The finishing, cover and stamp commands after the output order, as the
+  // defaults give them.
+  static std::string Trailing() {
+    return "@PJL SET FOLD=OFF\r\n@PJL SET TRIM=OFF\r\n@PJL SET JOBOFFSET=OFF\r\n@PJL SET ARRANGE=OFF\r\n"
+           "@PJL SET FRONTCOVER=OFF\r\n@PJL SET BACKCOVER=OFF\r\n@PJL SET PIFRONTCOVER=OFF\r\n"
+           "@PJL SET PIBACKCOVER=OFF\r\n@PJL SET OHPINTERLEAVE=OFF\r\n@PJL SET PERFECTBIND=OFF\r\n"
+           "@PJL SET DATETIME=OFF\r\n@PJL SET HEADERFOOTER=OFF\r\n";
   }
   static std::string PlainFinishing() {
     return "@PJL SET DUPLEX=OFF\r\n"
-           "@PJL SET BINDING=LEFTEDGE\r\n"
+           "@PJL SET BINDING=LEFTEDGE\r\n" +
+           Shifts() +
            "@PJL SET STAPLE=OFF\r\n"
            "@PJL SET PUNCH=OFF\r\n"
-           "@PJL SET OUTPUTORDER=FACEDOWN\r\n";
+           "@PJL SET OUTPUTORDER=FACEDOWN\r\n" +
+           Trailing();
   }
   static std::string Plain(const std::string& handling) {
     return Opening() + "@PJL SET QTY=1\r\n" + handling + Paper() + Colour() + WholePageAdjustment() +
@@ -223,12 +242,13 @@ TEST_F(JobHeader, Finishing) {
   EXPECT_EQ(Header(), Opening() + "@PJL SET QTY=1\r\n@PJL SET HOLD=OFF\r\n@PJL SET USERAUTH=OFF\r\n" + Paper() +
                           Colour() + WholePageAdjustment() +
                           "@PJL SET DUPLEX=ON\r\n"
-                          "@PJL SET BINDING=TOPEDGE\r\n"
+                          "@PJL SET BINDING=TOPEDGE\r\n" +
+                          Shifts() +
                           "@PJL SET NUP=4\r\n"
                           "@PJL SET STAPLE=LEFT2POINTS\r\n"
                           "@PJL SET PUNCH=3\r\n"
                           "@PJL SET OUTPUTORDER=FACEUPREVERSE\r\n" +
-                          Closing());
+                          Trailing() + Closing());
 }
 
 TEST_F(JobHeader, ColourAdjustment) {
@@ -261,7 +281,7 @@ TEST_F(JobHeader, ColourAdjustment) {
                 "@PJL SET SCREEN1=HIRES\r\n@PJL SET SCREEN2=AUTO\r\n@PJL SET SCREEN3=AUTO\r\n"
                 "@PJL SET SCREEN2=HIRES\r\n@PJL SET SCREEN3=HIRES\r\n"
                 "@PJL SET SMOOTHING2=AUTO\r\n@PJL SET SMOOTHING3=AUTO\r\n" +
-                PlainFinishing() + Closing());
+                Quality() + PlainFinishing() + Closing());
 
   // Mode 2: brightness, contrast and saturation per object, balances for the
   // whole page (empty there, so /OMIT leaves them out), the rest not at all.
@@ -340,7 +360,7 @@ TEST_F(JobHeader, TrailerAndStreamReadAsOneJob) {
   pxl::Error err;
   ASSERT_TRUE(pxl::ScanJob({reinterpret_cast<const uint8_t*>(job.data()), job.size()}, v, err)) << err.reason;
   EXPECT_EQ(v.ops, 6u);
-  EXPECT_EQ(v.lines.size(), 40u);  // every command of the header, the trailer included
+  EXPECT_EQ(v.lines.size(), 62u);  // every command of the header, the trailer included
 }
 
 TEST_F(JobHeader, NoListsWriteNothing) {
