@@ -502,7 +502,7 @@ TEST_F(ConfigurePageOnDevice, ShowsAndStoresWhatTheDeviceAnswered) {
       u"Output Tray Unit\tNot Installed", u"Machine Type\tStandard",       u"User Authentication\tDevice",
       u"Account Track\tDisable",          u"Public User Access\tAllow",    u"Machine Phase\tPhase 1",
       u"Single Sign-On\tDisable",         u"Simple Authentication\tEnable", u"Wireless LAN\tInstalled",
-      u"Wireless LAN Mode\tEnergy Saver Only", u"Wake from Energy Saver\tMagic Packet",
+      u"Wireless LAN Mode\tEnergy Saver Only", u"Wake from Energy Saver\tMagic Packet", u"Post Inserter\tNot Installed",
   };
   EXPECT_EQ(rows, expected);
   EXPECT_TRUE(keyChecked);

@@ -440,7 +440,7 @@ TEST_F(FinishPage, SelectFoldModesEnableTheFoldPageRow) {
   const Case cases[] = {{u"Half Fold", false},
                         {u"Half Fold (Select)", true},
                         {u"Letter Fold (Select)", true},
-                        {u"Z-Fold", false}};
+                        {u"Tri-Fold (In)", false}};
   auto out = std::make_unique<DocDMode>();
   std::u16string range;
   session.Run(S::kFinish, out.get(), [&](HWND sheet, HWND page) {
