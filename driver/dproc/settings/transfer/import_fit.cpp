@@ -11,6 +11,7 @@
 #include "constraint/engine/cst_binding.h"
 #include "constraint/engine/cst_items.h"
 #include "context/model_context.h"
+#include "devcap/devcap.h"
 #include "features/option_records.h"
 #include "ranges/ranges.h"
 #include "records/prndev.h"
@@ -149,7 +150,9 @@ void EachBoundSetting(const OEMDEV* dev, Visit visit) {
   ModelContext* ctx = Ctx_Current();
   if (!dev || !ctx || !ctx->constraintItemTable) return;
   // The items are bound to a copy, so that neither the caller's settings nor
-  // the model's own table change.
+  // the model's own table change; the binding edge's list is first the one
+  // these settings show (every binding chooses it again for its own).
+  if (ctx->devCap && ctx->devCap->bCapBindingEdge) Cst_SelectBindingEdgeList(ctx->devCap, dev);
   const size_t count = Cst_ItemCount(ctx->constraintItemTable);
   std::vector<ConstraintItem> items(ctx->constraintItemTable, ctx->constraintItemTable + count);
   items.push_back(ConstraintItem{});
