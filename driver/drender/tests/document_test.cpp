@@ -21,6 +21,7 @@
 #include "output/out_buffer.h"
 #include "gfx/marks/coverage.h"
 #include "pdev_internal.h"
+#include "job_stream.h"
 #include "pxl.h"
 #include "records/private_escapes.h"
 #include "output/spool.h"
@@ -114,7 +115,7 @@ TEST_F(Document, PagesMakeAJobTheReaderReadsInOrder) {
 
   Ops ops;
   pxl::Error err;
-  ASSERT_TRUE(pxl::ScanJob(out_, ops, err)) << err.reason << " at " << err.offset;
+  ASSERT_TRUE(pxl::ScanJob(AfterJobHeader(out_), ops, err)) << err.reason << " at " << err.offset;
   EXPECT_EQ(ops.codes, (std::vector<uint8_t>{0x41, 0x48, 0x43, 0x44, 0x43, 0x44, 0x49, 0x42}));
   Free(p.get());
 }
@@ -248,7 +249,7 @@ TEST_F(Document, ResetCarriesTheJobToTheNewRecord) {
   EXPECT_EQ(Job_ActiveId(), 0u);  // the new record owned the job
   Ops ops;
   pxl::Error err;
-  ASSERT_TRUE(pxl::ScanJob(out_, ops, err)) << err.reason;
+  ASSERT_TRUE(pxl::ScanJob(AfterJobHeader(out_), ops, err)) << err.reason;
   EXPECT_EQ(ops.codes, (std::vector<uint8_t>{0x41, 0x48, 0x43, 0x44, 0x43, 0x44, 0x49, 0x42}));
 
   // An empty old name keeps the new record's name; a damaged record is refused.
@@ -446,7 +447,7 @@ TEST_F(Document, ResetChangingTheLayoutOrARecordedJob) {
     ASSERT_TRUE(DrvEndDoc(&sn, 0));
     Ops ops;
     pxl::Error err;
-    ASSERT_TRUE(pxl::ScanJob(out_, ops, err)) << err.reason;
+    ASSERT_TRUE(pxl::ScanJob(AfterJobHeader(out_), ops, err)) << err.reason;
     EXPECT_EQ(ops.codes, c.frame);
     Free(oldP.get());
     Free(newP.get());

@@ -23,6 +23,7 @@
 #include "output/out_buffer.h"
 #include "page/recorded/spool_job.h"
 #include "pdev_internal.h"
+#include "job_stream.h"
 #include "pxl.h"
 #include "text/download/text_state.h"
 #include "records/private_escapes.h"
@@ -174,7 +175,7 @@ class SpoolJob : public ::testing::Test {
     if (out_.empty()) return {};
     pxl::Error err;
     Sides v;
-    EXPECT_TRUE(pxl::ScanJob(out_, v, err, whole)) << err.reason << " at " << err.offset;
+    EXPECT_TRUE(pxl::ScanJob(AfterJobHeader(out_), v, err, whole)) << err.reason << " at " << err.offset;
     defined_ = v.defined;
     return v.sides;
   }
