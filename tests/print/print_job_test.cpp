@@ -2045,7 +2045,8 @@ TEST_F(PrintJob, FixedIdentityComesFromThePrintersDefaults) {
   OEMDev_SetChecksum(fixed.get());
   auto storeDefaults = [&](const OEMDEV& stored) {
     HANDLE p = nullptr;
-    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &p, nullptr));
+    PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &p, &admin));
     ASSERT_EQ(SetPrinterDataW(p, const_cast<LPWSTR>(u"DefaultOEMDEV"), REG_BINARY,
                               reinterpret_cast<BYTE*>(const_cast<OEMDEV*>(&stored)), sizeof(OEMDEV)),
               DWORD(ERROR_SUCCESS));

@@ -197,18 +197,18 @@ struct Walk {
   bool L1() const { return cap && cap->nCapQVPJLVer == 1; }
   bool Sel(const char* feature, const char* option) const { return Opt_IsSelected(d, feature, option); }
 
-  void Emit(const std::string& name, const std::source_location& where = std::source_location::current()) {
+  void Emit(const std::string& name, const CodePlace& where = CodePlace::current()) {
     const char* text = JobCmd_CommandText(R, entry, name.c_str(), where);
     if (!Tpl_EmitCommand(pdev, text) && (IsCriticalEntry(entry) || CarriesSecret(text))) state->headerFailed = 1;
   }
   // A command whose failure the job can do without.
-  void EmitQuiet(const std::string& name, const std::source_location& where = std::source_location::current()) {
+  void EmitQuiet(const std::string& name, const CodePlace& where = CodePlace::current()) {
     Tpl_EmitCommand(pdev, JobCmd_CommandText(R, entry, name.c_str(), where));
   }
-  void OnOff(bool on, const std::source_location& where = std::source_location::current()) {
+  void OnOff(bool on, const CodePlace& where = CodePlace::current()) {
     Emit(std::string(entry) + (on ? "ON" : "OFF"), where);
   }
-  void Own(const std::source_location& where = std::source_location::current()) { Emit(entry, where); }
+  void Own(const CodePlace& where = CodePlace::current()) { Emit(entry, where); }
 
   // The record that the job's colour-setting set names for this entry.
   bool ByColourSetting() {

@@ -286,21 +286,21 @@ uint32_t Tpl_FindCommandRecord(const CommandRecord* records, const char* name) {
 uint32_t Tpl_FindName64(const ColorSettingRecord* records, const char* name) { return FindNamed(records, name); }
 
 const char* JobCmd_CommandText(const CommandRecord* records, const char* entry, const char* name,
-                               const std::source_location& where) {
+                               const CodePlace& where) {
   const CommandRecord* r = records ? &records[Tpl_FindCommandRecord(records, name)] : nullptr;
   if (r && r->szName[0]) return r->szText;
   Lookup_Miss(entry, name, where);
   return "";
 }
 
-const char* JobCmd_RecordText(PDEV* pdev, uint32_t entryIndex, const char* name, const std::source_location& where) {
+const char* JobCmd_RecordText(PDEV* pdev, uint32_t entryIndex, const char* name, const CodePlace& where) {
   JobCommandState* s = JobCmd_State(pdev);
   if (!s || !s->startCommands) return "";
   return JobCmd_CommandText(JobCmd_EntryRecords(s->startCommands, entryIndex), s->startCommands[entryIndex].szName,
                             name, where);
 }
 
-int JobCmd_EmitRecord(PDEV* pdev, uint32_t entryIndex, const char* name, const std::source_location& where) {
+int JobCmd_EmitRecord(PDEV* pdev, uint32_t entryIndex, const char* name, const CodePlace& where) {
   return Tpl_EmitCommand(pdev, JobCmd_RecordText(pdev, entryIndex, name, where));
 }
 

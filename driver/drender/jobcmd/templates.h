@@ -10,7 +10,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <source_location>
+#include "lookup_misses/code_place.h"
 
 #include "model_defaults/model_defaults.h"
 #include "records/devoption.h"
@@ -45,12 +45,12 @@ uint32_t Tpl_FindName64(const ColorSettingRecord* records, const char* name);
 // The text of command `name` of the records of list entry `entry` ("" when
 // missing, which is a lookup miss of that entry).
 const char* JobCmd_CommandText(const CommandRecord* records, const char* entry, const char* name,
-                               const std::source_location& where = std::source_location::current());
+                               const CodePlace& where = CodePlace::current());
 // The text of record `name` of entry `index` of the start-command list ("" when missing).
 const char* JobCmd_RecordText(PDEV* pdev, uint32_t entryIndex, const char* name,
-                              const std::source_location& where = std::source_location::current());
+                              const CodePlace& where = CodePlace::current());
 // Emits record `name` of entry `index`; the emission's result.
 int JobCmd_EmitRecord(PDEV* pdev, uint32_t entryIndex, const char* name,
-                      const std::source_location& where = std::source_location::current());
+                      const CodePlace& where = CodePlace::current());
 
 }  // namespace vx::render

@@ -2,7 +2,7 @@
 #include "page_ops.h"
 
 #include <cstring>
-#include <source_location>
+#include "lookup_misses/code_place.h"
 
 #include "page/features/copy_protect.h"
 #include "page/features/per_page_job.h"
@@ -79,7 +79,7 @@ RecordText Texts(const BeginPageOptionRecord& r) {
 
 // A keyword the model's list lacks is a lookup miss of that list.
 Classified Classify(XlSink& out, const char* listName, const BeginPageOptionRecord* records, const char* optionName,
-                    RecordText& keep, const std::source_location& where = std::source_location::current()) {
+                    RecordText& keep, const CodePlace& where = CodePlace::current()) {
   Classified c;
   if (!optionName || !optionName[0]) return c;
   const int32_t i = records ? XL_FindEnumName(records, optionName) : -1;

@@ -3,13 +3,17 @@
 #include "context/model_context.h"
 
 #include <atomic>
+#include <iterator>
+#include <string>
 #include <cstring>
 #include <mutex>
 
 #include "builtin_tables/builtin_tables.h"
 #include "context/ctx_heap.h"
 #include "context/instance_slot.h"
+#include "lookup_misses/lookup_misses.h"
 #include "text_blocks/text_block.h"
+#include "vx/text.h"
 #include "vx/thread_slot.h"
 
 namespace {
@@ -461,6 +465,21 @@ ControlTextRecord* BuildControlTexts(ModelContext* ctx, size_t table) {
 void DropAllShared(ModelContext* ctx) {
   for (uint32_t b = 0; b < kSharedBindingCount; ++b) Ctx_DropShared(ctx, static_cast<SharedBinding>(b));
 }
+
+}  // namespace
+
+namespace {
+
+// The model in use, as the record of lookup misses names it.
+std::string CurrentModelName() {
+  ModelContext* ctx = Ctx_Current();
+  if (!ctx) return {};
+  std::u16string name;
+  for (size_t i = 0; i < std::size(ctx->instanceName) && ctx->instanceName[i]; ++i) name += ctx->instanceName[i];
+  return vx::ToUtf8(name);
+}
+
+[[maybe_unused]] const bool kMissesNameTheModel = (Lookup_SetModelNamer(&CurrentModelName), true);
 
 }  // namespace
 

@@ -133,7 +133,7 @@ void TBLimit_FreeFor(ModelContext* ctx) {
 
 void TBLimit_Free() { TBLimit_FreeFor(Ctx_Current()); }
 
-TBLimitInfo* TBLimit_Find(int32_t controlId, const std::source_location& where) {
+TBLimitInfo* TBLimit_Find(int32_t controlId, const CodePlace& where) {
   for (TBLimitEntry* r = Table(Ctx_Current()); r && r->controlId; ++r)
     if (r->controlId == controlId) {
       if (!r->limit) {

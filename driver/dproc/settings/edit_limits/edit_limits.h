@@ -4,7 +4,7 @@
 // refused input shows.  The checks run on edit controls; two of them are
 // exported for the other driver modules.
 #pragma once
-#include <source_location>
+#include "lookup_misses/code_place.h"
 #include <cstdint>
 #include <string>
 
@@ -66,7 +66,7 @@ void TBLimit_Free();
 void TBLimit_FreeFor(ModelContext* ctx);
 // A control of the built-in table whose limit the model does not give is a
 // lookup miss of that limit's name.
-TBLimitInfo* TBLimit_Find(int32_t controlId, const std::source_location& where = std::source_location::current());
+TBLimitInfo* TBLimit_Find(int32_t controlId, const CodePlace& where = CodePlace::current());
 // The row of a field name: whole name, ASCII case ignored.
 TBLimitEntry* TBLimit_FindByName(ModelContext* ctx, const char* name);
 

@@ -42,7 +42,7 @@ class HintTexts {
   }
   HintTexts(const HintTexts &) = delete;
   HintTexts &operator=(const HintTexts &) = delete;
-  LPCWSTR Entry(int n, const std::source_location &where = std::source_location::current()) const {
+  LPCWSTR Entry(int n, const CodePlace &where = CodePlace::current()) const {
     return Ctx_TextEntry(block_, static_cast<DWORD>(n), where);
   }
   LPCWSTR EntryIfAny(int n) const { return Ctx_TextEntryIfAny(block_, static_cast<DWORD>(n)); }
@@ -58,7 +58,7 @@ struct DialogLines {
   size_t capacity;
   const HintTexts &texts;
   int produced = 0;
-  void Add(int n, const std::source_location &where = std::source_location::current()) {
+  void Add(int n, const CodePlace &where = CodePlace::current()) {
     Text_AppendLine(buffer, capacity, texts.Entry(n, where));
     produced = 1;
   }

@@ -10,8 +10,6 @@
 #include <tuple>
 #include <utility>
 
-#include "context/model_context.h"
-#include "vx/text.h"
 
 namespace {
 
@@ -27,13 +25,9 @@ Record& TheRecord() {
   return *record;
 }
 
-std::string CurrentModel() {
-  ModelContext* ctx = Ctx_Current();
-  if (!ctx) return {};
-  std::u16string name;
-  for (size_t i = 0; i < std::size(ctx->instanceName) && ctx->instanceName[i]; ++i) name += ctx->instanceName[i];
-  return vx::ToUtf8(name);
-}
+std::string (*g_modelNamer)() = nullptr;
+
+std::string CurrentModel() { return g_modelNamer ? g_modelNamer() : std::string(); }
 
 // One line for each miss, written at once so that lines of several writers
 // never mix.
@@ -49,14 +43,14 @@ void AppendToFile(const LookupMiss& m) {
 
 }  // namespace
 
-std::string Lookup_Place(const std::source_location& where) {
+std::string Lookup_Place(const CodePlace& where) {
   const std::string file = where.file_name();
   size_t cut = file.rfind('/');
   if (cut != std::string::npos && cut > 0) cut = file.rfind('/', cut - 1);
   return (cut == std::string::npos ? file : file.substr(cut + 1)) + ":" + std::to_string(where.line());
 }
 
-void Lookup_Miss(const char* node, const char* key, const std::source_location& where) {
+void Lookup_Miss(const char* node, const char* key, const CodePlace& where) {
   LookupMiss m{node ? node : "", key ? key : "", Lookup_Place(where), CurrentModel()};
   Record& r = TheRecord();
   {
@@ -67,7 +61,7 @@ void Lookup_Miss(const char* node, const char* key, const std::source_location& 
   AppendToFile(m);
 }
 
-void Lookup_MissNumber(const char* node, long number, const std::source_location& where) {
+void Lookup_MissNumber(const char* node, long number, const CodePlace& where) {
   Lookup_Miss(node, std::to_string(number).c_str(), where);
 }
 
@@ -97,3 +91,5 @@ const char* Lookup_TextBlockNode(HGLOBAL block) {
     if (b.first == block) return b.second;
   return nullptr;
 }
+
+void Lookup_SetModelNamer(std::string (*namer)()) { g_modelNamer = namer; }

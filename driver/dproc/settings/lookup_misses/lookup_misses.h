@@ -8,7 +8,7 @@
 // "node<TAB>key<TAB>place<TAB>model", so the misses of every module and
 // process reading the same model data land in one list.
 #pragma once
-#include <source_location>
+#include "lookup_misses/code_place.h"
 #include <string>
 #include <vector>
 
@@ -22,9 +22,9 @@ struct LookupMiss {
 };
 
 // Notes a miss; the same node, key, place and model are noted once.
-void Lookup_Miss(const char* node, const char* key, const std::source_location& where = std::source_location::current());
+void Lookup_Miss(const char* node, const char* key, const CodePlace& where = CodePlace::current());
 void Lookup_MissNumber(const char* node, long number,
-                       const std::source_location& where = std::source_location::current());
+                       const CodePlace& where = CodePlace::current());
 
 // This module's record, in the order the misses happened.
 std::vector<LookupMiss> Lookup_Misses();
@@ -36,4 +36,7 @@ void Lookup_NameTextBlock(HGLOBAL block, const char* node);
 const char* Lookup_TextBlockNode(HGLOBAL block);
 
 // The place as "folder/file.cpp:line" (the last two parts of the path).
-std::string Lookup_Place(const std::source_location& where);
+std::string Lookup_Place(const CodePlace& where);
+
+// Sets what names the model in use for each miss (the model context sets it).
+void Lookup_SetModelNamer(std::string (*namer)());

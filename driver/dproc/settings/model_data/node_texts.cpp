@@ -142,7 +142,7 @@ KeyIndex<ControlTextRecord> ControlTextIndex(ControlTextRecord* table) {
 }  // namespace
 
 int32_t Qmd_LoadDialogTexts(QmdFile* file, const char* node, ControlTextRecord* table,
-                            const std::source_location& where) {
+                            const CodePlace& where) {
   const DWORD offset = md::FindNode(file, node, nullptr, nullptr);
   if (!offset) {
     // The dialog keeps its template's wording.
@@ -195,7 +195,7 @@ int32_t Qmd_LoadWideStrings(QmdFile* file, const char* node, char16_t* firstSlot
 }
 
 int32_t Qmd_GetItemText(QmdFile* file, const char* node, const char* key, char16_t* out, size_t capacity,
-                        const std::source_location& where) {
+                        const CodePlace& where) {
   if (!file || !key) return 0;
   const DWORD offset = md::FindNode(file, node, nullptr, nullptr);
   if (!offset) return 0;

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <source_location>
+#include "lookup_misses/code_place.h"
 
 #include "builtin_tables/builtin_tables.h"
 #include "features/option_records.h"
@@ -16,7 +16,7 @@
 // (the first matching record takes the text).  1 when the node exists.
 // A missing node is a lookup miss.
 int32_t Qmd_LoadDialogTexts(QmdFile* file, const char* node, ControlTextRecord* table,
-                            const std::source_location& where = std::source_location::current());
+                            const CodePlace& where = CodePlace::current());
 // Message texts into a text block of `slotUnits`-unit slots, placed by the
 // first number in each key; numbers of 1000 or more are ignored.  0 when the
 // table is absent or the node is missing.
@@ -30,7 +30,7 @@ int32_t Qmd_LoadWideStrings(QmdFile* file, const char* node, char16_t* firstSlot
 // when an item with that key exists (also when its text is empty).
 // A missing item is a lookup miss.
 int32_t Qmd_GetItemText(QmdFile* file, const char* node, const char* key, char16_t* out, size_t capacity,
-                        const std::source_location& where = std::source_location::current());
+                        const CodePlace& where = CodePlace::current());
 // The minimum and maximum of a range node; 1 when the node exists.
 int32_t Qmd_GetRange(QmdFile* file, const char* node, int32_t* minimum, int32_t* maximum);
 

@@ -161,7 +161,7 @@ const PrintStartMessageRow* PrintStart_MessageRows(ModelContext* ctx) {
   return it == Tables().end() ? Builtin().printStart : it->second.printStart;
 }
 
-const WCHAR* Rlva_MessageTextByNumber(ModelContext* ctx, int32_t number, const std::source_location& where) {
+const WCHAR* Rlva_MessageTextByNumber(ModelContext* ctx, int32_t number, const CodePlace& where) {
   const RlvaErrorMessageRow* rows = Rlva_MessageRows(ctx);
   for (int i = 0; i < kRlvaMessageRows; ++i)
     if (rows[i].number == number && rows[i].text && rows[i].text[0]) return rows[i].text;

@@ -6,7 +6,7 @@
 // one model never changes another's texts.
 #pragma once
 #include <cstdint>
-#include <source_location>
+#include "lookup_misses/code_place.h"
 
 #include "qmd/qmd_file.h"
 #include "winnt.h"
@@ -48,7 +48,7 @@ const PrintStartMessageRow* PrintStart_MessageRows(ModelContext* ctx);
 const WCHAR* Rlva_MessageText(ModelContext* ctx, int32_t code, const char* detail);
 // A number the model gives no text for is a lookup miss.
 const WCHAR* Rlva_MessageTextByNumber(ModelContext* ctx, int32_t number,
-                                      const std::source_location& where = std::source_location::current());
+                                      const CodePlace& where = CodePlace::current());
 
 // ---- Version texts (module-wide, 32 units each).
 enum VersionText { kVerBasic, kVerUISetup, kVerLocalize, kVerCommand, kVerConstraint, kVerDriver, kVersionTextCount };

@@ -18,7 +18,7 @@ size_t Length(const WCHAR *s) {
 
 // Entry `entry` into `dest`; an empty entry is noted as a miss at `where`
 // unless `where` is null (the caller only asks whether the text is there).
-void LoadEntry(int entry, WCHAR *dest, size_t capacity, const std::source_location *where) {
+void LoadEntry(int entry, WCHAR *dest, size_t capacity, const CodePlace *where) {
   if (!dest || capacity == 0) return;
   std::memset(dest, 0, capacity * sizeof(WCHAR));
   ModelContext *model = Ctx_Current();
@@ -35,7 +35,7 @@ void LoadEntry(int entry, WCHAR *dest, size_t capacity, const std::source_locati
 
 // Caption and format (entry textId, then text2Id) of a box.
 void LoadTexts(int captionId, int textId, int text2Id, WCHAR *caption, WCHAR *format,
-               const std::source_location &where) {
+               const CodePlace &where) {
   LoadEntry(captionId, caption, kTextUnits, &where);
   LoadEntry(textId, format, kTextUnits, &where);
   if (text2Id > 0) {
@@ -45,7 +45,7 @@ void LoadTexts(int captionId, int textId, int text2Id, WCHAR *caption, WCHAR *fo
 }
 }  // namespace
 
-void MsgText_Load(int entry, WCHAR *dest, size_t capacity, const std::source_location &where) {
+void MsgText_Load(int entry, WCHAR *dest, size_t capacity, const CodePlace &where) {
   LoadEntry(entry, dest, capacity, &where);
 }
 
@@ -61,7 +61,7 @@ void Msg_Format(WCHAR *out, size_t capacity, const WCHAR *format, const vx::FmtA
 }
 
 int Msg_BoxInt(HWND owner, int captionId, int textId, int text2Id, UINT type, int a, int b,
-               const std::source_location &where) {
+               const CodePlace &where) {
   std::vector<WCHAR> caption(kTextUnits), format(kTextUnits), output(kIntOutputUnits);
   LoadTexts(captionId, textId, text2Id, caption.data(), format.data(), where);
   Msg_Format(output.data(), output.size(), format.data(), a, b);
@@ -69,7 +69,7 @@ int Msg_BoxInt(HWND owner, int captionId, int textId, int text2Id, UINT type, in
 }
 
 int Msg_BoxStr(HWND owner, int captionId, int textId, int text2Id, UINT type, const WCHAR *a, const WCHAR *b,
-               const std::source_location &where) {
+               const CodePlace &where) {
   if (!a) a = u"";
   if (!b) b = u"";
   std::vector<WCHAR> caption(kTextUnits), format(kTextUnits), output(kTextUnits + Length(a) + Length(b));

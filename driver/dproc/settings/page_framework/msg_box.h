@@ -2,7 +2,7 @@
 // ("MessageStr") as caption and text.
 #pragma once
 #include <cstddef>
-#include <source_location>
+#include "lookup_misses/code_place.h"
 
 #include "strformat.h"
 #include "windows.h"
@@ -12,16 +12,16 @@
 // line feed.  Nothing for a null destination or a capacity of 0.
 // An empty entry is a lookup miss noted with the caller's place.
 void MsgText_Load(int entry, WCHAR *dest, size_t capacity,
-                  const std::source_location &where = std::source_location::current());
+                  const CodePlace &where = CodePlace::current());
 // The text entry `textId` (followed by entry `text2Id` when it is above 0)
 // with its %d/%u conversions filled from `a` and `b`, captioned by entry
 // `captionId`.  The model's text is only used as a format when its
 // conversions take those values; otherwise it is shown as it stands.
 int Msg_BoxInt(HWND owner, int captionId, int textId, int text2Id, UINT type, int a, int b,
-               const std::source_location &where = std::source_location::current());
+               const CodePlace &where = CodePlace::current());
 // The same with two texts (null counts as empty) for %s conversions.
 int Msg_BoxStr(HWND owner, int captionId, int textId, int text2Id, UINT type, const WCHAR *a, const WCHAR *b,
-               const std::source_location &where = std::source_location::current());
+               const CodePlace &where = CodePlace::current());
 // Fills `format` with up to two arguments, using as many as its conversions
 // take; a format that takes none of these forms is copied as it stands.
 void Msg_Format(WCHAR *out, size_t capacity, const WCHAR *format, const vx::FmtArg &a, const vx::FmtArg &b);

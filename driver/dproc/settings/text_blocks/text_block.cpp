@@ -47,7 +47,7 @@ LPCWSTR Ctx_TextEntryIfAny(LPCWSTR lockedBlock, DWORD entry) {
   return lockedBlock + SIZE_T{entry} * kTextBlockEntryUnits;
 }
 
-LPCWSTR Ctx_TextEntry(LPCWSTR lockedBlock, DWORD entry, const std::source_location& where) {
+LPCWSTR Ctx_TextEntry(LPCWSTR lockedBlock, DWORD entry, const CodePlace& where) {
   LPCWSTR text = Ctx_TextEntryIfAny(lockedBlock, entry);
   if (!text[0] && lockedBlock)
     if (const char* node = Lookup_TextBlockNode(GlobalHandle(lockedBlock)))
@@ -67,7 +67,7 @@ DWORD Ctx_TextEntryLength(LPCWSTR lockedBlock, DWORD entry) {
   return n;
 }
 
-std::u16string Ctx_ToolTipText(const ModelContext* ctx, DWORD entry, const std::source_location& where) {
+std::u16string Ctx_ToolTipText(const ModelContext* ctx, DWORD entry, const CodePlace& where) {
   HGLOBAL block = ctx ? ctx->toolTipStrBlock : nullptr;
   const auto* locked = block ? static_cast<LPCWSTR>(GlobalLock(block)) : nullptr;
   if (!locked) return {};

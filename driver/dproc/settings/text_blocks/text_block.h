@@ -5,7 +5,7 @@
 // entries of 290 UTF-16 units; entry n starts at unit 290 * n.  Readers lock
 // the block, take entries with Ctx_TextEntry and unlock it.
 #pragma once
-#include <source_location>
+#include "lookup_misses/code_place.h"
 #include <string>
 
 #include "builtin_tables/builtin_tables.h"
@@ -41,7 +41,7 @@ void Ctx_FreeHintText(HGLOBAL* hintStrBlock);
 // An empty entry of a block filled from a model node is a lookup miss of
 // that node, noted with the caller's place.
 LPCWSTR Ctx_TextEntry(LPCWSTR lockedBlock, DWORD entry,
-                      const std::source_location& where = std::source_location::current());
+                      const CodePlace& where = CodePlace::current());
 // The same for a text the model may leave out (the caller asks whether it
 // is there): an empty entry is not a miss.
 LPCWSTR Ctx_TextEntryIfAny(LPCWSTR lockedBlock, DWORD entry);
@@ -52,7 +52,7 @@ DWORD Ctx_TextEntryLength(LPCWSTR lockedBlock, DWORD entry);
 // A copy of tooltip text `entry` of model `ctx` (its block locked only while
 // the text is copied); empty without a model, a block or such an entry.
 std::u16string Ctx_ToolTipText(const ModelContext* ctx, DWORD entry,
-                               const std::source_location& where = std::source_location::current());
+                               const CodePlace& where = CodePlace::current());
 
 // Hint list (400 bytes: 100 entry numbers) and panel layout (36 bytes) of
 // every record of a page hint table, up to the record whose id is 0.

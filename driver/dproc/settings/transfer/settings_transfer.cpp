@@ -127,7 +127,9 @@ int ZUDEROV_SettingImport_Impl(const char* printerName, const char* path) {
   Store_ReadCustomPaper(s.handle, s.image->customPaper);
   ReadUserValues(s);
   // Nothing is written before the whole file has been read and accepted.
-  if (int r = s.ReadFile()) return r;
+  const int read = s.ReadFile();
+  Xfer_NoteRefusedValue(s.refused ? &s.refusedValue : nullptr);
+  if (read) return read;
 
   SettingsImage* im = s.image;
   Store_WriteUserDword(s.userKey, nullptr, u"AuthUseEngine", im->authUseEngine);
@@ -171,7 +173,9 @@ int ZUDEROV_DefaultSetting_Impl(const char* printerName, const char* path) {
   if (!s.NewImage()) return kXferNoMemory;
   if (const DevOption* d = ModelDefaultDevOption()) s.image->devOption = *d;
   s.image->authUseEngine = 0;
-  if (int r = s.ReadFile()) return r;
+  const int read = s.ReadFile();
+  Xfer_NoteRefusedValue(s.refused ? &s.refusedValue : nullptr);
+  if (read) return read;
   DWORD auth = s.image->authUseEngine;
   if (SetPrinterDataW(s.handle, const_cast<LPWSTR>(u"DefaultAuthUseEngine"), REG_DWORD, reinterpret_cast<BYTE*>(&auth),
                       4) != ERROR_SUCCESS)

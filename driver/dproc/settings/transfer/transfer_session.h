@@ -18,7 +18,6 @@
 #include "transfer/document/settings_doc.h"
 #include "transfer/document/settings_header.h"
 #include "transfer/import_fit.h"
-#include "transfer/settings_transfer.h"
 #include "transfer/transfer_codes.h"
 #include "transfer/transfer_store.h"
 
@@ -91,7 +90,7 @@ struct Session {
   // field (it would wrap), or that the model does not take where the sheet
   // bounds it, refuses the file, and the message of the refusal names it.
   int ReadFile() {
-    Xfer_NoteRefusedValue(nullptr);
+    refused = false;
     doc = SetDoc_Load(path);
     if (!doc) return kXferFileNotRead;
     OemDevValue wrapped{};
@@ -106,10 +105,14 @@ struct Session {
     const std::vector<ImportSetting> unfit = Import_FindUnfitValues(oem);
     return unfit.empty() ? kXferOk : Refuse(unfit.front().field);
   }
-  static int Refuse(const OemDevValue& value) {
-    Xfer_NoteRefusedValue(&value);
+  int Refuse(const OemDevValue& value) {
+    refused = true;
+    refusedValue = value;
     return kXferFileNotRead;
   }
+  // The value the last ReadFile refused, when `refused`.
+  bool refused = false;
+  OemDevValue refusedValue{};
 };
 
 }  // namespace xfer

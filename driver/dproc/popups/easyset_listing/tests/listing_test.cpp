@@ -394,7 +394,7 @@ TEST_F(Listing, CoverRows) {
                         "1|0|Page List 8||",
                         "1|0|Page List 9||",
                         "1|0|Page List 10||",
-                        "0|1|Transparency Interleave|Off|",
+                        "0|1|Transparency Interleave|Blank Interleave|",
                         "1|0|Interleave Tray|Tray 1|",
                         "0|1|Carbon Copy||",
                         "1|0|Original Copy Tray||",

@@ -58,7 +58,7 @@ struct NoticeText {
   WCHAR* text;
   size_t capacity;
   bool Empty() const { return !text || !text[0]; }
-  void Append(DWORD n, bool ifSet = false, const std::source_location& where = std::source_location::current()) {
+  void Append(DWORD n, bool ifSet = false, const CodePlace& where = CodePlace::current()) {
     if (!text) return;
     LPCWSTR e = ifSet ? Ctx_TextEntryIfAny(block, n) : Ctx_TextEntry(block, n, where);
     if (ifSet && !e[0]) return;

@@ -47,19 +47,19 @@ struct HintText {
   LPCWSTR block;
   HintRecord* record;
   bool Set(DWORD n) const { return Ctx_TextEntryIfAny(block, n)[0] != 0; }
-  void Append(DWORD n, const std::source_location& where = std::source_location::current()) {
+  void Append(DWORD n, const CodePlace& where = CodePlace::current()) {
     Text_AppendLine(record->text, kHintTextUnits, Ctx_TextEntry(block, n, where));
     record->shown = 1;
   }
   // Heading n under flag bit b, without its last two characters.
-  void Heading(DWORD n, int32_t bit, const std::source_location& where = std::source_location::current()) {
+  void Heading(DWORD n, int32_t bit, const CodePlace& where = CodePlace::current()) {
     if (record->reserved[0] & bit) return;
     Text_AppendLine(record->text, kHintTextUnits, Ctx_TextEntry(block, n, where));
     DropLastTwo();
     record->reserved[0] |= bit;
   }
   // The same after an empty line when the text has lines already.
-  void HeadingAfterBlank(DWORD n, int32_t bit, const std::source_location& where = std::source_location::current()) {
+  void HeadingAfterBlank(DWORD n, int32_t bit, const CodePlace& where = CodePlace::current()) {
     if (record->reserved[0] & bit) return;
     if (record->text[0]) Text_AppendLine(record->text, kHintTextUnits, u"");
     Heading(n, bit, where);
@@ -78,7 +78,7 @@ struct HintText {
   // A line formatted from entry n, a model text that must take exactly the
   // given arguments; one that takes anything else adds no line.
   void AppendFormatted(DWORD n, std::initializer_list<vx::FmtArg> args,
-                       const std::source_location& where = std::source_location::current()) {
+                       const CodePlace& where = CodePlace::current()) {
     WCHAR format[kTextBlockEntryUnits + 1] = {};
     const LPCWSTR e = Ctx_TextEntry(block, n, where);
     for (DWORD i = 0; i < kTextBlockEntryUnits && e[i]; ++i) format[i] = e[i];
