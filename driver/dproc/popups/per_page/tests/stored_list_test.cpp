@@ -3,6 +3,9 @@
 // draws for the stored entries, as a person reads them.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstring>
+
 #include <commctrl.h>
 
 #include <cstring>
@@ -82,9 +85,14 @@ class StoredPerPageList : public ::testing::TestWithParam<const char16_t *> {
   void TearDown() override {
     Popup_SetSlot(kSlotPerPageSetting, nullptr);
     PageWorkArea *work = Sheet_GetWorkArea(&sheet_.context);
-    for (void *&list : work->apPerPageList) {
+    // The work area is packed: its list slots are read and written by copy.
+    char *slots = reinterpret_cast<char *>(work) + offsetof(PageWorkArea, apPerPageList);
+    for (size_t i = 0; i < sizeof(work->apPerPageList) / sizeof(void *); ++i) {
+      void *list = nullptr;
+      std::memcpy(&list, slots + i * sizeof list, sizeof list);
       PerPageList_Free(static_cast<PerPageList *>(list));
       list = nullptr;
+      std::memcpy(slots + i * sizeof list, &list, sizeof list);
     }
     vx::ui::ResetScript();
   }
