@@ -4,6 +4,7 @@
 // reached through a reference or pointer of its own type.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "windows.h"
@@ -14,6 +15,28 @@ T PackedGet(const void *field) {
   T value;
   std::memcpy(&value, field, sizeof value);
   return value;
+}
+
+// An integer field of `bytes` bytes (1, 2 or 4), signed or not, widened to
+// 32 bits; and its store, which keeps the value's low-order bytes.
+inline int32_t PackedGetInt(const void *field, size_t bytes, bool isSigned) {
+  switch (bytes) {
+    case 1: return isSigned ? PackedGet<int8_t>(field) : PackedGet<uint8_t>(field);
+    case 2: return isSigned ? PackedGet<int16_t>(field) : PackedGet<uint16_t>(field);
+    default: return PackedGet<int32_t>(field);
+  }
+}
+inline void PackedSetInt(void *field, size_t bytes, int32_t value) {
+  const uint32_t u = static_cast<uint32_t>(value);
+  if (bytes == 1) {
+    const uint8_t v = static_cast<uint8_t>(u);
+    std::memcpy(field, &v, 1);
+  } else if (bytes == 2) {
+    const uint16_t v = static_cast<uint16_t>(u);
+    std::memcpy(field, &v, 2);
+  } else {
+    std::memcpy(field, &u, 4);
+  }
 }
 
 // A field of type T (of any alignment) used as a variable: reads and

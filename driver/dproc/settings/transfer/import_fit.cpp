@@ -10,6 +10,7 @@
 
 #include "constraint/engine/cst_binding.h"
 #include "constraint/engine/cst_items.h"
+#include "constraint/engine/cst_lookup.h"
 #include "context/model_context.h"
 #include "devcap/devcap.h"
 #include "features/option_records.h"
@@ -97,38 +98,6 @@ const Bound* BoundOf(const ConstraintItem& item) {
   return nullptr;
 }
 
-int32_t ReadValue(const uint8_t* p, int32_t type) {
-  switch (type) {
-    case kCstValueByte: return p[0];
-    case kCstValueSByte: return static_cast<int8_t>(p[0]);
-    case kCstValueShort: {
-      int16_t v;
-      memcpy(&v, p, 2);
-      return v;
-    }
-    case kCstValueWord: {
-      uint16_t v;
-      memcpy(&v, p, 2);
-      return v;
-    }
-    default: {
-      int32_t v;
-      memcpy(&v, p, 4);
-      return v;
-    }
-  }
-}
-
-size_t ValueWidth(int32_t type) {
-  switch (type) {
-    case kCstValueByte:
-    case kCstValueSByte: return 1;
-    case kCstValueShort:
-    case kCstValueWord: return 2;
-    default: return 4;
-  }
-}
-
 bool Offered(const OptionRecord* list, int32_t value) {
   for (const OptionRecord* e = list; e && e->keyword[0] && e->size;
        e = reinterpret_cast<const OptionRecord*>(reinterpret_cast<const uint8_t*>(e) + e->size))
@@ -171,10 +140,11 @@ void EachBoundSetting(const OEMDEV* dev, Visit visit) {
     const auto* at = static_cast<const uint8_t*>(item.pValue);
     if (at < base || at >= base + sizeof(OEMDEV)) continue;
     const size_t offset = static_cast<size_t>(at - base);
-    const size_t width = ValueWidth(item.nValueType);
+    const size_t width = Cst_ValueWidth(item.nValueType);
+    if (!width) continue;
     if (IsList(item)) {
       // A list's range is the value itself when offered, else empty.
-      const int32_t value = ReadValue(at, item.nValueType);
+      const int32_t value = Cst_ReadTypedValue(at, item.nValueType);
       const bool offered = Offered(item.pOptions, value);
       visit(item, offset, width, value, true, offered ? value : 1, offered ? value : 0, isDefault(offset, width));
       continue;
@@ -191,7 +161,7 @@ void EachBoundSetting(const OEMDEV* dev, Visit visit) {
       int32_t lo = 0, hi = 0;
       b->range(*copy, fields[i].inch, &lo, &hi);
       if (lo == 0 && hi == 0) continue;
-      visit(item, fields[i].offset, width, ReadValue(base + fields[i].offset, item.nValueType), false, lo, hi,
+      visit(item, fields[i].offset, width, Cst_ReadTypedValue(base + fields[i].offset, item.nValueType), false, lo, hi,
             isDefault(fields[i].offset, width));
     }
   }

@@ -4,6 +4,7 @@
 
 #include "features/vocabulary.h"
 #include "heapapi.h"
+#include "records/packed_field.h"
 #include "winuser.h"
 
 namespace {
@@ -197,46 +198,34 @@ int32_t Cst_OptionValueOf(int32_t item, int32_t option) {
   return e->value;
 }
 
+size_t Cst_ValueWidth(int32_t type) {
+  switch (type) {
+    case 1: case 2: case 3: case 7: case 8: case 10: return 4;
+    case 5: case 6: return 2;
+    case 4: case 9: return 1;
+    default: return 0;
+  }
+}
+
+int32_t Cst_ReadTypedValue(const void* field, int32_t type) {
+  const size_t width = Cst_ValueWidth(type);
+  if (!field || !width) return 0;
+  return PackedGetInt(field, width, type == 5 || type == 9);
+}
+
 int32_t Cst_ReadBoundValue(const void* field, int32_t item) {
   const ConstraintItem* items = Cst_Items();
   if (!field || !items || item < 0) return 0;
-  const auto* p = static_cast<const uint8_t*>(field);
-  switch (items[item].nValueType) {
-    case 1: case 2: case 3: case 7: case 8: case 10: {
-      int32_t v;
-      memcpy(&v, p, 4);
-      return v;
-    }
-    case 4: return *p;
-    case 5: {
-      int16_t v;
-      memcpy(&v, p, 2);
-      return v;
-    }
-    case 6: {
-      uint16_t v;
-      memcpy(&v, p, 2);
-      return v;
-    }
-    case 9: return static_cast<int8_t>(*p);
-    default: return 0;
-  }
+  return Cst_ReadTypedValue(field, items[item].nValueType);
 }
 
 void Cst_WriteBoundValue(int32_t item, void* field, int32_t value) {
   const ConstraintItem* items = Cst_Items();
   if (!field || !items || item < 0) return;
-  auto* p = static_cast<uint8_t*>(field);
-  switch (items[item].nValueType) {
-    case 1: case 2: case 3: case 7: case 8: memcpy(p, &value, 4); break;
-    case 4: case 9: *p = static_cast<uint8_t>(value); break;
-    case 5: case 6: {
-      uint16_t v = static_cast<uint16_t>(value);
-      memcpy(p, &v, 2);
-      break;
-    }
-    default: break;
-  }
+  const int32_t type = items[item].nValueType;
+  // A read-only field is read as 32 bits and never written.
+  if (type == 10) return;
+  if (const size_t width = Cst_ValueWidth(type)) PackedSetInt(field, width, value);
 }
 
 OptionRecord* Cst_FindItemOption(const WCHAR* keyword, const char* option) {

@@ -2,6 +2,7 @@
 // option index and value, and reading and writing the field an item is bound
 // to; with the option-name cache a run keeps for its lookups.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "constraint/engine/cst_items.h"
@@ -38,6 +39,10 @@ int32_t Cst_OptionIndexOf(const WCHAR* option, int32_t item);
 int32_t Cst_OptionValueOf(int32_t item, int32_t option);
 int32_t Cst_ReadBoundValue(const void* field, int32_t item);
 void Cst_WriteBoundValue(int32_t item, void* field, int32_t value);
+// A field of value type `type` (the codes of constraint/engine/cst_binding.h):
+// its width in bytes (0 for a code no field has), and its value.
+size_t Cst_ValueWidth(int32_t type);
+int32_t Cst_ReadTypedValue(const void* field, int32_t type);
 OptionRecord* Cst_FindItemOption(const WCHAR* keyword, const char* option);
 int32_t Cst_FindKeywordItem(const WCHAR* keyword);
 // Entries of an option list before its terminator.

@@ -15,6 +15,7 @@
 #include "devcap/devcap.h"
 #include "records/bounds.h"
 #include "records/oemdev_keys.h"
+#include "records/packed_field.h"
 #include "transfer/sections/credentials.h"
 
 namespace {
@@ -120,43 +121,23 @@ uint8_t* FieldOf(OEMDEV* dev, const PlanItem& it) {
   return reinterpret_cast<uint8_t*>(dev) + OemDevKey_Offset(*it.row, it.index);
 }
 
-LONG IntValue(const uint8_t* p, OemKeyType type) {
+// The width of an integer field of the type in bytes.
+size_t IntWidth(OemKeyType type) {
   switch (type) {
-    case OemKeyType::U8: return LONG(p[0]);
-    case OemKeyType::I8: return LONG(int8_t(p[0]));
-    case OemKeyType::I16: {
-      int16_t v;
-      memcpy(&v, p, 2);
-      return v;
-    }
-    case OemKeyType::U16: {
-      uint16_t v;
-      memcpy(&v, p, 2);
-      return v;
-    }
-    default: {
-      int32_t v;
-      memcpy(&v, p, 4);
-      return v;
-    }
+    case OemKeyType::U8:
+    case OemKeyType::I8: return 1;
+    case OemKeyType::I16:
+    case OemKeyType::U16: return 2;
+    default: return 4;
   }
 }
 
-// Stores the low-order bytes of the value in the field.
-void StoreInt(uint8_t* p, OemKeyType type, LONG value) {
-  uint32_t u = uint32_t(value);
-  switch (type) {
-    case OemKeyType::U8:
-    case OemKeyType::I8: p[0] = uint8_t(u); break;
-    case OemKeyType::I16:
-    case OemKeyType::U16: {
-      uint16_t v = uint16_t(u);
-      memcpy(p, &v, 2);
-      break;
-    }
-    default: memcpy(p, &u, 4); break;
-  }
+LONG IntValue(const uint8_t* p, OemKeyType type) {
+  return PackedGetInt(p, IntWidth(type), type == OemKeyType::I8 || type == OemKeyType::I16);
 }
+
+// Stores the low-order bytes of the value in the field.
+void StoreInt(uint8_t* p, OemKeyType type, LONG value) { PackedSetInt(p, IntWidth(type), value); }
 
 bool IsKey(const PlanItem& it, const char* name) { return strcmp(it.row->key, name) == 0; }
 
