@@ -54,20 +54,8 @@ std::string U8(const std::u16string& s) { return vx::ToUtf8(s); }
 // ---------------------------------------------------------------------------
 // Controls as a person reaches them.
 
-std::u16string ClassOf(HWND h) {
-  WCHAR c[64] = {};
-  GetClassNameW(h, c, 64);
-  std::u16string s(c);
-  for (char16_t& ch : s)
-    if (ch >= u'A' && ch <= u'Z') ch = static_cast<char16_t>(ch + 32);
-  return s;
-}
-
-std::u16string TextOf(HWND h) {
-  WCHAR t[300] = {};
-  GetWindowTextW(h, t, 300);
-  return t;
-}
+using vx::sheetwalk::ClassOf;
+using vx::sheetwalk::TextOf;
 
 DWORD ButtonType(HWND h) { return static_cast<DWORD>(GetWindowLongW(h, GWL_STYLE)) & BS_TYPEMASK; }
 bool IsCheck(HWND h) {

@@ -88,23 +88,6 @@ constexpr int kHintBulb = 1015, kHintText = 1016;
 
 std::string U8(std::u16string_view s) { return vx::ToUtf8(std::u16string(s)); }
 
-std::u16string ClassOf(HWND h) {
-  WCHAR c[64] = {};
-  GetClassNameW(h, c, 64);
-  std::u16string s(c);
-  for (char16_t& ch : s)
-    if (ch >= u'A' && ch <= u'Z') ch = static_cast<char16_t>(ch + 32);
-  return s;
-}
-
-std::u16string TextOf(HWND h) {
-  const int n = GetWindowTextLengthW(h);
-  if (n <= 0) return {};
-  std::u16string t(static_cast<size_t>(n) + 1, u'\0');
-  t.resize(static_cast<size_t>(GetWindowTextW(h, t.data(), n + 1)));
-  return t;
-}
-
 DWORD StyleOf(HWND h) { return static_cast<DWORD>(GetWindowLongW(h, GWL_STYLE)); }
 
 // The window's rectangle in `parent`'s client coordinates.
@@ -2034,6 +2017,23 @@ Findings WalkPrinter(const std::u16string& printerName, const Options& options) 
   if (!document) out.faults.push_back("the document sheet did not open");
   if (!device) out.faults.push_back("the printer sheet did not open");
   return out;
+}
+
+std::u16string ClassOf(HWND h) {
+  WCHAR c[64] = {};
+  GetClassNameW(h, c, 64);
+  std::u16string s(c);
+  for (char16_t& ch : s)
+    if (ch >= u'A' && ch <= u'Z') ch = static_cast<char16_t>(ch + 32);
+  return s;
+}
+
+std::u16string TextOf(HWND h) {
+  const int n = GetWindowTextLengthW(h);
+  if (n <= 0) return {};
+  std::u16string t(static_cast<size_t>(n) + 1, u'\0');
+  t.resize(static_cast<size_t>(GetWindowTextW(h, t.data(), n + 1)));
+  return t;
 }
 
 }  // namespace vx::sheetwalk

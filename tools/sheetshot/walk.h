@@ -29,6 +29,10 @@
 
 namespace vx::sheetwalk {
 
+// A window's class name in lower case, and its text.
+std::u16string ClassOf(HWND h);
+std::u16string TextOf(HWND h);
+
 struct Options {
   // Writes the picture of every checked step as PREFIX-NNNNN.png when set.
   std::string picturePrefix;
