@@ -246,12 +246,8 @@ struct Job : pxl::JobVisitor {
   bool read = false;
 
   void Line(size_t, std::string_view line) override {
-    constexpr std::string_view set = "@PJL SET ";
-    if (line.substr(0, set.size()) != set) return;
-    std::string_view rest = line.substr(set.size());
-    while (!rest.empty() && (rest.back() == '\r' || rest.back() == '\n')) rest.remove_suffix(1);
-    const size_t eq = rest.find('=');
-    if (eq != std::string_view::npos) pjl[std::string(rest.substr(0, eq))] = std::string(rest.substr(eq + 1));
+    std::string entry, value;
+    if (pxl::PjlSetLine(line, &entry, &value)) pjl[entry] = value;
   }
   bool Op(const pxl::Operator& o) override {
     if (o.code == pxl::op::BeginSession)

@@ -159,6 +159,10 @@ class JobVisitor {
   virtual bool Op(const Operator&) { return true; }
 };
 
+// The entry and value of a job-control line "@PJL SET <entry>=<value>" (its
+// line end dropped); false for any other line.
+bool PjlSetLine(std::string_view line, std::string* entry, std::string* value);
+
 // Answers true when the whole job was read and held a PCL XL stream; else
 // `err` says where and why.  With `strict` (as a printer reads a job) every
 // operator is judged by the protocol (see protocol.h) before the visitor

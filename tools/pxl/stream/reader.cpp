@@ -358,6 +358,18 @@ bool CustomPaperLine(std::string_view line) {
 
 }  // namespace
 
+bool PjlSetLine(std::string_view line, std::string* entry, std::string* value) {
+  constexpr std::string_view set = "@PJL SET ";
+  if (line.substr(0, set.size()) != set) return false;
+  std::string_view rest = line.substr(set.size());
+  while (!rest.empty() && (rest.back() == '\r' || rest.back() == '\n')) rest.remove_suffix(1);
+  const size_t eq = rest.find('=');
+  if (eq == std::string_view::npos) return false;
+  *entry = std::string(rest.substr(0, eq));
+  *value = std::string(rest.substr(eq + 1));
+  return true;
+}
+
 bool ScanJob(std::span<const uint8_t> b, JobVisitor& v, Error& err, bool strict) {
   size_t pos = 0;
   // `customPaper`: the job header since the last UEL gives a custom paper size.
