@@ -560,6 +560,20 @@ int32_t Pdev_IsFixedSecurePrint(const CmnDevCap* cap, const DevOption* devOption
   return Opt_IsFixSecurePrintFor(cap, devOption, static_cast<const DeviceOptionEntry*>(optionTable), printer);
 }
 
+void Pdev_DropOptionForbidden(WorkDevMode* w, void* perPageList) {
+  // Settings stored before the printer's options changed meet the rules of
+  // the options as they are now: the job gives up what the sheet would, in
+  // its settings and in the entries of its per-page list.
+  const ModelContext* ctx = Ctx_Current();
+  if (!w || !ctx || !ctx->constraintItemTable) return;
+  auto* area = static_cast<PageWorkArea*>(std::calloc(1, sizeof(PageWorkArea)));
+  if (!area) return;
+  area->apPerPageList[0] = perPageList;
+  const CstPage job{nullptr, &w->docDMode.oemDev, &w->devDMode.devOption, area, 1, nullptr, nullptr};
+  Cst_DropOptionForbiddenSettings(&job, &ctx->defaultOEMDEV, nullptr, 0);
+  std::free(area);
+}
+
 int32_t Pdev_BuildSettings(WorkDevMode* dest, const DEVMODEW* dm, HANDLE printer, const char16_t* printerName) {
   auto* work = static_cast<WorkDevMode*>(std::calloc(1, sizeof(WorkDevMode)));
   if (!work) return 0;
@@ -582,16 +596,7 @@ int32_t Pdev_BuildSettings(WorkDevMode* dest, const DEVMODEW* dm, HANDLE printer
   // administrator fixed the output method.
   const ModelContext* ctx = Ctx_Current();
   if (Pdev_IsFixedSecurePrint(Cap(), &opt, ctx ? ctx->deviceOptionTable : nullptr, printer)) s.nOutputMethod = 3;
-  // Settings stored before the printer's options changed meet the rules of
-  // the options as they are now: the job gives up what the sheet would.
-  if (ctx && ctx->constraintItemTable) {
-    auto* area = static_cast<PageWorkArea*>(std::calloc(1, sizeof(PageWorkArea)));
-    if (area) {
-      const CstPage job{nullptr, &s, &work->devDMode.devOption, area, 1, nullptr, nullptr};
-      Cst_DropOptionForbiddenSettings(&job, &ctx->defaultOEMDEV, nullptr, 0);
-      std::free(area);
-    }
-  }
+  Pdev_DropOptionForbidden(work, nullptr);
   Pdev_ValidateSettings(work);
   std::memcpy(dest, work, sizeof *dest);
   std::free(work);

@@ -17,6 +17,10 @@ namespace vx::render {
 // secure-print rules, the range checks and the checksum.  0 when memory
 // runs out.
 int32_t Pdev_BuildSettings(WorkDevMode* dest, const DEVMODEW* dm, HANDLE printer, const char16_t* printerName);
+// Gives up what the printer's installed options forbid, as the sheet would:
+// in the settings and, when given, in the entries of the job's per-page list
+// (the list record followed by its entries).
+void Pdev_DropOptionForbidden(WorkDevMode* w, void* perPageList);
 // The printer's stored settings (PRINTER_INFO_2 and the "Private DevMode"
 // chunks), rebuilt from the model's defaults when they are missing or
 // damaged.  Always 1.

@@ -1012,9 +1012,39 @@ const std::vector<std::array<const char*, 3>> kBrings = {
     {"DevFinisher", "Staple", "StapleON"},           {"DevFinisher", "CenterStaple", "CenterStapleON"},
     {"DevFinisher", "OutputTray", "Tray3"},          {"OpSaddleKit", "CenterStaple", "CenterStapleON"},
     {"OpCoverSheetUnit", "PIFrontCover", "PIFrontCoverON"}, {"OpCoverSheetUnit", "PIBackCover", "PIBackCoverON"},
-    {"OpZFoldUnit", "Folding_op", "ZFold"},          {"OpInTrayUnit", "InTray", "InTrayLCT"}};
-// The lists of the sheet that feed paper from a tray.
-const char* const kSourceLists[] = {"InTray", "FCoverTray", "BCoverTray", "OHPIntTray"};
+    {"OpZFoldUnit", "Folding_op", "ZFold"},          {"OpInTrayUnit", "InTray", "InTrayLCT"},
+    {"OpCoverSheetUnit", "PerPageListPaperSrc", "PPSPITray1"}, {"OpCoverSheetUnit", "PerPageListPaperSrc", "PPSPITray2"},
+    {"OpInTrayUnit", "CC_CopyTrayLCT", "CC_CopyTrayLCTON"}};
+// The lists of the sheet and its popups that feed paper from a tray.
+const char* const kSourceLists[] = {"InTray", "FCoverTray", "BCoverTray", "OHPIntTray", "PerPageListPaperSrc"};
+
+// Whether the model's feature switch `key` is "Enable".
+bool Switched(const std::u16string& model, const std::string& key) {
+  const qmdc::Node* n = ModelNode(model, "FeatureSetting");
+  for (const qmdc::Record& table : n ? n->entries : std::vector<qmdc::Record>{})
+    for (const qmdc::Record& pair : table.children) {
+      std::string k, v;
+      for (const qmdc::Field& f : pair.fields) {
+        if (f.spec.name == "key") k = f.value.text;
+        if (f.spec.name == "value") v = f.value.text;
+      }
+      if (k == key) return v == "Enable";
+    }
+  return false;
+}
+
+// The trays the model's Carbon Copy dialog offers: each one's setting and
+// the text it shows.
+std::vector<std::pair<std::string, std::u16string>> CarbonCopyTrays(const std::u16string& model) {
+  std::vector<std::pair<std::string, std::u16string>> out;
+  if (const qmdc::Node* n = ModelNode(model, "Dlg_CarbonCopy"))
+    for (const qmdc::Record& r : n->entries) {
+      const std::string key = EntryKeyword(r);
+      if (key.rfind("CC_CopyTray", 0) == 0 && key != "CC_CopyTray" && Switched(model, key))
+        out.emplace_back(key, EntryText(r));
+    }
+  return out;
+}
 
 // The forbid rules of the model that refuse a setting value while a
 // Configure option is "Not Installed", with their notices.
@@ -1053,10 +1083,21 @@ std::vector<Need> Needs(const std::u16string& model) {
       if (const qmdc::Node* n = ModelNode(model, list))
         for (const qmdc::Record& r : n->entries)
           if (EntryText(r) == o.name) add({o.keyword, list, EntryKeyword(r), {}});
+    const auto trays = CarbonCopyTrays(model);
+    auto carbonCopies = [&](const std::string& keyword) {
+      for (const auto& [key, text] : trays)
+        if (key == keyword) return true;
+      return false;
+    };
+    for (const auto& [key, text] : trays)
+      if (text == o.name) add({o.keyword, key, key + "ON", {}});
     for (const auto& [option, keyword, value] : kBrings) {
       if (o.keyword != option) continue;
-      // An on/off setting, or a value of a list the model has.
-      if (std::string(value) == std::string(keyword) + "ON" || !ValueText(model, ListOf(keyword), value).empty())
+      // An on/off setting (a carbon-copy tray where the dialog offers it), or
+      // a value of a list the model has.
+      const std::string k = keyword;
+      if (k.rfind("CC_", 0) == 0 ? carbonCopies(k)
+                                 : std::string(value) == k + "ON" || !ValueText(model, ListOf(k), value).empty())
         add({o.keyword, keyword, value, {}});
     }
   }
@@ -1071,7 +1112,95 @@ struct Way {
   bool check;
   std::function<bool(Hand&)> before;
   std::function<bool(Hand&)> after = nullptr;
+  // A value chosen in a popup of the page: chooses the value shown as
+  // `text` (or checks the box `control`) and presses OK.  True when the
+  // popup took it; a value it does not offer is the hand's fault.
+  std::function<bool(Hand&, const std::u16string& text)> popup = nullptr;
 };
+
+// Popups of the Cover page: Per Page Setting and Carbon Copy.
+enum : int {
+  kPerPageUse = 1159, kPerPageList = 1222, kPerPageEdit = 1215, kPerPageRows = 1539, kPerPageAdd = 1102,
+  kPerPagePages = 1614, kPerPageKinds = 1609, kPerPageValue = 1610, kCarbonCopy = 3325, kCarbonCopyDetail = 3326,
+};
+
+// Runs `act` in the popup that `open` opens and presses OK; a popup that
+// stays open then is left with Cancel.  True when it opened and OK closed it.
+bool InPopup(const std::function<bool()>& open, const std::function<void(HWND)>& act) {
+  bool closed = false;
+  vx::ui::AnswerDialog({vx::ui::Do([&](HWND d) {
+    act(d);
+    vx::ui::Press(IDOK)(d);
+    closed = !IsWindow(d) || !IsWindowVisible(d);
+    if (!closed) vx::ui::Press(IDCANCEL)(d);
+  })});
+  const size_t pending = vx::ui::PendingDialogAnswers();
+  return open() && vx::ui::PendingDialogAnswers() < pending && closed;
+}
+
+std::u16string ListBoxLine(HWND list, int i) {
+  WCHAR text[200] = {};
+  if (SendMessageW(list, LB_GETTEXTLEN, i, 0) < 200) SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+// Per-page lists: each sheet that makes one takes a list of its own, so
+// that the lists stored before stay as they were.
+int g_perPageList = 0;
+
+// Per Page Setting on: a list of its own with one entry, for page 1, made
+// in the popup as a person makes it.
+bool PerPageEntry(Hand& h) {
+  if (!(h.Page(kCover) && h.Check(kPerPageUse, true) && h.PickIndex(kPerPageList, g_perPageList++ % 10))) return false;
+  return InPopup([&] { return h.Click(kPerPageEdit); },
+                 [](HWND d) {
+                   vx::ui::Click(GetDlgItem(d, kPerPageAdd));
+                   vx::ui::Type(GetDlgItem(d, kPerPagePages), u"1");
+                 }) ||
+         h.Fail("Per Page Setting does not take an entry for page 1");
+}
+
+// The entry's value of the setting kind whose line in the popup begins with
+// `kind` becomes `text`.
+std::function<bool(Hand&, const std::u16string&)> PerPageValue(std::u16string kind) {
+  return [kind](Hand& h, const std::u16string& text) {
+    bool offered = false, kept = false;
+    const bool ok = InPopup([&] { return h.Click(kPerPageEdit); }, [&](HWND d) {
+      vx::ui::ClickRow(GetDlgItem(d, kPerPageRows), 1);
+      HWND kinds = GetDlgItem(d, kPerPageKinds), values = GetDlgItem(d, kPerPageValue);
+      for (int i = 0, n = static_cast<int>(SendMessageW(kinds, LB_GETCOUNT, 0, 0)); i < n; ++i)
+        if (ListBoxLine(kinds, i).rfind(kind, 0) == 0) vx::ui::Pick(kinds, i);
+      for (int i = 0, n = static_cast<int>(SendMessageW(values, CB_GETCOUNT, 0, 0)); i < n && !offered; ++i)
+        if (ComboText(values, i) == text) {
+          offered = true;
+          vx::ui::Pick(values, i);
+          kept = static_cast<int>(SendMessageW(values, CB_GETCURSEL, 0, 0)) == i;
+        }
+    });
+    if (!offered) return h.Fail("control " + std::to_string(kPerPageValue) + " offers nothing with \"" + U8(text) + "\"");
+    return ok && kept;
+  };
+}
+
+// The carbon-copy tray of check box `box` chosen in the Carbon Copy popup,
+// opened by switching carbon copy on (or from its button, when it is on).
+std::function<bool(Hand&, const std::u16string&)> CarbonCopyTray(int box) {
+  return [box](Hand& h, const std::u16string&) {
+    bool offered = false;
+    const bool ok = InPopup(
+        [&] {
+          return IsDlgButtonChecked(h.page(), kCarbonCopy) == BST_CHECKED ? h.Click(kCarbonCopyDetail)
+                                                                          : h.Click(kCarbonCopy);
+        },
+        [&](HWND d) {
+          HWND b = GetDlgItem(d, box);
+          offered = b && IsWindowVisible(b) && IsWindowEnabled(b);
+          if (offered && IsDlgButtonChecked(d, box) != BST_CHECKED) vx::ui::Click(b);
+        });
+    if (!offered) return h.Fail("control " + std::to_string(box) + " offers nothing with this tray");
+    return ok && IsDlgButtonChecked(h.page(), kCarbonCopy) == BST_CHECKED;
+  };
+}
 
 const std::map<std::string, Way>& Ways() {
   auto check = [](int page, int id) { return [=](Hand& h) { return h.Page(page) && h.Check(id, true); }; };
@@ -1092,7 +1221,14 @@ const std::map<std::string, Way>& Ways() {
       {"BCoverTray", {kCover, 1316, false, check(kCover, 1150)}},
       {"OHPIntTray", {kCover, 1322, false, check(kCover, 1214)}},
       {"PIFrontCover", {kCover, 1216, true, nullptr}},
-      {"PIBackCover", {kCover, 1157, true, nullptr}}};
+      {"PIBackCover", {kCover, 1157, true, nullptr}},
+      {"PerPageListPaperSrc", {kCover, kPerPageValue, false, PerPageEntry, nullptr, PerPageValue(u"Paper Source")}},
+      {"CC_CopyTray1", {kCover, 3332, true, nullptr, nullptr, CarbonCopyTray(3332)}},
+      {"CC_CopyTray2", {kCover, 3334, true, nullptr, nullptr, CarbonCopyTray(3334)}},
+      {"CC_CopyTray3", {kCover, 3336, true, nullptr, nullptr, CarbonCopyTray(3336)}},
+      {"CC_CopyTray4", {kCover, 3338, true, nullptr, nullptr, CarbonCopyTray(3338)}},
+      {"CC_CopyTray5", {kCover, 3340, true, nullptr, nullptr, CarbonCopyTray(3340)}},
+      {"CC_CopyTrayLCT", {kCover, 3342, true, nullptr, nullptr, CarbonCopyTray(3342)}}};
   return ways;
 }
 
@@ -1181,11 +1317,14 @@ TEST_P(SettingNeedsOption, RefusedOrDroppedWithTheNotice) {
     const Way& w = way->second;
     const std::u16string text = w.check ? u"" : ValueText(model, ListOf(need.keyword), need.value);
     auto before = [&](Hand& h) { return !w.before || w.before(h); };
+    bool kept = false;  // what the popup took
     auto choose = [&](Hand& h) {
+      if (w.popup) return kept = before(h) && h.Page(w.page) && w.popup(h, text);
       return before(h) && h.Page(w.page) && (w.check ? h.Check(w.control, true) : h.PickHolding(w.control, text)) &&
              (!w.after || w.after(h));
     };
     auto shows = [&](Hand& h) {
+      if (w.popup) return kept;
       if (!h.Page(w.page)) return false;
       return w.check ? IsDlgButtonChecked(h.page(), w.control) == BST_CHECKED
                      : h.Chosen(w.control).find(text) != std::u16string::npos;

@@ -17,6 +17,7 @@
 #include "page/recorded/overlay_form.h"
 #include "../page/tab_text.h"
 #include "../pdev_internal.h"
+#include "../pdev_settings.h"
 #include "text/download/text_state.h"
 #include "escape.h"
 #include "escape_layout.h"
@@ -192,6 +193,9 @@ ULONG SetPerPageList(PDEV* p, ULONG cjIn, const void* in) {
   std::memcpy(block, in, size);
   uint8_t* entries = block + kPpsHeaderBytes;
   std::memcpy(block + 38, &entries, sizeof entries);
+  // An entry stored before the printer's options changed gives up what they
+  // no longer allow.
+  Pdev_DropOptionForbidden(p->settingsPtr ? p->settingsPtr : &p->settings, block);
   if (p->pPpsCurrentList == p->perPageList) p->pPpsCurrentList = nullptr;
   std::free(p->perPageList);
   p->perPageList = block;

@@ -3,7 +3,8 @@
 // written into the sheet's private section at OK only; Cancel puts back the
 // section of the opening.  Trays the model does not offer never carry a
 // copy: their flags are cleared at OK and cannot satisfy the check that at
-// least one tray is chosen.
+// least one tray is chosen.  A tray the printer has not installed is
+// refused at OK with the model's notice.
 #include "paper/carbon_copy.h"
 
 #include <cstring>
@@ -115,11 +116,23 @@ BOOL OnOk(HWND dialog, State *s) {
   if (!oem) return FALSE;
   OemCarbonCopyTBL &table = oem->CarbonCopyTBL;
   bool any = false;
+  for (int k = 0; k < kCarbonCopyTrays; ++k)
+    CarbonCopy_SetTrayFlag(table, k, Offered(s->page, k) && IsDlgButtonChecked(dialog, kTrayBox[k]) == BST_CHECKED);
+  // A tray the rules refuse (one the printer has not installed) is refused
+  // with the model's notice as a choice on a page is: its box is cleared and
+  // the dialog stays open.
+  bool refused = false;
   for (int k = 0; k < kCarbonCopyTrays; ++k) {
-    const bool on = Offered(s->page, k) && IsDlgButtonChecked(dialog, kTrayBox[k]) == BST_CHECKED;
-    CarbonCopy_SetTrayFlag(table, k, on);
-    any = any || on;
+    if (!CarbonCopy_TrayFlag(table, k)) continue;
+    const unsigned answer = Page_DoConstraints(0, dialog, s->tooltip, static_cast<WORD>(kTrayBox[k]), -1, nullptr);
+    if (answer == kCstDeclined || answer == kCstRefused) {
+      CarbonCopy_SetTrayFlag(table, k, false);
+      CheckDlgButton(dialog, kTrayBox[k], BST_UNCHECKED);
+      refused = true;
+    }
+    any = any || CarbonCopy_TrayFlag(table, k);
   }
+  if (refused) return FALSE;
   const bool tray = IsDlgButtonChecked(dialog, kTrayOrder) == BST_CHECKED;
   if (tray || IsDlgButtonChecked(dialog, kPageOrder) == BST_CHECKED) table.nCopyOrder = tray ? 1 : 0;
   if (any) {

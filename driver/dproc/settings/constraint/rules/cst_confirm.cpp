@@ -1,6 +1,8 @@
 #include "constraint/rules/cst_confirm.h"
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "constraint/engine/cst_checks.h"
 #include "constraint/engine/cst_eval.h"
@@ -46,6 +48,47 @@ int ShowBox(HGLOBAL blockHandle, const WCHAR* text, UINT style) {
   if (n == 0 || (n == l && memcmp(copy, lead, n * sizeof(WCHAR)) == 0))
     return (style & MB_TYPEMASK) == MB_YESNO ? IDYES : IDOK;
   return MessageBoxW(GetActiveWindow(), copy, caption, style);
+}
+
+void AddRefusalMessages(const ConstraintRecord& rule, CstMessageBox* box) {
+  for (int a = 0; rule.actions && a < rule.actionCount; ++a)
+    if (rule.actions[a].code == CST_ACT_CSTMSG) Cst_AddMessage(box, static_cast<int32_t>(rule.actions[a].argument));
+}
+
+// The entries of the sheet's per-page lists that hold the value rule `r`
+// forbids for the per-page column `target` while the rule holds: each gets
+// the value of a new entry (the model's default entry) back, unless that is
+// the forbidden value too.  Answers the number of entries changed.
+int DropFromPerPageLists(const CstPage* page, int32_t r, int32_t target, int32_t forbidden, CstMessageBox* box) {
+  ConstraintItem* items = Cst_Items();
+  const ModelContext* ctx = Ctx_Current();
+  // The columns are bound to each entry in turn, and back to what they
+  // stood for when done.
+  std::vector<std::pair<int32_t, void*>> bound;
+  for (int32_t i = 0; items[i].szKeyword[0]; ++i)
+    if (items[i].nCtrlKind == kCstCtrlPerPageColumn) bound.emplace_back(i, items[i].pValue);
+  int dropped = 0;
+  for (int32_t k = 0; k < 10; ++k) {
+    const PerPageWorkList list = PerPage_SheetList(page->work, k);
+    for (int32_t l = 0; list.entries && l < list.count; ++l) {
+      uint8_t* entry = list.entries + size_t(l) * kPerPageEntryBytes;
+      items[target].pValue = nullptr;
+      PerPage_BindEntryItems(page, 0, items, entry);
+      auto* field = static_cast<uint8_t*>(items[target].pValue);
+      if (!field || field < entry || field >= entry + kPerPageEntryBytes) continue;
+      const int32_t current = Cst_ReadBoundValue(field, target);
+      if (current != forbidden) continue;
+      int32_t holds = 0;
+      if (Cst_EvaluateRefusal(page, 0, r, &holds) != CST_EVAL_DONE || !holds) continue;
+      const int32_t fallback = Cst_ReadBoundValue(ctx->defaultPerPageEntry + (field - entry), target);
+      if (fallback == current) continue;
+      Cst_WriteBoundValue(target, field, fallback);
+      ++dropped;
+      AddRefusalMessages(ctx->cstRun.records[r], box);
+    }
+  }
+  for (const auto& [i, value] : bound) items[i].pValue = value;
+  return dropped;
 }
 
 }  // namespace
@@ -133,13 +176,18 @@ int Cst_DropOptionForbidden(const CstPage* page, int printerSide, const OEMDEV* 
       onOption = item >= 0 && static_cast<size_t>(item) < Cst_ItemCount(items) && items[item].bDevOption;
     }
     const int32_t target = Cst_GetTargetItem(items, printerSide, r);
-    if (!onOption || target < 0 || items[target].bDevOption || !items[target].pValue) continue;
-    const auto* field = static_cast<const uint8_t*>(items[target].pValue);
-    if (field < settings || field >= settings + sizeof(OEMDEV)) continue;
+    if (!onOption || target < 0 || items[target].bDevOption) continue;
     const int32_t option = Cst_OptionIndexOf(rule.alternative.option, target);
     if (option == CST_OPT_NONE || option == CST_OPT_EMPTY || option == CST_OPT_DEFAULTPAPER || IsCustomClass(option))
       continue;
     const int32_t forbidden = Cst_OptionValueOf(target, option);
+    if (items[target].nCtrlKind == kCstCtrlPerPageColumn) {
+      dropped += DropFromPerPageLists(page, r, target, forbidden, box);
+      continue;
+    }
+    if (!items[target].pValue) continue;
+    const auto* field = static_cast<const uint8_t*>(items[target].pValue);
+    if (field < settings || field >= settings + sizeof(OEMDEV)) continue;
     const int32_t current = Cst_ReadBoundValue(items[target].pValue, target);
     if (Cst_MapCustomMediaValue(forbidden, target, page->options) !=
         Cst_MapCustomMediaValue(current, target, page->options))
@@ -153,8 +201,7 @@ int Cst_DropOptionForbidden(const CstPage* page, int printerSide, const OEMDEV* 
     if (fallback == current) continue;
     Cst_WriteBoundValue(target, items[target].pValue, fallback);
     ++dropped;
-    for (int a = 0; rule.actions && a < rule.actionCount; ++a)
-      if (rule.actions[a].code == CST_ACT_CSTMSG) Cst_AddMessage(box, static_cast<int32_t>(rule.actions[a].argument));
+    AddRefusalMessages(rule, box);
   }
   return dropped;
 }
