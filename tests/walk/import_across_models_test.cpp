@@ -12,6 +12,7 @@
 #include <commdlg.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -40,7 +41,8 @@ namespace {
 namespace ui = vx::ui;
 
 enum : int {
-  kFinish = 110, kConfigure = 156,
+  kFinish = 110, kCover = 113, kConfigure = 156,
+  kFrontCover = 1148, kFrontCoverTray = 1311,
   kStaple = 1026, kStapleMode = 1047, kOutputTray = 1179,
   kEasySets = 1132, kSaveEasySet = 1133, kEditEasySet = 1134,
   kName = 1901, kEasySetRows = 1907, kImport = 1911, kExport = 1912,
@@ -95,6 +97,22 @@ HWND ShowPage(HWND sheet, int templateId) {
   return shown;
 }
 
+// On the Finishing page: the finisher tray where the model has one (Tray 3),
+// stapled at the first position the list offers.  Says what it could not set.
+std::string StapleOnTheFinisherTray(HWND page) {
+  std::string made;
+  PickHolding(GetDlgItem(page, kOutputTray), u"Tray 3");
+  if (IsDlgButtonChecked(page, kStaple) != BST_CHECKED) ui::Click(GetDlgItem(page, kStaple));
+  if (IsDlgButtonChecked(page, kStaple) != BST_CHECKED) made += " no staple";
+  HWND modes = GetDlgItem(page, kStapleMode);
+  const int n = static_cast<int>(SendMessageW(modes, CB_GETCOUNT, 0, 0));
+  bool placed = false;
+  for (int i = 0; i < n && !placed; ++i)
+    if (ComboText(modes, i) != u"Off") placed = ui::Pick(modes, i);
+  if (!placed) made += " no staple position (" + std::to_string(n) + " items)";
+  return made;
+}
+
 // Two printers of the sample driver in one system root, each made one of
 // its model as an installer marks it, on file ports.
 class Printers {
@@ -112,11 +130,19 @@ class Printers {
   }
   bool Add(const std::u16string& name, const std::u16string& model) {
     const std::string out = (dir_ / (vx::ToUtf8(name) + ".pxl")).string();
-    HANDLE h = env_.Add(name, vx::WindowsPath(out));
-    if (!h) return false;
+    return env_.Add(name, vx::WindowsPath(out)) && Make(name, model);
+  }
+  // Makes the printer one of `model`, as an installer marks it.
+  bool Make(const std::u16string& name, const std::u16string& model) {
+    std::u16string printer = name;
+    HANDLE h = nullptr;
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    if (!OpenPrinterW(printer.data(), &h, &all)) return false;
     std::u16string id = model;
-    return SetPrinterDataExW(h, u"PnPData", u"HardwareID", REG_SZ, reinterpret_cast<LPBYTE>(id.data()),
-                             static_cast<DWORD>((id.size() + 1) * sizeof(char16_t))) == ERROR_SUCCESS;
+    const bool made = SetPrinterDataExW(h, u"PnPData", u"HardwareID", REG_SZ, reinterpret_cast<LPBYTE>(id.data()),
+                                        static_cast<DWORD>((id.size() + 1) * sizeof(char16_t))) == ERROR_SUCCESS;
+    ClosePrinter(h);
+    return made;
   }
   std::string Out(const std::u16string& name) const { return (dir_ / (vx::ToUtf8(name) + ".pxl")).string(); }
   std::u16string File(const std::string& name) const { return vx::WindowsPath((dir_ / name).string()); }
@@ -228,7 +254,7 @@ void PrintTo(const Pair& p, std::ostream* os) {
 }
 
 class ImportAcrossModels : public ::testing::TestWithParam<Pair> {
- protected:
+ public:
   // Every list of every page keeps a choice; the pages' shown values go to
   // `shown` (keyed "page T: control N").
   static std::string ListsWithoutChoice(HWND sheet, Shown* shown) {
@@ -281,17 +307,7 @@ TEST_P(ImportAcrossModels, EachImportFitsOrIsRefusedWithItsReason) {
                       [&](HWND sheet) {
                         HWND page = ShowPage(sheet, kFinish);
                         if (!page) return void(made = "no Finishing page");
-                        // The finisher tray where the model has one (Tray 3).
-                        PickHolding(GetDlgItem(page, kOutputTray), u"Tray 3");
-                        if (IsDlgButtonChecked(page, kStaple) != BST_CHECKED) ui::Click(GetDlgItem(page, kStaple));
-                        if (IsDlgButtonChecked(page, kStaple) != BST_CHECKED) made += " no staple";
-                        // A position, the first the list offers.
-                        HWND modes = GetDlgItem(page, kStapleMode);
-                        const int n = static_cast<int>(SendMessageW(modes, CB_GETCOUNT, 0, 0));
-                        bool placed = false;
-                        for (int i = 0; i < n && !placed; ++i)
-                          if (ComboText(modes, i) != u"Off") placed = ui::Pick(modes, i);
-                        if (!placed) made += " no staple position (" + std::to_string(n) + " items)";
+                        made += StapleOnTheFinisherTray(page);
                         ui::Click(GetDlgItem(page, kSaveEasySet));
                         ui::Click(GetDlgItem(page, kEditEasySet));
                       },
@@ -386,5 +402,104 @@ INSTANTIATE_TEST_SUITE_P(Samples, ImportAcrossModels, ::testing::ValuesIn(Pairs(
                              if (!isalnum(static_cast<unsigned char>(c))) c = '_';
                            return name;
                          });
+
+// A favourite stored on the printer meets the printer as it is when it is
+// chosen, as an imported one does: stapled on the finisher tray with the
+// front cover from Tray 3, saved as an Easy Set; then the administrator
+// takes options away on the Configure page (or the printer becomes another
+// model, whose lists lack the finisher tray).  Chosen on the Finishing page,
+// the favourite tells the model's notices, every list keeps a choice, OK
+// passes, and the job leaves out what the printer no longer has.
+struct Change {
+  std::u16string model, becomes;     // the printer's model when the favourite is saved, and after
+  std::vector<std::u16string> taken;  // the options set "Not Installed" before it is chosen
+  std::vector<std::u16string> told;   // what the choice must say (each a part of the notice)
+};
+
+void PrintTo(const Change& c, std::ostream* os) {
+  *os << vx::ToUtf8(c.model);
+  if (c.becomes != c.model) *os << " made " << vx::ToUtf8(c.becomes);
+  for (const std::u16string& o : c.taken) *os << " without " << vx::ToUtf8(o);
+}
+
+class ChosenEasySet : public ::testing::TestWithParam<Change> {};
+
+TEST_P(ChosenEasySet, MeetsThePrinterAsItIsNow) {
+  const Change& c = GetParam();
+  Printers env(c.model);
+  ASSERT_TRUE(env.Add(u"Printer", c.model));
+  ASSERT_TRUE(env.Configure(u"Printer", u"Finisher", u"Staple Finisher"));
+  auto saved = std::make_unique<DocDMode>();
+  std::string made;
+  ASSERT_EQ(env.Sheet(u"Printer", saved.get(),
+                      [&](HWND sheet) {
+                        HWND cover = ShowPage(sheet, kCover);
+                        if (cover && GetDlgItem(cover, kFrontCoverTray)) {
+                          if (IsDlgButtonChecked(cover, kFrontCover) != BST_CHECKED)
+                            ui::Click(GetDlgItem(cover, kFrontCover));
+                          if (!PickHolding(GetDlgItem(cover, kFrontCoverTray), u"Tray 3")) made += " no cover Tray 3";
+                        }
+                        HWND page = ShowPage(sheet, kFinish);
+                        if (!page) return void(made = "no Finishing page");
+                        made += StapleOnTheFinisherTray(page);
+                        ui::Click(GetDlgItem(page, kSaveEasySet));
+                      },
+                      {{ui::SetText(kName, u"Finished"), ui::Press(IDOK)}}),
+            IDOK);
+  ASSERT_EQ(made, "");
+  for (const std::u16string& option : c.taken)
+    ASSERT_TRUE(env.Configure(u"Printer", option, u"Not Installed")) << vx::ToUtf8(option) << ": " << env.rows_;
+  if (c.becomes != c.model) {
+    ASSERT_TRUE(env.Make(u"Printer", c.becomes));
+  }
+
+  auto out = std::make_unique<DocDMode>();
+  Shown shown;
+  std::string missing;
+  bool chosen = false;
+  std::u16string told;
+  ASSERT_EQ(env.Sheet(u"Printer", out.get(),
+                      [&](HWND sheet) {
+                        HWND page = ShowPage(sheet, kFinish);
+                        chosen = page && PickHolding(GetDlgItem(page, kEasySets), u"Finished");
+                        if (chosen) missing = ImportAcrossModels::ListsWithoutChoice(sheet, &shown);
+                      },
+                      {}, &told),
+            IDOK);
+  ASSERT_TRUE(chosen);
+  for (const std::u16string& part : c.told)
+    EXPECT_NE(told.find(part), std::u16string::npos) << "told: " << vx::ToUtf8(told);
+  EXPECT_EQ(missing, "") << "told: " << vx::ToUtf8(told);
+  const std::string cover = shown["page " + std::to_string(kCover) + ": control " + std::to_string(kFrontCoverTray)];
+  if (std::find(c.taken.begin(), c.taken.end(), u"Tray 3") != c.taken.end()) {
+    EXPECT_EQ(cover.find("Tray 3"), std::string::npos) << "the front cover still comes from " << cover;
+  }
+  Job job;
+  const std::vector<uint8_t> bytes = vx::test::PrintOnePageJob(u"Printer", env.Out(u"Printer"), &out->dmPublic);
+  pxl::Error err;
+  ASSERT_TRUE(!bytes.empty() && pxl::ScanJob(bytes, job, err));
+  EXPECT_EQ(ImportAcrossModels::Disagrees(job, shown), "");
+  if (std::find(c.taken.begin(), c.taken.end(), u"Finisher") != c.taken.end()) {
+    EXPECT_TRUE(job.Get("STAPLE") == "OFF" || job.Get("STAPLE") == "(none)") << "STAPLE=" << job.Get("STAPLE");
+  }
+  std::printf("told: %s\n", vx::ToUtf8(told).c_str());
+}
+
+const std::u16string kNoStaple = u"Stapling needs the staple finisher.", kNoTray3 = u"Tray 3 is not installed.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Samples, ChosenEasySet,
+    ::testing::Values(Change{u"VX-C3020", u"VX-C3020", {u"Finisher", u"Tray 3"}, {kNoStaple, kNoTray3}},
+                      Change{u"VX-C4030", u"VX-C4030", {u"Finisher", u"Tray 3"}, {kNoStaple, kNoTray3}},
+                      Change{u"VX-C5040", u"VX-C5040", {u"Finisher"}, {kNoStaple}},
+                      Change{u"VX-C4030", u"VX-C3020", {}, {u"Output Tray"}}),
+    [](const ::testing::TestParamInfo<Change>& i) {
+      std::string name = vx::ToUtf8(i.param.model);
+      if (i.param.becomes != i.param.model) name += "_made_" + vx::ToUtf8(i.param.becomes);
+      for (const std::u16string& o : i.param.taken) name += "_without_" + vx::ToUtf8(o);
+      for (char& ch : name)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return name;
+    });
 
 }  // namespace

@@ -1332,14 +1332,15 @@ TEST_P(SettingNeedsOption, RefusedOrDroppedWithTheNotice) {
     auto said = [&](const std::u16string& told) {
       return need.told.empty() ? !told.empty() : told.find(need.told) != std::u16string::npos;
     };
-    // A value the model starts from has no setting without it to fall back
-    // to: not judged here.
+    // A value the model starts from is in the sheet "without" it too, so
+    // the job is also judged by what it says of the value: the lines a
+    // job with another value of the list does not have.
     const qmdc::Node* list = ModelNode(model, ListOf(need.keyword));
-    if (list && list->defaultKeyword == need.value) {
-      std::cout << "the model's default: " << row << "\n";
-      ++none;
-      continue;
-    }
+    const bool modelDefault = list && list->defaultKeyword == need.value;
+    if (modelDefault) std::cout << "the model's default: " << row << "\n";
+    std::u16string other;
+    for (const qmdc::Record& r : modelDefault && !w.check ? list->entries : std::vector<qmdc::Record>{})
+      if (other.empty() && EntryKeyword(r) != need.value) other = EntryText(r);
     printer.EquipFully();
     // Stored with the option there: the sheet without the value, and with it.
     auto base = std::make_unique<DocDMode>(), with = std::make_unique<DocDMode>();
@@ -1366,9 +1367,31 @@ TEST_P(SettingNeedsOption, RefusedOrDroppedWithTheNotice) {
     ASSERT_TRUE(printer.Print(&base->dmPublic, baseJob));
     ASSERT_TRUE(printer.Print(&with->dmPublic, withJob));
     std::string result;
+    std::set<std::string> says;  // the lines that say the value
+    if (!other.empty()) {
+      auto elsewise = std::make_unique<DocDMode>();
+      bool picked = false;
+      ASSERT_TRUE(printer.Sheet(nullptr, elsewise.get(), [&](Hand& h) {
+        picked = before(h) && h.Page(w.page) && h.PickHolding(w.control, other);
+      }));
+      Job otherJob;
+      ASSERT_TRUE(picked && printer.Print(&elsewise->dmPublic, otherJob)) << U8(other);
+      const std::string o = JobText(otherJob);
+      std::istringstream lines(JobText(withJob));
+      for (std::string l; std::getline(lines, l);)
+        if (o.find(l + "\n") == std::string::npos) says.insert(l);
+    }
+    // Whether a job still says the value (only judged for the model's
+    // default; others are judged against the job without the value).
+    auto carries = [&](const Job& job) {
+      const std::string t = JobText(job);
+      for (const std::string& l : says)
+        if (t.find(l + "\n") == std::string::npos) return false;
+      return !says.empty();
+    };
     // A value the job does not show cannot be followed into it (a fault of
     // its own, of the job's commands); the sheet's part is still judged.
-    if (JobText(baseJob) == JobText(withJob)) {
+    if (JobText(baseJob) == JobText(withJob) && says.empty()) {
       std::cout << "the job does not show: " << row << "\n";
       ++unseen;
     }
@@ -1380,6 +1403,7 @@ TEST_P(SettingNeedsOption, RefusedOrDroppedWithTheNotice) {
     ASSERT_TRUE(printer.Print(&with->dmPublic, stored));
     if (const std::string d = JobDifference(without, JobText(stored)); !d.empty())
       result += " the stored settings print it:" + d + ";";
+    if (carries(left) || carries(stored)) result += " the stored settings print the model's default;";
     // The sheet opened with the stored settings, and its OK.
     std::u16string told;
     auto again = std::make_unique<DocDMode>();
@@ -1389,6 +1413,7 @@ TEST_P(SettingNeedsOption, RefusedOrDroppedWithTheNotice) {
     ASSERT_TRUE(printer.Print(&again->dmPublic, afterOk));
     if (const std::string d = JobDifference(without, JobText(afterOk)); !d.empty())
       result += " after its OK the job carries it:" + d + ";";
+    if (carries(afterOk)) result += " after its OK the job carries the model's default;";
     // Chosen while the option is missing.
     std::u16string refusal;
     bool taken = false, listed = true;
@@ -1404,6 +1429,7 @@ TEST_P(SettingNeedsOption, RefusedOrDroppedWithTheNotice) {
     ASSERT_TRUE(printer.Print(&picked->dmPublic, pickedJob));
     if (const std::string d = JobDifference(without, JobText(pickedJob)); !d.empty())
       result += " chosen, the job carries it:" + d + ";";
+    if (carries(pickedJob)) result += " chosen, the job carries the model's default;";
     if (result.empty()) {
       ++held;
       listed ? ++refused : ++unoffered;

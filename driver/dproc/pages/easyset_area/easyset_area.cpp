@@ -11,11 +11,13 @@
 #include <mutex>
 
 #include "combo_tips/combo_tips.h"
+#include "constraint/rules/cst_confirm.h"
 #include "constraint/run/cst_run.h"
 #include "context/model_context.h"
 #include "devmode_rules/paper_rules.h"
 #include "dialog_helpers/dialog_helpers.h"
 #include "dialog_helpers/owner_draw.h"
+#include "easyset/easyset_fit.h"
 #include "fixups/fixups.h"
 #include "model_texts/system_texts.h"
 #include "option_host/option_host.h"
@@ -141,9 +143,17 @@ void OnSelect(HWND page) {
   const EasySetRecord* entry = list ? EasySet_SelectAt(list, pos) : nullptr;
   if (entry) {
     EasySet_ApplyToSheet(entry, context);
+    // A favourite stored before the printer's options or the model's lists
+    // changed meets them as an imported one does; the sheet then no longer
+    // holds the favourite as it was stored.
+    OEMDEV* s = Sheet_GetPrivateDevMode(context);
+    std::u16string said;
+    if (s && EasySet_FitToPrinter(context, page, s, &said)) {
+      Cst_ShowRefusalBox(said.c_str());
+      EasySet_MarkModified(page, s);
+    }
     if (!Sheet_IsUICoreSheet(context)) EasySet_SyncHostItems(page, context);
     RunPageConstraints(page);
-    OEMDEV* s = Sheet_GetPrivateDevMode(context);
     if (s && !entry->header.restoreItems.item[kRestorePaperSize] && s->bScaleAuto) {
       const int fit = Paper_GetFitZoomCtx(Sheet_GetHostObject(context), s);
       if (fit > 0) s->nScale = static_cast<SHORT>(fit);

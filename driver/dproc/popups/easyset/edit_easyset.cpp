@@ -8,8 +8,6 @@
 #include <vector>
 
 #include "builtin_tables/builtin_tables.h"
-#include "constraint/rules/cst_confirm.h"
-#include "constraint/run/cst_run.h"
 #include "builtin_tables/control_text_ids.h"
 #include "combo_tips/combo_tips.h"
 #include "context/model_context.h"
@@ -18,6 +16,7 @@
 #include "dialog_helpers/dialog_items.h"
 #include "dialog_helpers/owner_draw.h"
 #include "easyset/easyset_file.h"
+#include "easyset/easyset_fit.h"
 #include "easyset/easyset_icons.h"
 #include "easyset_area/easyset_area.h"
 #include "easyset/easyset_popups.h"
@@ -85,7 +84,7 @@ constexpr int kNameChars = 30, kCommentChars = 255;
 constexpr int kMsgCaption = 1, kMsgDuplicate = 4, kMsgDuplicate2 = 161, kMsgNotSaved = 625;
 constexpr int kMsgDeleteCaption = 5, kMsgDelete = 6, kMsgDelete2 = 300;
 constexpr int kMsgImportFailed = 242, kMsgExportFailed = 243;
-constexpr int kMsgValueRefused = 670, kMsgFittedToPrinter = 671;
+constexpr int kMsgValueRefused = 670;
 
 const DWORD kHelp[] = {1917, 9650, 1918, 9660, 1907, 9650, 1908, 9670, 1909, 9680, 1910, 9690, 1911, 9700,
                        1912, 9710, 1900, 9720, 1901, 9720, 1902, 9740, 1903, 9740, 1904, 9750, 1905, 9730,
@@ -501,32 +500,6 @@ EasySetFileParam FileParam(HWND dialog, int mode) {
 
 void Caption(HWND dialog, WCHAR* out, int size) { GetWindowTextW(dialog, out, size); }
 
-// The names the listing gives the settings, joined by commas; a setting
-// without one is named by its keyword.
-std::u16string SettingNames(const std::vector<ImportSetting>& settings) {
-  EasySetListingTable table{};
-  EasySetSummary_LoadTable(&table);
-  std::u16string names;
-  for (const ImportSetting& s : settings) {
-    // The listing's label of the keyword, else of the keyword without its
-    // last parts ("Staple_op" is "Staple", "BindingEdge_PRN_Portrait"
-    // "BindingEdge").
-    std::string key = std::string("ES_") + s.keyword;
-    WCHAR text[128] = {};
-    for (;;) {
-      EasySetSummary_GetText(&table, key.c_str(), text, 128);
-      const size_t cut = key.rfind('_');
-      if (text[0] || cut <= 2) break;
-      key.resize(cut);
-    }
-    if (!names.empty()) names += u", ";
-    if (text[0]) names += text;
-    else names.append(s.keyword, s.keyword + strlen(s.keyword));
-  }
-  EasySetSummary_FreeTable(&table);
-  return names;
-}
-
 // A favourite read from a file meets this printer's model as the sheet would
 // hold it once chosen.  A value that would wrap in its field, or a number
 // outside the range the sheet gives it, refuses the file with a message that
@@ -571,13 +544,9 @@ EasySetRecord* FitToPrinter(HWND dialog, EasySetRecord* record) {
     MessageBoxW(dialog, text, caption, MB_ICONEXCLAMATION);
     return nullptr;
   }
-  Import_TakeModelDefaults(after.get(), unfit);
-  WCHAR told[kCstBoxTextUnits] = {};
-  const CstPage sheet{nullptr, after.get(), Sheet_GetDeviceOptions(page), Sheet_GetWorkArea(page),
-                      Sheet_IsUICoreSheet(page), nullptr, page};
-  const int dropped = Cst_DropOptionForbiddenSettings(&sheet, &ctx->defaultOEMDEV, told, kCstBoxTextUnits);
+  std::u16string said;
   EasySetRecord* fitted = nullptr;
-  if (!unfit.empty() || dropped) {
+  if (EasySet_FitToPrinter(page, nullptr, after.get(), &said)) {
     DWORD cb = 0;
     WCHAR* text = SetIO_WriteChangedOEMDEV(doc, before.get(), after.get()) ? SetDoc_ToText(doc, &cb) : nullptr;
     if (text) fitted = EasySet_NewRecord(*record, text, cb);
@@ -586,16 +555,6 @@ EasySetRecord* FitToPrinter(HWND dialog, EasySetRecord* record) {
   SetDoc_Free(doc);
   if (!fitted) return record;
   EasySet_FreeBlob(record);
-  std::u16string said;
-  if (!unfit.empty()) {
-    WCHAR format[290] = {};
-    MsgText_Load(kMsgFittedToPrinter, format, 290);
-    const std::u16string names = SettingNames(unfit);
-    std::vector<WCHAR> out(290 + names.size());
-    Msg_Format(out.data(), out.size(), format, names.c_str(), u"");
-    said = out.data();
-  }
-  if (told[0]) said += (said.empty() ? u"" : u"\n") + std::u16string(told);
   MessageBoxW(dialog, said.c_str(), caption, MB_ICONINFORMATION);
   return fitted;
 }

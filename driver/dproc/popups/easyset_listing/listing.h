@@ -12,29 +12,13 @@
 
 #include "builtin_tables/builtin_tables.h"
 #include "devcap/devcap.h"
+#include "easyset/easyset_labels.h"
 #include "features/builtin_list_ids.h"
 #include "qmd/qmd_file.h"
 #include "records/oemdev.h"
 #include "sheet/sheet.h"
 #include "transfer/easyset_record.h"
 #include "transfer/document/settings_image.h"
-
-constexpr int kListingKeyBytes = 260;
-constexpr int kListingTextUnits = 260;
-
-#pragma pack(push, 1)
-struct EasySetListingEntry {
-  CHAR key[kListingKeyBytes];     // "ES_" keyword, ANSI
-  WCHAR text[kListingTextUnits];  // its display text
-};
-#pragma pack(pop)
-static_assert(sizeof(EasySetListingEntry) == 780);
-
-struct EasySetListingTable {
-  int32_t count;                 // 0 when nothing is loaded
-  EasySetListingEntry* entries;  // count entries in one locked global block, or null
-  HGLOBAL block;
-};
 
 // Category numbers, carried by the tabs as item data.
 enum EasySetCategory : int {
@@ -54,17 +38,7 @@ constexpr int kListingImageNone = 0;
 constexpr int kListingImageOff = 1;
 constexpr int kListingImageOn = 2;
 
-// ---- The table.
-// Loads the "Easy_ShowSetting" texts of the current model from VORDEX_D.QMD
-// beside this module (freeing what the table held); an empty table when the
-// file, the node or memory is missing.
-void EasySetSummary_LoadTable(EasySetListingTable* table);
-// The same from an open model database.
-void EasySetSummary_LoadTableFrom(EasySetListingTable* table, QmdFile* file);
-void EasySetSummary_FreeTable(EasySetListingTable* table);
-// The text of a key (ASCII case ignored, the first entry wins); empty when
-// the table lacks it.  At most size - 1 units; nothing for a null buffer.
-void EasySetSummary_GetText(const EasySetListingTable* table, const char* key, WCHAR* out, int size);
+// ---- The table: easyset/easyset_labels.h.
 // The text of a key of a control-text table with its accelerator marks
 // removed ("&&" gives "&", "&x" gives "x", a final "&" stays).
 void EasySetSummary_GetTabText(const ControlTextRecord* texts, const char* key, WCHAR* out, int size);

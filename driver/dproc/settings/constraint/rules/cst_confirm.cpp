@@ -50,6 +50,46 @@ int ShowBox(HGLOBAL blockHandle, const WCHAR* text, UINT style) {
   return MessageBoxW(GetActiveWindow(), copy, caption, style);
 }
 
+// Whether a prohibition rule on `target` forbids `value`, judged with the
+// value in place of the setting's own.
+bool RulesForbid(const CstPage* page, int printerSide, int32_t target, int32_t value) {
+  ConstraintItem* items = Cst_Items();
+  const ConstraintRecord* records = Ctx_Current()->cstRun.records;
+  void* field = items[target].pValue;
+  const int32_t kept = Cst_ReadBoundValue(field, target);
+  Cst_WriteBoundValue(target, field, value);
+  const CstGroup group = Cst_GetGroup(CST_RULE_FORBID);
+  bool forbidden = false;
+  for (int32_t r = group.first; r < group.first + group.count && !forbidden; ++r) {
+    if (Cst_GetTargetItem(items, printerSide, r) != target) continue;
+    const int32_t option = Cst_OptionIndexOf(records[r].alternative.option, target);
+    if (option == CST_OPT_NONE || option == CST_OPT_EMPTY || option == CST_OPT_DEFAULTPAPER || IsCustomClass(option))
+      continue;
+    if (Cst_MapCustomMediaValue(Cst_OptionValueOf(target, option), target, page->options) !=
+        Cst_MapCustomMediaValue(value, target, page->options))
+      continue;
+    int32_t holds = 0;
+    forbidden = Cst_EvaluateRefusal(page, 0, r, &holds) == CST_EVAL_DONE && holds;
+  }
+  Cst_WriteBoundValue(target, field, kept);
+  return forbidden;
+}
+
+// What a setting the rules forbid goes back to: the model's default when
+// the rules allow it, else the first value of the setting's list they
+// allow; the setting's own value (nothing to go back to) when they allow
+// none.
+int32_t AllowedFallback(const CstPage* page, int printerSide, int32_t target, int32_t modelDefault, int32_t current) {
+  if (modelDefault != current && !RulesForbid(page, printerSide, target, modelDefault)) return modelDefault;
+  const OptionRecord* list = Cst_Items()[target].pOptions;
+  const int32_t count = list ? Cst_OptionCount(list) : 0;
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t value = Cst_OptionValueOf(target, i);
+    if (value != current && value != modelDefault && !RulesForbid(page, printerSide, target, value)) return value;
+  }
+  return current;
+}
+
 void AddRefusalMessages(const ConstraintRecord& rule, CstMessageBox* box) {
   for (int a = 0; rule.actions && a < rule.actionCount; ++a)
     if (rule.actions[a].code == CST_ACT_CSTMSG) Cst_AddMessage(box, static_cast<int32_t>(rule.actions[a].argument));
@@ -57,8 +97,9 @@ void AddRefusalMessages(const ConstraintRecord& rule, CstMessageBox* box) {
 
 // The entries of the sheet's per-page lists that hold the value rule `r`
 // forbids for the per-page column `target` while the rule holds: each gets
-// the value of a new entry (the model's default entry) back, unless that is
-// the forbidden value too.  Answers the number of entries changed.
+// the value of a new entry (the model's default entry) back when the rules
+// allow it, else the first value of the column's list they allow.  Answers
+// the number of entries changed.
 int DropFromPerPageLists(const CstPage* page, int32_t r, int32_t target, int32_t forbidden, CstMessageBox* box) {
   ConstraintItem* items = Cst_Items();
   const ModelContext* ctx = Ctx_Current();
@@ -80,7 +121,8 @@ int DropFromPerPageLists(const CstPage* page, int32_t r, int32_t target, int32_t
       if (current != forbidden) continue;
       int32_t holds = 0;
       if (Cst_EvaluateRefusal(page, 0, r, &holds) != CST_EVAL_DONE || !holds) continue;
-      const int32_t fallback = Cst_ReadBoundValue(ctx->defaultPerPageEntry + (field - entry), target);
+      const int32_t fallback =
+          AllowedFallback(page, 0, target, Cst_ReadBoundValue(ctx->defaultPerPageEntry + (field - entry), target), current);
       if (fallback == current) continue;
       Cst_WriteBoundValue(target, field, fallback);
       ++dropped;
@@ -194,10 +236,9 @@ int Cst_DropOptionForbidden(const CstPage* page, int printerSide, const OEMDEV* 
       continue;
     int32_t holds = 0;
     if (Cst_EvaluateRefusal(page, 0, r, &holds) != CST_EVAL_DONE || !holds) continue;
-    // The setting goes back to the model's default, unless that is what the
-    // rule forbids too.
-    const int32_t fallback =
-        Cst_ReadBoundValue(reinterpret_cast<const uint8_t*>(defaults) + (field - settings), target);
+    const int32_t fallback = AllowedFallback(
+        page, printerSide, target,
+        Cst_ReadBoundValue(reinterpret_cast<const uint8_t*>(defaults) + (field - settings), target), current);
     if (fallback == current) continue;
     Cst_WriteBoundValue(target, items[target].pValue, fallback);
     ++dropped;
