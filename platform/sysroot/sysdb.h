@@ -75,6 +75,19 @@ class SysDbTxn {
   bool done_ = false;
 };
 
+// Under a file-size limit the store keeps the last part of the room the
+// limit allows its log for the writes that end a job: while one of these is
+// alive on a thread, that thread's writes (the commit of its transaction
+// included) may use that room, so that a document stopped for want of room
+// still leaves the queue, and one whose spooling ended is still queued.
+class SysDbKeptRoom {
+ public:
+  SysDbKeptRoom();
+  ~SysDbKeptRoom();
+  SysDbKeptRoom(const SysDbKeptRoom&) = delete;
+  SysDbKeptRoom& operator=(const SysDbKeptRoom&) = delete;
+};
+
 // A prepared statement of the calling thread's connection.  At its end it
 // goes back, reset and unbound, to the connection, which hands it to the
 // next statement of the same SQL instead of preparing that anew.

@@ -1,6 +1,7 @@
 #include "vx/sysroot.h"
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -113,6 +114,167 @@ long long UserVersion(sqlite3* db) {
     v = sqlite3_column_int64(st, 0);
   sqlite3_finalize(st);
   return v;
+}
+
+// Under a file-size limit (ulimit -f) no write may reach past the limit in
+// any file, so a store log that grew up to it takes no further change, and
+// no checkpoint can empty it while the database file itself is larger.  The
+// store's connections therefore open their logs through a file layer that
+// keeps the last part of the allowed size back: ordinary writes stop short
+// of it with a full disk, and the writes that end a job (queue it when its
+// spooling is done, drop it when it failed) may use it.  Without a limit
+// the layer only passes calls on.
+constexpr long long kKeptLogRoom = 64 << 10;
+thread_local int t_kept_room_users = 0;
+
+struct LimitedLog {
+  sqlite3_file base;
+  sqlite3_file* real;  // the default file layer's file, just after this record
+};
+
+sqlite3_file* RealOf(sqlite3_file* f) { return reinterpret_cast<LimitedLog*>(f)->real; }
+
+int LogWrite(sqlite3_file* f, const void* data, int n, sqlite3_int64 offset) {
+  struct rlimit limit;
+  if (t_kept_room_users == 0 && getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+      offset + n > static_cast<long long>(limit.rlim_cur) - kKeptLogRoom)
+    return SQLITE_FULL;
+  sqlite3_file* real = RealOf(f);
+  return real->pMethods->xWrite(real, data, n, offset);
+}
+
+const sqlite3_io_methods kLimitedLogMethods = {
+    3,
+    [](sqlite3_file* f) {
+      sqlite3_file* real = RealOf(f);
+      return real->pMethods->xClose(real);
+    },
+    [](sqlite3_file* f, void* data, int n, sqlite3_int64 offset) {
+      sqlite3_file* real = RealOf(f);
+      return real->pMethods->xRead(real, data, n, offset);
+    },
+    LogWrite,
+    [](sqlite3_file* f, sqlite3_int64 size) {
+      sqlite3_file* real = RealOf(f);
+      return real->pMethods->xTruncate(real, size);
+    },
+    [](sqlite3_file* f, int flags) {
+      sqlite3_file* real = RealOf(f);
+      return real->pMethods->xSync(real, flags);
+    },
+    [](sqlite3_file* f, sqlite3_int64* size) {
+      sqlite3_file* real = RealOf(f);
+      return real->pMethods->xFileSize(real, size);
+    },
+    [](sqlite3_file* f, int level) {
+      sqlite3_file* real = RealOf(f);
+      return real->pMethods->xLock(real, level);
+    },
+    [](sqlite3_file* f, int level) {
+      sqlite3_file* real = RealOf(f);
+      return real->pMethods->xUnlock(real, level);
+    },
+    [](sqlite3_file* f, int* out) {
+      sqlite3_file* real = RealOf(f);
+      return real->pMethods->xCheckReservedLock(real, out);
+    },
+    [](sqlite3_file* f, int op, void* arg) {
+      sqlite3_file* real = RealOf(f);
+      return real->pMethods->xFileControl(real, op, arg);
+    },
+    [](sqlite3_file* f) {
+      sqlite3_file* real = RealOf(f);
+      return real->pMethods->xSectorSize(real);
+    },
+    [](sqlite3_file* f) {
+      sqlite3_file* real = RealOf(f);
+      return real->pMethods->xDeviceCharacteristics(real);
+    },
+    [](sqlite3_file* f, int region, int size, int extend, void volatile** p) {
+      sqlite3_file* real = RealOf(f);
+      return real->pMethods->xShmMap(real, region, size, extend, p);
+    },
+    [](sqlite3_file* f, int offset, int n, int flags) {
+      sqlite3_file* real = RealOf(f);
+      return real->pMethods->xShmLock(real, offset, n, flags);
+    },
+    [](sqlite3_file* f) {
+      sqlite3_file* real = RealOf(f);
+      real->pMethods->xShmBarrier(real);
+    },
+    [](sqlite3_file* f, int drop) {
+      sqlite3_file* real = RealOf(f);
+      return real->pMethods->xShmUnmap(real, drop);
+    },
+    [](sqlite3_file* f, sqlite3_int64 offset, int n, void** p) {
+      sqlite3_file* real = RealOf(f);
+      return real->pMethods->xFetch(real, offset, n, p);
+    },
+    [](sqlite3_file* f, sqlite3_int64 offset, void* p) {
+      sqlite3_file* real = RealOf(f);
+      return real->pMethods->xUnfetch(real, offset, p);
+    },
+};
+
+sqlite3_vfs* DefaultLayer(sqlite3_vfs* v) { return static_cast<sqlite3_vfs*>(v->pAppData); }
+
+// The file layer of the store's connections: every file as the default
+// layer opens it, the log with the room kept back.
+sqlite3_vfs MakeStoreFileLayer() {
+  sqlite3_vfs* real = sqlite3_vfs_find(nullptr);
+  sqlite3_vfs v{};
+  v.iVersion = 2;
+  v.szOsFile = static_cast<int>(sizeof(LimitedLog)) + real->szOsFile;
+  v.mxPathname = real->mxPathname;
+  v.zName = "vx-store";
+  v.pAppData = real;
+  v.xOpen = [](sqlite3_vfs* self, sqlite3_filename name, sqlite3_file* f, int flags, int* out) {
+    sqlite3_vfs* real = DefaultLayer(self);
+    if (!(flags & SQLITE_OPEN_WAL)) return real->xOpen(real, name, f, flags, out);
+    auto* log = reinterpret_cast<LimitedLog*>(f);
+    log->real = reinterpret_cast<sqlite3_file*>(log + 1);
+    log->real->pMethods = nullptr;
+    const int rc = real->xOpen(real, name, log->real, flags, out);
+    log->base.pMethods = log->real->pMethods ? &kLimitedLogMethods : nullptr;
+    return rc;
+  };
+  v.xDelete = [](sqlite3_vfs* self, const char* name, int sync) {
+    return DefaultLayer(self)->xDelete(DefaultLayer(self), name, sync);
+  };
+  v.xAccess = [](sqlite3_vfs* self, const char* name, int flags, int* out) {
+    return DefaultLayer(self)->xAccess(DefaultLayer(self), name, flags, out);
+  };
+  v.xFullPathname = [](sqlite3_vfs* self, const char* name, int n, char* out) {
+    return DefaultLayer(self)->xFullPathname(DefaultLayer(self), name, n, out);
+  };
+  v.xDlOpen = [](sqlite3_vfs* self, const char* name) { return DefaultLayer(self)->xDlOpen(DefaultLayer(self), name); };
+  v.xDlError = [](sqlite3_vfs* self, int n, char* out) { DefaultLayer(self)->xDlError(DefaultLayer(self), n, out); };
+  v.xDlSym = [](sqlite3_vfs* self, void* lib, const char* sym) {
+    return DefaultLayer(self)->xDlSym(DefaultLayer(self), lib, sym);
+  };
+  v.xDlClose = [](sqlite3_vfs* self, void* lib) { DefaultLayer(self)->xDlClose(DefaultLayer(self), lib); };
+  v.xRandomness = [](sqlite3_vfs* self, int n, char* out) {
+    return DefaultLayer(self)->xRandomness(DefaultLayer(self), n, out);
+  };
+  v.xSleep = [](sqlite3_vfs* self, int us) { return DefaultLayer(self)->xSleep(DefaultLayer(self), us); };
+  v.xCurrentTime = [](sqlite3_vfs* self, double* out) {
+    return DefaultLayer(self)->xCurrentTime(DefaultLayer(self), out);
+  };
+  v.xGetLastError = [](sqlite3_vfs* self, int n, char* out) {
+    return DefaultLayer(self)->xGetLastError(DefaultLayer(self), n, out);
+  };
+  v.xCurrentTimeInt64 = [](sqlite3_vfs* self, sqlite3_int64* out) {
+    return DefaultLayer(self)->xCurrentTimeInt64(DefaultLayer(self), out);
+  };
+  return v;
+}
+
+// Its name, registered at the first use (null when it cannot be: the
+// default layer then serves).
+const char* StoreFileLayer() {
+  static sqlite3_vfs layer = MakeStoreFileLayer();
+  static const bool registered = sqlite3_vfs_register(&layer, 0) == SQLITE_OK;
+  return registered ? layer.zName : nullptr;
 }
 
 struct ThreadConn {
@@ -238,7 +400,7 @@ sqlite3* SysDb() {
     std::string path = SysRootDir() + "/system.db";
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK) {
+                        StoreFileLayer()) != SQLITE_OK) {
       if (db) sqlite3_close_v2(db);
       return nullptr;
     }
@@ -433,6 +595,9 @@ bool SysDbTxn::Commit() {
   done_ = true;
   return RunTxnStatement(2);
 }
+
+SysDbKeptRoom::SysDbKeptRoom() { ++t_kept_room_users; }
+SysDbKeptRoom::~SysDbKeptRoom() { --t_kept_room_users; }
 
 SysStmt::SysStmt(const char* sql) {
   sqlite3* db = SysDb();

@@ -168,6 +168,8 @@ void FinishOpenDocument(PrinterHandle& h) {
       ClosePrinter(tmp);
     }
   }
+  // Ending the document may use the room the store keeps for it.
+  SysDbKeptRoom room;
   SysDbTxn txn;
   if (JobCancelled(id)) {
     DeleteJob(id);
@@ -293,6 +295,9 @@ BOOL WINAPI AbortPrinter(HANDLE hPrinter) {
   if (!h->job_id) return Fail(ERROR_SPL_NO_STARTDOC);
   if (h->spool_fd >= 0) close(h->spool_fd);
   h->spool_fd = -1;
+  // A document stopped because there was no room to store it still leaves
+  // the queue: its removal may use the room the store keeps for it.
+  SysDbKeptRoom room;
   DeleteJob(h->job_id);
   h->job_id = 0;
   h->in_page = false;
@@ -331,6 +336,7 @@ BOOL WINAPI ScheduleJob(HANDLE hPrinter, DWORD JobId) {
   if (!j || j->printer_id != h->printer_id || j->state != 0) return Fail(ERROR_SPL_NO_ADDJOB);
   struct stat st;
   long long size = stat(j->spool.c_str(), &st) == 0 ? st.st_size : 0;
+  vx::SysDbKeptRoom room;
   vx::SysStmt u("UPDATE spl_jobs SET state=1, size=? WHERE id=? AND state=0");
   u.Bind(1, size).Bind(2, JobId);
   u.Step();

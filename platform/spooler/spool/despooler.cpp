@@ -319,6 +319,9 @@ class Despooler {
   void Record(const Send& s) {
     const DWORD id = s.id;
     const SendResult r = s.result;
+    // The outcome ends the send: it may use the room the store keeps for
+    // that, as the end of the job's document did.
+    SysDbKeptRoom room;
     if (SysRootDir() != s.root || r == SendResult::kStopped) {
       if (SysRootDir() == s.root) {
         SysStmt u("UPDATE spl_jobs SET state=1, owner_pid=0 WHERE id=?");

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/resource.h>
 #include <sys/statvfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -79,6 +81,51 @@ TEST(FailedJob, DocumentThatFindsNoRoomLeavesTheQueue) {
   EXPECT_EQ(sqlite3_column_int(q, 0), 0) << "the failed document's job is still queued";
   sqlite3_finalize(q);
   sqlite3_close(store);
+}
+
+// The jobs in a root's store, read directly (no look at the queue, which
+// would drop the rows of ended runs); -1 when it cannot be read.
+int StoredJobs(const std::string& db) {
+  sqlite3* store = nullptr;
+  sqlite3_stmt* q = nullptr;
+  int n = -1;
+  if (sqlite3_open_v2(db.c_str(), &store, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+      sqlite3_prepare_v2(store, "SELECT count(*) FROM spl_jobs", -1, &q, nullptr) == SQLITE_OK &&
+      sqlite3_step(q) == SQLITE_ROW)
+    n = sqlite3_column_int(q, 0);
+  sqlite3_finalize(q);
+  sqlite3_close(store);
+  return n;
+}
+
+// Under a file-size limit smaller than the root's store, the store's log
+// reaches the limit while a page of large images is spooled.  The run ends
+// with the failure said, and the document's job has left the store by then.
+TEST(FailedJob, DocumentStoppedByTheFileSizeLimitLeavesTheQueue) {
+  for (const rlim_t kib : {150, 200, 250}) {
+    SCOPED_TRACE(std::to_string(kib) + " KiB");
+    vx::test::TempSysRoot root;
+    const std::string log = root.path() + "/run.log";
+    std::string exe = VXPRINT_EXE, out = "--out", first = root.path() + "/first.prn",
+                second = root.path() + "/second.prn", vector = std::string(VX_DOCUMENTS_DIR) + "/vector.pdf",
+                images = std::string(VX_DOCUMENTS_DIR) + "/images.pdf", envRoot = "VX_SYSROOT=" + root.path(),
+                envPath = "PATH=/usr/bin:/bin";
+    char* install[] = {exe.data(), out.data(), first.data(), vector.data(), nullptr};
+    char* print[] = {exe.data(), out.data(), second.data(), images.data(), nullptr};
+    char* env[] = {envRoot.data(), envPath.data(), nullptr};
+    ASSERT_EQ(vx::test::RunProcess(install, env, log.c_str()), 0) << Text(log);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const struct rlimit limit {kib << 10, kib << 10};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      _exit(vx::test::RunProcess(print, env, log.c_str()));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1) << Text(log);
+    EXPECT_EQ(StoredJobs(root.path() + "/system.db"), 0) << "the failed document's job is still queued";
+  }
 }
 
 }  // namespace
