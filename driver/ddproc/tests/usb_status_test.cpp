@@ -111,10 +111,15 @@ TEST_F(UsbStatus, QueryReadsTheDeviceAnswerAndMapsIt) {
   ASSERT_EQ(stat(folder.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 077, 0u);
 
-  // The status job is gone from the queue.
+  // The status job leaves the queue: cancelled while the spooler may still
+  // be sending it, it goes once the send has ended.
   DWORD need = 0, got = 0;
-  EXPECT_TRUE(EnumJobsW(printer_, 0, 10, 1, nullptr, 0, &need, &got));
-  EXPECT_EQ(got, 0u);
+  bool empty = false;
+  for (int i = 0; i < 200 && !empty; ++i) {
+    empty = EnumJobsW(printer_, 0, 10, 1, nullptr, 0, &need, &got) && got == 0;
+    if (!empty) Sleep(50);
+  }
+  EXPECT_TRUE(empty) << need << " bytes of jobs left";
 
   EXPECT_EQ(Proc<ModelFn>("DDProc_IsSupportModel_USB")(printer_, block), 1);
   struct OptCase { const char* name; const char* want; } opts[] = {

@@ -20,9 +20,11 @@ struct Record {
   std::vector<std::pair<HGLOBAL, const char*>> blocks;
 };
 
+// The module's record: made at its first use, and freed with the module
+// when it is unloaded (a module loaded again starts a new one).
 Record& TheRecord() {
-  static Record* record = new Record;  // lives until the module is unloaded
-  return *record;
+  static Record record;
+  return record;
 }
 
 std::string (*g_modelNamer)() = nullptr;
