@@ -407,6 +407,19 @@ TEST_F(Setwright, ImportRefusesEveryValueTheSheetWouldNotTake) {
   ASSERT_EQ(Settings("ZUDEROV_SettingExport", "Office B", "good-after.ini"), 0u);
   EXPECT_EQ(Read("good-after.ini").at(u"OEMDEV").at(u"nScale"), u"400");
   EXPECT_EQ(Read("good-after.ini").at(u"OEMDEV").at(u"nCopies"), u"9999");
+  // Papers the sheet adds to the model's list are taken: the custom size, a
+  // custom paper of the printer and a form of the spooler.
+  for (const char16_t* paper : {u"256", u"512", u"521", u"4097"}) {
+    SCOPED_TRACE(vx::ToUtf8(paper));
+    SettingsDoc* own = SetDoc_Load(vx::WindowsPath(work_ + "/base.ini").c_str());
+    ASSERT_NE(own, nullptr);
+    ASSERT_TRUE(SetDoc_SetRaw(own, u"OEMDEV", u"nPaperSize", paper));
+    ASSERT_TRUE(SetDoc_Save(own, vx::WindowsPath(work_ + "/paper.ini").c_str()));
+    SetDoc_Free(own);
+    EXPECT_EQ(Settings("ZUDEROV_SettingImport", "Office B", "paper.ini"), 0u);
+    ASSERT_EQ(Settings("ZUDEROV_SettingExport", "Office B", "paper-after.ini"), 0u);
+    EXPECT_EQ(Read("paper-after.ini").at(u"OEMDEV").at(u"nPaperSize"), paper);
+  }
 }
 
 }  // namespace

@@ -70,6 +70,13 @@ struct SampleSheet {
     const OEMDEV* defaults = Sheet_InitDefaultPrivateDevMode(&context);
     if (!defaults) return false;
     *Sheet_GetPrivateDevMode(&context) = *defaults;
+    // The printer's options as the sheet reads them (what Configure stored,
+    // else what the model installs): a sheet without any would have every
+    // tray and unit taken away.
+    const DevOption* options = Sheet_LoadDefaultDevOption(&context);
+    DevOption* sheetOptions = Sheet_GetDeviceOptions(&context);
+    if (!options || !sheetOptions) return false;
+    *sheetOptions = *options;
     return true;
   }
 };

@@ -11,6 +11,7 @@
 #include "constraint/engine/cst_binding.h"
 #include "constraint/engine/cst_items.h"
 #include "constraint/engine/cst_lookup.h"
+#include "constraint/engine/cst_paper.h"
 #include "context/model_context.h"
 #include "devcap/devcap.h"
 #include "features/option_records.h"
@@ -105,6 +106,16 @@ bool Offered(const OptionRecord* list, int32_t value) {
   return false;
 }
 
+// A paper the sheet adds to the model's list of its own: the custom size,
+// one of the printer's custom papers, or a form of the spooler (the form
+// bit with the form's place in the spooler's list below it).
+bool SheetsOwnPaper(const ConstraintItem& item, int32_t value) {
+  if (!Cst_WideEqualsNoCase(item.szKeyword, "PaperSize") && !Cst_WideEqualsNoCase(item.szKeyword, "OutPaperSize"))
+    return false;
+  const bool form = (value & ~0xFFF) == kPaperFormFlag && (value & 0xFFF) != 0;
+  return value == kPaperUser || (value >= kPaperSlotFirst && value <= kPaperSlotLast) || form;
+}
+
 bool IsList(const ConstraintItem& item) {
   return (item.nCtrlKind == kCstCtrlCombo || item.nCtrlKind == kCstCtrlList || item.nCtrlKind == kCstCtrlRadio) &&
          item.pOptions;
@@ -145,7 +156,7 @@ void EachBoundSetting(const OEMDEV* dev, Visit visit) {
     if (IsList(item)) {
       // A list's range is the value itself when offered, else empty.
       const int32_t value = Cst_ReadTypedValue(at, item.nValueType);
-      const bool offered = Offered(item.pOptions, value);
+      const bool offered = Offered(item.pOptions, value) || SheetsOwnPaper(item, value);
       visit(item, offset, width, value, true, offered ? value : 1, offered ? value : 0, isDefault(offset, width));
       continue;
     }

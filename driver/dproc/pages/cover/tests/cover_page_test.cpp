@@ -271,8 +271,13 @@ TEST_F(CoverPage, EmfSpoolingLocksThePerPageGroupOnlyWhenEveryConditionHolds) {
     cap().bCapEMFSpool = c.modelSwitch;
     ASSERT_TRUE(reach.Set(u"Office", c.oldSystem, c.keyMissing));
     vx::SetExecutableWindowsPath(c.bridgeProcess ? u"C:\\Windows\\SysWOW64\\SPLWOW64.EXE" : ownProgram);
+    // The device's notices are off: with them on, the bridge process's
+    // opening takes the per-page setting off itself, with its notice.
     for (const PageContext *sheet : {&sheet_.context, &host.context})
-      if (DevOption *device = Sheet_GetDeviceOptions(sheet)) device->EMFSpool = c.deviceSetting;
+      if (DevOption *device = Sheet_GetDeviceOptions(sheet)) {
+        device->EMFSpool = c.deviceSetting;
+        device->DisplayConstMsg = 0;
+      }
     Sheet_GetPrivateDevMode(context)->CoverMFP.bUsePerPageSet = 1;
     const HWND opened = Open(context);
     vx::SetExecutableWindowsPath(ownProgram);

@@ -12,11 +12,13 @@
 
 #include "doc_sheet_session.h"
 #include "easyset/easyset_store.h"
+#include "paper_lists/paper_lists.h"
 #include "transfer/easyset_record.h"
 #include "transfer/sections/oemdev_section.h"
 #include "transfer/document/settings_doc.h"
 #include "transfer/document/settings_header.h"
 #include "vx/gdi_surface.h"
+#include "vx/text.h"
 
 namespace {
 
@@ -40,11 +42,14 @@ class EasySetAreaSheet : public ::testing::Test {
     vx::ui::ResetScript();
   }
   // Stores a shared favourite named `name` of the printer's defaults with
-  // the duplex setting changed.
-  static BYTE StoreFavourite(DocSheetSession& session, const char16_t* name) {
+  // the duplex setting changed, and whatever else `change` changes, with
+  // the groups `restore` names restored when it is chosen.
+  template <typename Change>
+  static BYTE StoreFavourite(DocSheetSession& session, const char16_t* name, Change change, RestoreItems restore = {}) {
     std::unique_ptr<DocDMode> defaults = session.Defaults();
     OEMDEV dev = defaults->oemDev;
     dev.nDuplex = dev.nDuplex == 1 ? 2 : 1;
+    change(dev);
     SettingsDoc* doc = SetDoc_Create();
     SettingsHeader header{};
     SetIO_FillHeader(&header, name, u"Both sides", u"VX-C4030", u"");
@@ -53,12 +58,15 @@ class EasySetAreaSheet : public ::testing::Test {
     EasySetRecord* record = EasySet_BlobFromDoc(doc);
     SetDoc_Free(doc);
     EXPECT_NE(record, nullptr);
-    if (record) record->header.restoreItems = {};
+    if (record) record->header.restoreItems = restore;
     EasySetList* list = EasySet_CreateList();
     EXPECT_TRUE(EasySet_Append(list, record, 0));
     EXPECT_TRUE(EasySet_WriteSharedList(list, session.printer()));
     EasySet_FreeList(list);
     return dev.nDuplex;
+  }
+  static BYTE StoreFavourite(DocSheetSession& session, const char16_t* name) {
+    return StoreFavourite(session, name, [](OEMDEV&) {});
   }
 };
 
@@ -124,6 +132,47 @@ TEST_F(EasySetAreaSheet, AChosenFavouriteIsAppliedKeptAndSelectedAgain) {
   std::u16string shown;
   session.Run(S::kBasics, third.get(), [&](HWND, HWND page) { shown = ComboText(page); }, changed.get());
   EXPECT_EQ(shown, u"Untitled");
+}
+
+// A favourite's paper that the sheet adds to the model's list (the custom
+// size, a custom paper the printer has registered) is the favourite's own: choosing it keeps the
+// paper, with no word of fitting it to the printer.
+TEST_F(EasySetAreaSheet, AChosenFavouriteKeepsTheSheetsOwnPaper) {
+  DocSheetSession session;
+  ASSERT_TRUE(session.ready());
+  // A custom paper the printer has registered (its own id, 512 to 521).
+  CustomPaperData registered{};
+  registered.nCount = 1;
+  CustomPaperEntry& flyer = registered.entries[0];
+  memcpy(flyer.szPaperName, u"Flyer", 5 * sizeof(char16_t));
+  flyer.nWidth = 200000, flyer.nLength = 250000;
+  flyer.nImageLeft = flyer.nImageTop = 4200;
+  flyer.nImageRight = flyer.nWidth - 4200, flyer.nImageBottom = flyer.nLength - 4200;
+  flyer.nPaperId = 512;
+  ASSERT_EQ(CustomPaper_Write(session.printer(), &registered), 1);
+  const struct {
+    const char16_t* name;
+    int16_t paper;
+  } papers[] = {{u"Custom size", 256}, {u"Flyer paper", 512}};
+  RestoreItems paperToo{};
+  paperToo.item[kRestorePaperSize] = 1;
+  for (const auto& p : papers) {
+    SCOPED_TRACE(vx::ToUtf8(p.name));
+    StoreFavourite(session, p.name, [&](OEMDEV& dev) {
+      dev.nPaperSize = p.paper;
+      dev.sizInUserDefPaperMM = {2000, 2800};
+    }, paperToo);
+    auto out = std::make_unique<DocDMode>();
+    session.Run(S::kBasics, out.get(), [&](HWND sheet, HWND page) {
+      const int at = S::FindItem(page, kCombo, p.name);
+      ASSERT_GE(at, 0);
+      ASSERT_TRUE(vx::ui::Pick(GetDlgItem(page, kCombo), at));
+      EXPECT_EQ(ComboText(page), p.name);
+      vx::ui::Press(IDOK)(sheet);
+    });
+    EXPECT_EQ(out->oemDev.nPaperSize, p.paper);
+    EXPECT_EQ(std::u16string(out->oemDev.szEasySetName), p.name);
+  }
 }
 
 }  // namespace

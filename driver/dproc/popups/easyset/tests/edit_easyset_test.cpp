@@ -63,9 +63,6 @@ class EditEasySet : public ::testing::Test {
     ui::ResetScript();
     ASSERT_TRUE(sample_.Select());
     ASSERT_TRUE(sheet_.Init(sample_.printer, false));
-    // The printer's options as the model installs them: an import meets
-    // them, and a sheet without any would have every tray taken away.
-    *Sheet_GetDeviceOptions(&sheet_.context) = Ctx_Current()->defaultDevOption;
     EasySetPopups_Install();
     vx::SetSysSetting("spooler.admins", "*");
     list_ = EasySet_CreateList();
