@@ -1014,7 +1014,8 @@ const std::vector<std::array<const char*, 3>> kBrings = {
     {"OpCoverSheetUnit", "PIFrontCover", "PIFrontCoverON"}, {"OpCoverSheetUnit", "PIBackCover", "PIBackCoverON"},
     {"OpZFoldUnit", "Folding_op", "ZFold"},          {"OpInTrayUnit", "InTray", "InTrayLCT"},
     {"OpCoverSheetUnit", "PerPageListPaperSrc", "PPSPITray1"}, {"OpCoverSheetUnit", "PerPageListPaperSrc", "PPSPITray2"},
-    {"OpInTrayUnit", "CC_CopyTrayLCT", "CC_CopyTrayLCTON"}};
+    {"OpInTrayUnit", "CC_CopyTrayLCT", "CC_CopyTrayLCTON"},
+    {"DevFinisher", "PerPageListStaple", "PPS_StapleLeftTop"},  {"DevFinisher", "PerPageListStaple", "PPS_StapleRightTop"}};
 // The lists of the sheet and its popups that feed paper from a tray.
 const char* const kSourceLists[] = {"InTray", "FCoverTray", "BCoverTray", "OHPIntTray", "PerPageListPaperSrc"};
 
@@ -1223,6 +1224,7 @@ const std::map<std::string, Way>& Ways() {
       {"PIFrontCover", {kCover, 1216, true, nullptr}},
       {"PIBackCover", {kCover, 1157, true, nullptr}},
       {"PerPageListPaperSrc", {kCover, kPerPageValue, false, PerPageEntry, nullptr, PerPageValue(u"Paper Source")}},
+      {"PerPageListStaple", {kCover, kPerPageValue, false, PerPageEntry, nullptr, PerPageValue(u"Staple")}},
       {"CC_CopyTray1", {kCover, 3332, true, nullptr, nullptr, CarbonCopyTray(3332)}},
       {"CC_CopyTray2", {kCover, 3334, true, nullptr, nullptr, CarbonCopyTray(3334)}},
       {"CC_CopyTray3", {kCover, 3336, true, nullptr, nullptr, CarbonCopyTray(3336)}},

@@ -177,6 +177,7 @@ TEST_F(CoverSheet, PerPageRulesJudgeTheChangedColumn) {
     vx::ui::ResetScript();
     DocSheetSession session;
     ASSERT_TRUE(session.ready());
+    ASSERT_TRUE(session.SetDeviceOption(u"Finisher", u"Staple Finisher"));  // pages are stapled
     auto in = session.Defaults();
     in->oemDev.nBinding = c.binding;
     in->oemDev.CoverMFP.bUsePerPageSet = 1;
@@ -228,6 +229,7 @@ TEST_F(CoverSheet, PerPageStapleOffTheAutomaticEdgeIsSaid) {
     vx::ui::ResetScript();
     DocSheetSession session;
     ASSERT_TRUE(session.ready());
+    ASSERT_TRUE(session.SetDeviceOption(u"Finisher", u"Staple Finisher"));  // pages are stapled
     auto in = session.Defaults();
     ASSERT_EQ(in->oemDev.nBinding, 14) << "automatic";
     in->oemDev.nBinding = 16;  // right
