@@ -108,10 +108,16 @@ bool Offered(const OptionRecord* list, int32_t value) {
 
 // A paper the sheet adds to the model's list of its own: the custom size,
 // one of the printer's custom papers, or a form of the spooler (the form
-// bit with the form's place in the spooler's list below it).
+// bit with the form's place in the spooler's list below it).  Only where
+// the paper item still holds the model's list: an open sheet has put its
+// own list there, which names exactly the papers this printer has.
 bool SheetsOwnPaper(const ConstraintItem& item, int32_t value) {
-  if (!Cst_WideEqualsNoCase(item.szKeyword, "PaperSize") && !Cst_WideEqualsNoCase(item.szKeyword, "OutPaperSize"))
-    return false;
+  const CmnDevCap* cap = Ctx_Current() ? Ctx_Current()->devCap : nullptr;
+  if (!cap) return false;
+  const void* modelList = nullptr;
+  if (Cst_WideEqualsNoCase(item.szKeyword, "PaperSize")) modelList = cap->pPaperSize;
+  else if (Cst_WideEqualsNoCase(item.szKeyword, "OutPaperSize")) modelList = cap->pOutPaperSize;
+  if (!modelList || static_cast<const void*>(item.pOptions) != modelList) return false;
   const bool form = (value & ~0xFFF) == kPaperFormFlag && (value & 0xFFF) != 0;
   return value == kPaperUser || (value >= kPaperSlotFirst && value <= kPaperSlotLast) || form;
 }

@@ -135,8 +135,8 @@ TEST_F(EasySetAreaSheet, AChosenFavouriteIsAppliedKeptAndSelectedAgain) {
 }
 
 // A favourite's paper that the sheet adds to the model's list (the custom
-// size, a custom paper the printer has registered) is the favourite's own: choosing it keeps the
-// paper, with no word of fitting it to the printer.
+// size, a custom paper the printer has registered) is the favourite's own:
+// choosing it keeps the paper, with no word of fitting it to the printer.
 TEST_F(EasySetAreaSheet, AChosenFavouriteKeepsTheSheetsOwnPaper) {
   DocSheetSession session;
   ASSERT_TRUE(session.ready());
@@ -173,6 +173,19 @@ TEST_F(EasySetAreaSheet, AChosenFavouriteKeepsTheSheetsOwnPaper) {
     EXPECT_EQ(out->oemDev.nPaperSize, p.paper);
     EXPECT_EQ(std::u16string(out->oemDev.szEasySetName), p.name);
   }
+  // A custom paper the printer no longer has is not the favourite's to
+  // keep: chosen, the paper takes the model's own, and the user is told.
+  StoreFavourite(session, u"Gone paper", [](OEMDEV& dev) { dev.nPaperSize = 519; }, paperToo);
+  const size_t boxes = vx::ui::MessageBoxes().size();
+  auto out = std::make_unique<DocDMode>();
+  session.Run(S::kBasics, out.get(), [&](HWND sheet, HWND page) {
+    const int at = S::FindItem(page, kCombo, u"Gone paper");
+    ASSERT_GE(at, 0);
+    ASSERT_TRUE(vx::ui::Pick(GetDlgItem(page, kCombo), at));
+    vx::ui::Press(IDOK)(sheet);
+  });
+  EXPECT_EQ(out->oemDev.nPaperSize, session.Defaults()->oemDev.nPaperSize);
+  EXPECT_GT(vx::ui::MessageBoxes().size(), boxes);
 }
 
 }  // namespace
