@@ -7,6 +7,8 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
+#include <iterator>
 
 #include "constraint/engine/cst_binding.h"
 #include "constraint/engine/cst_items.h"
@@ -17,6 +19,7 @@
 #include "features/option_records.h"
 #include "ranges/ranges.h"
 #include "records/prndev.h"
+#include "transfer/sections/list_sections.h"
 
 namespace {
 
@@ -91,6 +94,27 @@ const Bound kBounds[] = {
     {"ColAdj_Saturation",
      [](const OEMDEV&, bool, int32_t* lo, int32_t* hi) { Pair(Cap_GetSaturationMin(), Cap_GetSaturationMax(), lo, hi); }},
 };
+
+// Numbers a dialog bounds whatever item of the model names them, by their
+// field: the dialog's own range holds for every model.
+struct FieldBound {
+  size_t offset, width;
+  Range range;
+};
+#define FIELD(f) offsetof(OEMDEV, f), sizeof(std::declval<OEMDEV>().f)
+void Fixed(int32_t lo, int32_t hi, int32_t* a, int32_t* b) { Pair(lo, hi, a, b); }
+const FieldBound kFieldBounds[] = {
+    {FIELD(WmkInfo.wSize), [](const OEMDEV&, bool, int32_t* lo, int32_t* hi) { Fixed(kWmkSizeMin, kWmkSizeMax, lo, hi); }},
+    {FIELD(WmkInfo.nAngle),
+     [](const OEMDEV&, bool, int32_t* lo, int32_t* hi) { Fixed(-kWmkAngleLimit, kWmkAngleLimit, lo, hi); }},
+    {FIELD(WmkInfo.ptWmkPos.x),
+     [](const OEMDEV&, bool, int32_t* lo, int32_t* hi) { Fixed(-kWmkPositionLimit, kWmkPositionLimit, lo, hi); }},
+    {FIELD(WmkInfo.ptWmkPos.y),
+     [](const OEMDEV&, bool, int32_t* lo, int32_t* hi) { Fixed(-kWmkPositionLimit, kWmkPositionLimit, lo, hi); }},
+    {FIELD(dwStartNumber), [](const OEMDEV&, bool, int32_t* lo, int32_t* hi) { Cap_GetShareNumberRange(lo, hi); }},
+    {FIELD(dwHFE_StartNumber), [](const OEMDEV&, bool, int32_t* lo, int32_t* hi) { Cap_GetShareNumberRange(lo, hi); }},
+};
+#undef FIELD
 #undef AT
 
 const Bound* BoundOf(const ConstraintItem& item) {
@@ -122,8 +146,19 @@ bool SheetsOwnPaper(const ConstraintItem& item, int32_t value) {
   return value == kPaperUser || (value >= kPaperSlotFirst && value <= kPaperSlotLast) || form;
 }
 
+// An item standing for a field no item of the model names: its keyword is
+// the field's key.
+ConstraintItem FieldItem(const char* key) {
+  ConstraintItem item{};
+  for (size_t i = 0; key[i] && i + 1 < std::size(item.szKeyword); ++i) item.szKeyword[i] = static_cast<WCHAR>(key[i]);
+  return item;
+}
+
+// A setting chosen from the model's list: a drop-down, a list, radio
+// buttons, or a check box whose two states the model's list names.
 bool IsList(const ConstraintItem& item) {
-  return (item.nCtrlKind == kCstCtrlCombo || item.nCtrlKind == kCstCtrlList || item.nCtrlKind == kCstCtrlRadio) &&
+  return (item.nCtrlKind == kCstCtrlCombo || item.nCtrlKind == kCstCtrlList || item.nCtrlKind == kCstCtrlRadio ||
+          item.nCtrlKind == kCstCtrlCheck) &&
          item.pOptions;
 }
 
@@ -157,6 +192,9 @@ void EachBoundSetting(const OEMDEV* dev, Visit visit) {
     const auto* at = static_cast<const uint8_t*>(item.pValue);
     if (at < base || at >= base + sizeof(OEMDEV)) continue;
     const size_t offset = static_cast<size_t>(at - base);
+    // A position in the settings' own forms or watermarks is held against
+    // those lists when they are stored, never against the model's.
+    if (Settings_IsListPosition(offset)) continue;
     const size_t width = Cst_ValueWidth(item.nValueType);
     if (!width) continue;
     if (IsList(item)) {
@@ -164,6 +202,11 @@ void EachBoundSetting(const OEMDEV* dev, Visit visit) {
       const int32_t value = Cst_ReadTypedValue(at, item.nValueType);
       const bool offered = Offered(item.pOptions, value) || SheetsOwnPaper(item, value);
       visit(item, offset, width, value, true, offered ? value : 1, offered ? value : 0, isDefault(offset, width));
+      continue;
+    }
+    if (item.nCtrlKind == kCstCtrlCheck) {
+      // A check box the model gives no list is on (1) or off (0).
+      visit(item, offset, width, Cst_ReadTypedValue(at, item.nValueType), false, 0, 1, isDefault(offset, width));
       continue;
     }
     const Bound* b = item.nCtrlKind == kCstCtrlEdit ? BoundOf(item) : nullptr;
@@ -181,6 +224,13 @@ void EachBoundSetting(const OEMDEV* dev, Visit visit) {
       visit(item, fields[i].offset, width, Cst_ReadTypedValue(base + fields[i].offset, item.nValueType), false, lo, hi,
             isDefault(fields[i].offset, width));
     }
+  }
+  for (const FieldBound& f : kFieldBounds) {
+    OemDevValue value{};
+    int32_t lo = 0, hi = 0;
+    f.range(*copy, false, &lo, &hi);
+    if (!SetIO_OEMDEVKeyAt(copy.get(), f.offset, &value)) continue;
+    visit(FieldItem(value.key), f.offset, f.width, value.value, false, lo, hi, isDefault(f.offset, f.width));
   }
 }
 

@@ -92,7 +92,7 @@ struct Session {
   int ReadFile() {
     refused = false;
     doc = SetDoc_Load(path);
-    if (!doc) return kXferFileNotRead;
+    if (!doc || SetDoc_HasBrokenLine(doc)) return kXferFileNotRead;
     OemDevValue wrapped{};
     const RestoreItems all = {{1, 1, 1, 1, 1, 1, 1, 1}};
     const bool wraps = SetIO_FindOEMDEVOverflow(doc, 1, &all, &wrapped);
