@@ -380,6 +380,8 @@ TEST_F(SettingsTransfer, EveryNumberIsKeptAtItsEndsAndRefusedPastThem) {
   // Positions in the lists the file carries with it: held against those
   // lists when they are stored, so any number is taken.
   const std::set<std::string> ownListPositions = {"wWmkListPos", "nFormListPos", "nFormListPos2p"};
+  // The overlay is turned off where the file brings no form to print.
+  const std::set<std::string> offWithoutForms = {"bOverlay"};
   // Fields the import does not yet hold to what the sheet takes: each is a
   // fault still open, and leaves this list when it is mended.
   const std::set<std::string> notYetBounded = {
@@ -461,7 +463,8 @@ TEST_F(SettingsTransfer, EveryNumberIsKeptAtItsEndsAndRefusedPastThem) {
       const auto [kept, why] = with("Office C", key, end);
       const DocMap now = kept == 0 ? Snapshot("Office C") : DocMap{};
       const std::string back = now.count("OEMDEV") && now.at("OEMDEV").count(key) ? now.at("OEMDEV").at(key) : "?";
-      if (kept != 0 || back != std::to_string(end))
+      const bool ruled = offWithoutForms.count(key) && back == "0";
+      if (kept != 0 || (back != std::to_string(end) && !ruled))
         faults += "\n" + key + "=" + std::to_string(end) + ": answered " + std::to_string(kept) + " \"" + why +
                   "\", stored " + back;
     }

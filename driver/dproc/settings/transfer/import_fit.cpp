@@ -154,11 +154,8 @@ ConstraintItem FieldItem(const char* key) {
   return item;
 }
 
-// A setting chosen from the model's list: a drop-down, a list, radio
-// buttons, or a check box whose two states the model's list names.
 bool IsList(const ConstraintItem& item) {
-  return (item.nCtrlKind == kCstCtrlCombo || item.nCtrlKind == kCstCtrlList || item.nCtrlKind == kCstCtrlRadio ||
-          item.nCtrlKind == kCstCtrlCheck) &&
+  return (item.nCtrlKind == kCstCtrlCombo || item.nCtrlKind == kCstCtrlList || item.nCtrlKind == kCstCtrlRadio) &&
          item.pOptions;
 }
 
@@ -205,8 +202,11 @@ void EachBoundSetting(const OEMDEV* dev, Visit visit) {
       continue;
     }
     if (item.nCtrlKind == kCstCtrlCheck) {
-      // A check box the model gives no list is on (1) or off (0).
-      visit(item, offset, width, Cst_ReadTypedValue(at, item.nValueType), false, 0, 1, isDefault(offset, width));
+      // A check box is off (0) or on (1), or holds a state the model's list
+      // of it names; its range is the value itself when it is one of these.
+      const int32_t value = Cst_ReadTypedValue(at, item.nValueType);
+      const bool state = value == 0 || value == 1 || Offered(item.pOptions, value);
+      visit(item, offset, width, value, false, state ? value : 0, state ? value : 1, isDefault(offset, width));
       continue;
     }
     const Bound* b = item.nCtrlKind == kCstCtrlEdit ? BoundOf(item) : nullptr;
