@@ -266,6 +266,13 @@ TEST_F(WatermarkDialog, ValidationMessagesKeepTheDialogOpen) {
           EXPECT_EQ(SendDlgItemMessageW(d, 1696, TBM_GETPOS, 0, 0), 0);
         }),
         Press(IDCANCEL)});
+  // The text is only drawn, never sent: quotation marks are taken.
+  const size_t boxes = vx::ui::MessageBoxes().size();
+  EXPECT_EQ(Open({Do([&](HWND d) { vx::ui::Type(GetDlgItem(d, 1678), u"\"DRAFT\""); }), Press(IDOK)}), IDOK);
+  EXPECT_EQ(vx::ui::MessageBoxes().size(), boxes);
+  WCHAR text[130] = {};
+  std::memcpy(text, settings().WmkInfo.szWmkStr, sizeof settings().WmkInfo.szWmkStr);
+  EXPECT_EQ(std::u16string(text), u"\"DRAFT\"");
 }
 
 TEST_F(WatermarkDialog, NewAddByAccessAndCounts) {
