@@ -408,7 +408,7 @@ TEST_F(SettingsTransfer, EveryNumberIsKeptAtItsEndsAndRefusedPastThem) {
       "nResoHV", "nResoV", "nRoundOffCol_ThresholdVal", "nScale", "nSelectTwoColors", "nSimCMYKGray",
       "nSimProfileMode", "nSingleSignOn", "nSmoothing", "nTABWidth_mm", "nThinning", "nTimeFormat", "rcMargin.bottom",
       "rcMargin.left", "rcMargin.right", "rcMargin.top", "sizInUserDefPaperIN.cx", "sizInUserDefPaperIN.cy",
-      "sizInUserDefPaperMM.cx", "sizInUserDefPaperMM.cy", "sizOutPaper.cx", "sizOutPaper.cy",
+      "sizOutPaper.cx", "sizOutPaper.cy",
       "sizOutUserDefPaperIN.cx", "sizOutUserDefPaperIN.cy", "sizOutUserDefPaperMM.cx", "sizOutUserDefPaperMM.cy",
       "sizPaper.cx", "sizPaper.cy", "sizServerPaper.cx", "sizServerPaper.cy", "wBookletMargin", "wBookletSheets"};
   // The same for every field of these records and tables.

@@ -18,6 +18,7 @@
 #include "devcap/devcap.h"
 #include "features/option_records.h"
 #include "ranges/ranges.h"
+#include "paper/custom_size.h"
 #include "records/prndev.h"
 #include "transfer/sections/list_sections.h"
 
@@ -103,6 +104,14 @@ struct FieldBound {
 };
 #define FIELD(f) offsetof(OEMDEV, f), sizeof(std::declval<OEMDEV>().f)
 void Fixed(int32_t lo, int32_t hi, int32_t* a, int32_t* b) { Pair(lo, hi, a, b); }
+// The custom paper's width or length in tenths of a millimetre, as the
+// custom size dialog takes it (its fields hold at most 32767).
+void CustomSize(bool length, int32_t* lo, int32_t* hi) {
+  const ModelContext* ctx = Ctx_Current();
+  SIZE min{}, max{};
+  Paper_GetCustomFieldRange(ctx ? ctx->devCap : nullptr, &min, &max);
+  Pair(length ? min.cy : min.cx, length ? max.cy : max.cx, lo, hi);
+}
 const FieldBound kFieldBounds[] = {
     {FIELD(WmkInfo.wSize), [](const OEMDEV&, bool, int32_t* lo, int32_t* hi) { Fixed(kWmkSizeMin, kWmkSizeMax, lo, hi); }},
     {FIELD(WmkInfo.nAngle),
@@ -111,6 +120,8 @@ const FieldBound kFieldBounds[] = {
      [](const OEMDEV&, bool, int32_t* lo, int32_t* hi) { Fixed(-kWmkPositionLimit, kWmkPositionLimit, lo, hi); }},
     {FIELD(WmkInfo.ptWmkPos.y),
      [](const OEMDEV&, bool, int32_t* lo, int32_t* hi) { Fixed(-kWmkPositionLimit, kWmkPositionLimit, lo, hi); }},
+    {FIELD(sizInUserDefPaperMM.cx), [](const OEMDEV&, bool, int32_t* lo, int32_t* hi) { CustomSize(false, lo, hi); }},
+    {FIELD(sizInUserDefPaperMM.cy), [](const OEMDEV&, bool, int32_t* lo, int32_t* hi) { CustomSize(true, lo, hi); }},
     {FIELD(dwStartNumber), [](const OEMDEV&, bool, int32_t* lo, int32_t* hi) { Cap_GetShareNumberRange(lo, hi); }},
     {FIELD(dwHFE_StartNumber), [](const OEMDEV&, bool, int32_t* lo, int32_t* hi) { Cap_GetShareNumberRange(lo, hi); }},
 };
