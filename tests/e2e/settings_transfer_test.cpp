@@ -172,7 +172,9 @@ class SettingsTransfer : public ::testing::Test {
              {"InterSheet2", "InterSheetListName", "\"Chapters\""},
              {"InterSheet2", "ISPerPageNum", "1"},
              {"InterSheet2", "ISPerPage1.szPageNumber", "\"1,5-9\""},
-             {"InterSheet2", "ISPerPage1.nStaple", "-1"},
+             {"InterSheet2", "ISPerPage1.nPaperSource", "32767"},
+             {"InterSheet2", "ISPerPage1.nPrintType", "1"},
+             {"InterSheet2", "ISPerPage1.nStaple", "255"},
              {"InterSheet2", "TabPaper.nGap", "12"},
              {"Watermark_Private", "WMInfoCnt", "1"},
              {"Watermark_Private", "WMInfo1.szWmkTitle", "\"Mine\""},
@@ -216,7 +218,7 @@ class SettingsTransfer : public ::testing::Test {
 
 TEST_F(SettingsTransfer, ExportThenImportRestoresEverySettingOnAnotherPrinter) {
   const std::string changed = ChangedFile();
-  ASSERT_EQ(import_("Office A", changed.c_str()), 0);
+  ASSERT_EQ(import_("Office A", changed.c_str()), 0) << message_(7);
   const DocMap a = Snapshot("Office A");
   // What the import stored comes back in the next export.
   EXPECT_EQ(a.at("OEMDEV").at("nCopies"), "3");
@@ -306,6 +308,10 @@ TEST_F(SettingsTransfer, FilesThatDoNotSuitAnswerTheirCodeAndChangeNothing) {
       {"copies -1", {{"OEMDEV", "nCopies", "-1"}}, 7},
       {"copies 99999999", {{"OEMDEV", "nCopies", "99999999"}}, 7},
       {"no copies", {{"OEMDEV", "nCopies", "0"}}, 7},
+      // A per-page entry holds in each column what the model's list offers.
+      {"per-page tray", {{"InterSheet2", "ISPerPage1.nPaperSource", "12345"}}, 7},
+      {"per-page staple", {{"InterSheet2", "ISPerPage1.nStaple", "300"}}, 7},
+      {"per-page print type", {{"InterSheet2", "ISPerPage1.nPrintType", "99"}}, 7},
       // A line ended by a lone line feed would hide the key of the next.
       {"a lone line feed", {{"OEMDEV", "nCopies", "3\nnDuplex=2"}}, 7},
   };

@@ -19,7 +19,9 @@
 #include "features/option_records.h"
 #include "ranges/ranges.h"
 #include "paper/custom_size.h"
+#include "per_page/per_page_records.h"
 #include "records/prndev.h"
+#include "transfer/document/settings_image.h"
 #include "transfer/sections/list_sections.h"
 
 namespace {
@@ -298,4 +300,32 @@ void Import_NameRange(const OEMDEV* dev, OemDevValue* wrapped) {
     wrapped->min = listed ? 1 : lo;
     wrapped->max = listed ? 0 : hi;
   });
+}
+
+bool Import_FindUnfitPerPageValue(const SettingsImage* image, OemDevValue* out) {
+  if (!image || !out) return false;
+  struct Column {
+    int kind;
+    const char* key;
+  } const columns[] = {{kPpsKindPrintType, "nPrintType"}, {kPpsKindPaperSource, "nPaperSource"},
+                       {kPpsKindStaple, "nStaple"},       {kPpsKindStapleEnd, "fgStapleEnd"},
+                       {kPpsKindHolePunch, "nHolePunch"}, {kPpsKindTabPaper, "fgUseTabPaper"}};
+  for (const PerPageList* list : image->perPage) {
+    if (!list || !list->entries) continue;
+    for (DWORD n = 0; n < list->count; ++n) {
+      PerPageEntry e;
+      memcpy(&e, list->entries + size_t(n) * kPerPageEntrySize, sizeof e);
+      for (const Column& c : columns) {
+        const OptionRecord* options = PerPage_KindOptions(c.kind);
+        const int32_t value = PerPage_KindValue(e, c.kind);
+        if (!options || Offered(options, value)) continue;
+        *out = OemDevValue{};
+        snprintf(out->key, sizeof out->key, "ISPerPage%u.%s", unsigned(n + 1), c.key);
+        out->value = value;
+        out->min = 1, out->max = 0;
+        return true;
+      }
+    }
+  }
+  return false;
 }

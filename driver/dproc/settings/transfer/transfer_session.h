@@ -103,7 +103,9 @@ struct Session {
       return Refuse(wrapped);
     }
     const std::vector<ImportSetting> unfit = Import_FindUnfitValues(oem);
-    return unfit.empty() ? kXferOk : Refuse(unfit.front().field);
+    if (!unfit.empty()) return Refuse(unfit.front().field);
+    OemDevValue entry{};
+    return Import_FindUnfitPerPageValue(image, &entry) ? Refuse(entry) : kXferOk;
   }
   int Refuse(const OemDevValue& value) {
     refused = true;
