@@ -336,6 +336,18 @@ TEST_F(SettingsTransfer, FilesThatDoNotSuitAnswerTheirCodeAndChangeNothing) {
   for (int code : {16, -1, 1000}) EXPECT_STREQ(message_(code), "The settings cannot be transferred (unknown error).");
 }
 
+// A watermark colour picked in the colour chooser (its mark 0xFF000000
+// with the colour below it) is one the colour list offers: a file holding
+// it comes back in as it stands.
+TEST_F(SettingsTransfer, AChosenWatermarkColourIsTaken) {
+  const std::string f = File("colour.txt");
+  ASSERT_EQ(export_("Office A", f.c_str()), 0);
+  const std::string chosen = std::to_string(int32_t(0xFF123456u));
+  Edit(f, {{"OEMDEV", "WmkInfo.crColor", chosen}});
+  ASSERT_EQ(import_("Office B", f.c_str()), 0) << message_(7);
+  EXPECT_EQ(Snapshot("Office B").at("OEMDEV").at("WmkInfo.crColor"), chosen);
+}
+
 // The watermark a file chose is a position in the watermark rows the file
 // carries, whichever row it is (a private one the file adds too); only a
 // position beyond them all goes back to the first.

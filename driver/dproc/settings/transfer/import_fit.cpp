@@ -143,6 +143,18 @@ bool Offered(const OptionRecord* list, int32_t value) {
   return false;
 }
 
+// A colour list offers, besides its colours, every colour its chooser
+// entry lets the user pick.
+constexpr int32_t kColourValue = 10;
+constexpr uint32_t kChosenColourForm = 0xFF000000u;  // as the chooser stores its colour
+bool ColourOffered(const OptionRecord* list, int32_t value) {
+  if ((uint32_t(value) & kChosenColourForm) != kChosenColourForm) return false;
+  for (const OptionRecord* e = list; e && e->keyword[0] && e->size;
+       e = reinterpret_cast<const OptionRecord*>(reinterpret_cast<const uint8_t*>(e) + e->size))
+    if (uint32_t(e->value) >= kChosenColourMark) return true;
+  return false;
+}
+
 // A paper the sheet adds to the model's list of its own: the custom size,
 // one of the printer's custom papers, or a form of the spooler (the form
 // bit with the form's place in the spooler's list below it).  Only where
@@ -210,7 +222,8 @@ void EachBoundSetting(const OEMDEV* dev, Visit visit) {
     if (IsList(item)) {
       // A list's range is the value itself when offered, else empty.
       const int32_t value = Cst_ReadTypedValue(at, item.nValueType);
-      const bool offered = Offered(item.pOptions, value) || SheetsOwnPaper(item, value);
+      const bool offered = Offered(item.pOptions, value) || SheetsOwnPaper(item, value) ||
+                           (item.nValueType == kColourValue && ColourOffered(item.pOptions, value));
       visit(item, offset, width, value, true, offered ? value : 1, offered ? value : 0, isDefault(offset, width));
       continue;
     }
