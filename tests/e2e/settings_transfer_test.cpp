@@ -551,6 +551,8 @@ TEST_F(SettingsTransfer, SharedMyTabArrangementGoesToThePrinter) {
 TEST_F(SettingsTransfer, DefaultSettingStoresInstallDefaultsAndLeavesTheLiveSettings) {
   auto defaults = Bind<TransferFn>("ZUDEROV_DefaultSetting");
   const std::string changed = ChangedFile();
+  // A watermark other than the first, as a driver update carries it over.
+  Edit(changed, {{"OEMDEV", "wWmkListPos", "1"}});
   const DocMap before = Snapshot("Office B");
   auto data = [](HANDLE h, const char16_t* name) {
     DWORD type = 0, need = 0;
@@ -575,6 +577,7 @@ TEST_F(SettingsTransfer, DefaultSettingStoresInstallDefaultsAndLeavesTheLiveSett
   OEMDEV o;
   memcpy(&o, oem.data(), sizeof o);
   EXPECT_EQ(o.nCopies, 3);
+  EXPECT_EQ(o.wWmkListPos, 1);
   EXPECT_EQ(o.byEasySetKind, 0);
   EXPECT_EQ(OEMDev_CalcChecksum(&o), o.dwChecksum);
   EXPECT_EQ(data(b, u"DefaultDevOption").size(), sizeof(DevOption));

@@ -453,6 +453,10 @@ TEST_F(EditEasySetImport, ValuesTheSheetWouldNotTakeRefuseTheFile) {
     EXPECT_NE(said.find(u"1 to 9999"), std::u16string::npos) << vx::ToUtf8(said);
     EXPECT_EQ(Names(list_), (std::vector<std::u16string>{u"p:Alpha"}));
   }
+  // A list value that would wrap is named as no list's.
+  ui::ResetScript();
+  EXPECT_EQ(Import(File({{u"nOutBin", u"70000"}})),
+            u"The Easy Set holds nOutBin=70000, which no list of this printer offers. It cannot be imported.\n");
   // A line ended by a lone line feed would hide the key of the next line.
   ui::ResetScript();
   EXPECT_EQ(Import(File({{u"nCopies", u"3\nnDuplex=2"}})), u"The Easy Set could not be imported.\n");
