@@ -7,11 +7,15 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
+#include <regex>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -168,7 +172,9 @@ class SettingsTransfer : public ::testing::Test {
              {"InterSheet2", "InterSheetListName", "\"Chapters\""},
              {"InterSheet2", "ISPerPageNum", "1"},
              {"InterSheet2", "ISPerPage1.szPageNumber", "\"1,5-9\""},
-             {"InterSheet2", "ISPerPage1.nStaple", "-1"},
+             {"InterSheet2", "ISPerPage1.nPaperSource", "32767"},
+             {"InterSheet2", "ISPerPage1.nPrintType", "1"},
+             {"InterSheet2", "ISPerPage1.nStaple", "255"},
              {"InterSheet2", "TabPaper.nGap", "12"},
              {"Watermark_Private", "WMInfoCnt", "1"},
              {"Watermark_Private", "WMInfo1.szWmkTitle", "\"Mine\""},
@@ -212,7 +218,7 @@ class SettingsTransfer : public ::testing::Test {
 
 TEST_F(SettingsTransfer, ExportThenImportRestoresEverySettingOnAnotherPrinter) {
   const std::string changed = ChangedFile();
-  ASSERT_EQ(import_("Office A", changed.c_str()), 0);
+  ASSERT_EQ(import_("Office A", changed.c_str()), 0) << message_(7);
   const DocMap a = Snapshot("Office A");
   // What the import stored comes back in the next export.
   EXPECT_EQ(a.at("OEMDEV").at("nCopies"), "3");
@@ -302,6 +308,12 @@ TEST_F(SettingsTransfer, FilesThatDoNotSuitAnswerTheirCodeAndChangeNothing) {
       {"copies -1", {{"OEMDEV", "nCopies", "-1"}}, 7},
       {"copies 99999999", {{"OEMDEV", "nCopies", "99999999"}}, 7},
       {"no copies", {{"OEMDEV", "nCopies", "0"}}, 7},
+      // A per-page entry holds in each column what the model's list offers.
+      {"per-page tray", {{"InterSheet2", "ISPerPage1.nPaperSource", "12345"}}, 7},
+      {"per-page staple", {{"InterSheet2", "ISPerPage1.nStaple", "300"}}, 7},
+      {"per-page print type", {{"InterSheet2", "ISPerPage1.nPrintType", "99"}}, 7},
+      // A line ended by a lone line feed would hide the key of the next.
+      {"a lone line feed", {{"OEMDEV", "nCopies", "3\nnDuplex=2"}}, 7},
   };
   for (const Case& c : cases) {
     const std::string f = File(std::string("case-") + c.name + ".txt");
@@ -322,6 +334,169 @@ TEST_F(SettingsTransfer, FilesThatDoNotSuitAnswerTheirCodeAndChangeNothing) {
   EXPECT_STREQ(message_(10), "The settings file was made for another model.");
   EXPECT_STREQ(message_(12), "The settings cannot be transferred.");
   for (int code : {16, -1, 1000}) EXPECT_STREQ(message_(code), "The settings cannot be transferred (unknown error).");
+}
+
+// A watermark colour picked in the colour chooser (its mark 0xFF000000
+// with the colour below it) is one the colour list offers: a file holding
+// it comes back in as it stands.
+TEST_F(SettingsTransfer, AChosenWatermarkColourIsTaken) {
+  const std::string f = File("colour.txt");
+  ASSERT_EQ(export_("Office A", f.c_str()), 0);
+  const std::string chosen = std::to_string(int32_t(0xFF123456u));
+  Edit(f, {{"OEMDEV", "WmkInfo.crColor", chosen}});
+  ASSERT_EQ(import_("Office B", f.c_str()), 0) << message_(7);
+  EXPECT_EQ(Snapshot("Office B").at("OEMDEV").at("WmkInfo.crColor"), chosen);
+}
+
+// The watermark a file chose is a position in the watermark rows the file
+// carries, whichever row it is (a private one the file adds too); only a
+// position beyond them all goes back to the first.
+TEST_F(SettingsTransfer, TheChosenWatermarkIsKeptWithinTheFilesOwnRows) {
+  const std::string f = File("watermarks.txt");
+  ASSERT_EQ(export_("Office A", f.c_str()), 0);
+  const DocMap fresh = Read(f);
+  const int rows = std::stoi(fresh.at("Watermark_Public").at("WMInfoCnt")) +
+                   (fresh.count("Watermark_Private") ? std::stoi(fresh.at("Watermark_Private").at("WMInfoCnt")) : 0);
+  ASSERT_GE(rows, 2);
+  const std::vector<std::array<std::string, 3>> seventh = {{"Watermark_Private", "WMInfoCnt", "1"},
+                                                           {"Watermark_Private", "WMInfo1.szWmkTitle", "\"Mine\""},
+                                                           {"Watermark_Private", "WMInfo1.szWmkStr", "\"Mine\""}};
+  struct Case {
+    std::string position;
+    bool withPrivate;
+    std::string kept;
+  };
+  const Case cases[] = {{"1", false, "1"},
+                        {std::to_string(rows - 1), false, std::to_string(rows - 1)},
+                        {std::to_string(rows), true, std::to_string(rows)},
+                        {std::to_string(rows), false, "0"},
+                        {"40", true, "0"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.position + (c.withPrivate ? " with a private row" : ""));
+    ASSERT_EQ(export_("Office A", f.c_str()), 0);
+    Edit(f, {{"OEMDEV", "bWmk", "1"}, {"OEMDEV", "wWmkListPos", c.position}});
+    if (c.withPrivate) Edit(f, seventh);
+    ASSERT_EQ(import_("Office B", f.c_str()), 0) << message_(7);
+    EXPECT_EQ(Snapshot("Office B").at("OEMDEV").at("wWmkListPos"), c.kept);
+  }
+}
+
+// Every number of the private part a settings file carries, at and past
+// each end of what the printer's sheet takes.  The range comes from the
+// import itself: a value no field holds is refused with the range its
+// setting takes.  A range as wide as the field itself bounds nothing, so
+// such a field must be one the sheet lets take any value (named below, with
+// why).  At each end the value is kept exactly; one past it refuses the
+// file with a message naming the key, the value and the range, and nothing
+// is stored.
+TEST_F(SettingsTransfer, EveryNumberIsKeptAtItsEndsAndRefusedPastThem) {
+  ASSERT_NE(env_->Add(u"Office C"), nullptr);
+  const std::string base = File("bounds.txt"), f = File("bound.txt");
+  ASSERT_EQ(export_("Office A", base.c_str()), 0);
+  const DocMap fresh = Read(base);
+  const DocMap untouched = Snapshot("Office B");
+  // Positions in the lists the file carries with it: held against those
+  // lists when they are stored, so any number is taken.
+  const std::set<std::string> ownListPositions = {"wWmkListPos", "nFormListPos", "nFormListPos2p"};
+  // The overlay is turned off where the file brings no form to print.
+  const std::set<std::string> offWithoutForms = {"bOverlay"};
+  // Fields the import does not yet hold to what the sheet takes: each is a
+  // fault still open, and leaves this list when it is mended.
+  const std::set<std::string> notYetBounded = {
+      "PTInfoAuto.nPaperColor", "PTInfoAuto.nPaperPrePunched", "PTInfoAuto.nPaperWeight", "PTInfoAuto.nValue",
+      "CoverMFP.nPIBCoverNum", "CoverMFP.nPIFCoverNum", "CoverMFP.nPerPageList", "DateTimePageNo.bPN_PrintCoverCK",
+      "DateTimePageNo.nDT_Position", "DateTimePageNo.nPN_PrintCover", "DateTimePageNo.nPN_PrintNumPos",
+      "DevOvlInfo.DevOvlBack.nDevOvlDensity", "DevOvlInfo.DevOvlSurface.nDevOvlDensity", "ImgShiftBackSide.nInterval",
+      "ImgShiftBackSide.nInterval_Inch", "ImgShiftBackSide.nOffset", "ImgShiftBackSide.nOffset_Inch",
+      "ImgShiftFronSide.nInterval", "ImgShiftFronSide.nInterval_Inch", "ImgShiftFronSide.nOffset",
+      "ImgShiftFronSide.nOffset_Inch", "ColorChar.nDestProfile", "ColorGraphics.nDestProfile",
+      "ColorImage.nDestProfile", "CharDestSc.dwSrcType", "CharRGBSc.dwSrcType", "DestProfile.dwSrcType",
+      "GraphDestSc.dwSrcType", "GraphRGBSc.dwSrcType", "ImageDestSc.dwSrcType", "ImageRGBSc.dwSrcType",
+      "SimProfile.dwSrcType", "SubFontEntryNum", "WmkInfo.ptStrPOS.x", "WmkInfo.ptStrPOS.y", "bAccountTrack",
+      "bBlackOverPrint", "bCharEdgeEnhance", "bDateStamp", "bDigit", "bDraftPrint", "bEdgeType", "bGraphEdgeEnhance",
+      "bHFE_Digit", "bImageEdgeEnhance", "bJobNumber", "bMatchPaperColor", "bNupBorder", "bPPTRmvWhiteBkg",
+      "bPageStamp", "bPosterBorder", "bPrintOrder", "bSmoothing", "bThinning", "bUserAuth", "byBookletOrder",
+      "byNupOrder", "byNupPages", "byPosterPages", "byUnitInUserDefPaper", "byUnitOutUserDefPaper", "dwOvlSrcType",
+      "dwProfSrcType", "nBackImgShiftGap", "nBackImgShiftOutOfs", "nBackPattern", "nBitsPixel", "nBlackOverPrint",
+      "nBookletOrder", "nBoxHoldType", "nCPE_CP_Contrast", "nCPE_CP_Density", "nCPE_CP_Placement", "nCPE_SS_Density",
+      "nCPE_SS_Placement", "nDateFormat", "nDateStampMode", "nDateStampType", "nDestProfileMode", "nEdgeType",
+      "nFoldPageNum", "nFrontImgShiftGap", "nFrontImgShiftOutOfs", "nHFE_DevSetting", "nHFE_PagetoPrint",
+      "nJpegCompressRatio", "nJpegSamplingRate", "nLowDensity", "nMediaType", "nMonoBrightness", "nMonoContrast",
+      "nMonoDensity", "nNumberingDensity", "nPageStampMode", "nPageStampStartNum", "nPageStampStartPage", "nResoH",
+      "nResoHV", "nResoV", "nRoundOffCol_ThresholdVal", "nScale", "nSelectTwoColors", "nSimCMYKGray",
+      "nSimProfileMode", "nSingleSignOn", "nSmoothing", "nTABWidth_mm", "nThinning", "nTimeFormat", "rcMargin.bottom",
+      "rcMargin.left", "rcMargin.right", "rcMargin.top", "sizInUserDefPaperIN.cx", "sizInUserDefPaperIN.cy",
+      "sizOutPaper.cx", "sizOutPaper.cy",
+      "sizOutUserDefPaperIN.cx", "sizOutUserDefPaperIN.cy", "sizOutUserDefPaperMM.cx", "sizOutUserDefPaperMM.cy",
+      "sizPaper.cx", "sizPaper.cy", "sizServerPaper.cx", "sizServerPaper.cy", "wBookletMargin", "wBookletSheets"};
+  // The same for every field of these records and tables.
+  const std::string notYetBoundedRecords[] = {"ColorAdjustMFP.BalanceAll.", "ColorAdjustMFP.EachText.",
+                                              "ColorAdjustMFP.EachPhoto.",  "ColorAdjustMFP.EachEtcType2.",
+                                              "CP_DateTime.",               "DPE_DateTime.",
+                                              "PTInfoEach[",                "SubTTFontNameNumber[",
+                                              "bySubPrnFontIndex["};
+  auto mayTakeAnyValue = [&](const std::string& key) {
+    if (ownListPositions.count(key) || notYetBounded.count(key)) return true;
+    for (const std::string& record : notYetBoundedRecords)
+      if (key.rfind(record, 0) == 0) return true;
+    return false;
+  };
+  const std::set<std::pair<long, long>> fieldRanges = {
+      {0, 255}, {-128, 127}, {-32768, 32767}, {0, 65535}, {INT32_MIN, INT32_MAX}};
+  auto with = [&](const char* printer, const std::string& key, long value) {
+    {
+      std::ifstream in(dir_ + "/bounds.txt", std::ios::binary);
+      std::ofstream(dir_ + "/bound.txt", std::ios::binary) << in.rdbuf();
+    }
+    Edit(f, {{"OEMDEV", key, std::to_string(value)}});
+    const int code = import_(printer, f.c_str());
+    return std::make_pair(code, std::string(code ? message_(code) : ""));
+  };
+  const std::regex ranged(R"(holds (\S+)=(-?\d+), which this printer does not take: it takes (-?\d+) to (-?\d+)\.)");
+  std::string faults;
+  int bounded = 0, listed = 0, free = 0;
+  for (const auto& [key, value] : fresh.at("OEMDEV")) {
+    if (value.empty() || value[0] == '"') continue;  // a text
+    const auto [code, said] = with("Office C", key, INT32_MAX);
+    std::smatch m;
+    if (code != 0 && said.find("which no list of this printer offers") != std::string::npos) {
+      ++listed;
+      if (mayTakeAnyValue(key)) faults += "\n" + key + ": now held to its list";
+      continue;
+    }
+    const bool hasRange = code == 7 && std::regex_search(said, m, ranged) && m[1] == key;
+    const long lo = hasRange ? std::stol(m[3]) : 0, hi = hasRange ? std::stol(m[4]) : 0;
+    if (code != 0 && !hasRange) {
+      faults += "\n" + key + ": refused as " + std::to_string(code) + " \"" + said + "\"";
+      continue;
+    }
+    if (code == 0 || fieldRanges.count({lo, hi})) {
+      ++free;
+      if (!mayTakeAnyValue(key)) faults += "\n" + key + ": takes any value of its field";
+      continue;
+    }
+    ++bounded;
+    if (mayTakeAnyValue(key)) faults += "\n" + key + ": now held to its range";
+    for (long end : {lo, hi}) {
+      const auto [kept, why] = with("Office C", key, end);
+      const DocMap now = kept == 0 ? Snapshot("Office C") : DocMap{};
+      const std::string back = now.count("OEMDEV") && now.at("OEMDEV").count(key) ? now.at("OEMDEV").at(key) : "?";
+      const bool ruled = offWithoutForms.count(key) && back == "0";
+      if (kept != 0 || (back != std::to_string(end) && !ruled))
+        faults += "\n" + key + "=" + std::to_string(end) + ": answered " + std::to_string(kept) + " \"" + why +
+                  "\", stored " + back;
+    }
+    for (long past : {lo - 1, hi + 1}) {
+      const auto [refused, why] = with("Office B", key, past);
+      const std::string named = key + "=" + std::to_string(past);
+      const std::string range = std::to_string(lo) + " to " + std::to_string(hi);
+      if (refused != 7 || why.find(named) == std::string::npos || why.find(range) == std::string::npos)
+        faults += "\n" + named + ": answered " + std::to_string(refused) + " \"" + why + "\"";
+    }
+  }
+  EXPECT_EQ(faults, "");
+  EXPECT_EQ(Snapshot("Office B"), untouched) << "a refused file stored something";
+  std::printf("%d numbers bounded, %d from lists, %d taking any value\n", bounded, listed, free);
 }
 
 TEST_F(SettingsTransfer, ImportWithoutFullAccessWritesOnlyThePerUserParts) {
@@ -376,6 +551,8 @@ TEST_F(SettingsTransfer, SharedMyTabArrangementGoesToThePrinter) {
 TEST_F(SettingsTransfer, DefaultSettingStoresInstallDefaultsAndLeavesTheLiveSettings) {
   auto defaults = Bind<TransferFn>("ZUDEROV_DefaultSetting");
   const std::string changed = ChangedFile();
+  // A watermark other than the first, as a driver update carries it over.
+  Edit(changed, {{"OEMDEV", "wWmkListPos", "1"}});
   const DocMap before = Snapshot("Office B");
   auto data = [](HANDLE h, const char16_t* name) {
     DWORD type = 0, need = 0;
@@ -400,6 +577,7 @@ TEST_F(SettingsTransfer, DefaultSettingStoresInstallDefaultsAndLeavesTheLiveSett
   OEMDEV o;
   memcpy(&o, oem.data(), sizeof o);
   EXPECT_EQ(o.nCopies, 3);
+  EXPECT_EQ(o.wWmkListPos, 1);
   EXPECT_EQ(o.byEasySetKind, 0);
   EXPECT_EQ(OEMDev_CalcChecksum(&o), o.dwChecksum);
   EXPECT_EQ(data(b, u"DefaultDevOption").size(), sizeof(DevOption));
@@ -625,6 +803,19 @@ TEST_F(SettingsTransferOfDeviceOverlays, EachOverlayIsStoredOnce) {
       EXPECT_EQ(Stored(printer), once) << "import " << round + 1;
     }
     EXPECT_EQ(Snapshot(name.c_str()).at("Overlay").at("FormListNum"), "3");
+  }
+}
+
+// The overlay form a file chose is a position in the file's own forms.
+TEST_F(SettingsTransferOfDeviceOverlays, TheChosenFormIsKeptWithinTheFilesOwnForms) {
+  Store(u"Office A", {u"Letterhead,Head,3", u"Invoice,,5"});
+  const std::string f = File("form.txt");
+  for (const auto& [position, kept] : {std::pair<std::string, std::string>{"1", "1"}, {"2", "0"}}) {
+    SCOPED_TRACE(position);
+    ASSERT_EQ(export_("Office A", f.c_str()), 0);
+    Edit(f, {{"OEMDEV", "bOverlay", "1"}, {"OEMDEV", "nFormListPos", position}});
+    ASSERT_EQ(import_("Office B", f.c_str()), 0) << message_(7);
+    EXPECT_EQ(Snapshot("Office B").at("OEMDEV").at("nFormListPos"), kept);
   }
 }
 

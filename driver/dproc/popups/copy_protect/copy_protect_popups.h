@@ -9,7 +9,6 @@
 #include "sheet/sheet.h"
 
 constexpr int kShareNumberDialogId = 183;
-constexpr uint32_t kShareNumberMin = 1, kShareNumberMax = 99999999;
 
 // Which start number and digit flag the distribution number dialog edits:
 // 1 the copy-protect pair (dwStartNumber, bDigit), any other value the

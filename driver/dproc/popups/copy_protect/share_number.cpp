@@ -66,17 +66,14 @@ void ShowPreview(HWND dialog) {
   SetDlgItemTextW(dialog, kPreview, text);
 }
 
-// The numbers the dialog takes: the model's start-number range, within
-// what the field holds (1..99999999); the field's whole range when the
-// model gives none.
+// The numbers the dialog takes.
 struct NumberRange {
   uint32_t lo, hi;
 };
 NumberRange Range() {
-  const int32_t lo = Cap_GetShareNumberMin(), hi = Cap_GetShareNumberMax();
-  if (hi < 1 || lo > hi) return {kShareNumberMin, kShareNumberMax};
-  return {lo < int32_t(kShareNumberMin) ? kShareNumberMin : uint32_t(lo),
-          hi > int32_t(kShareNumberMax) ? kShareNumberMax : uint32_t(hi)};
+  int32_t lo = 0, hi = 0;
+  Cap_GetShareNumberRange(&lo, &hi);
+  return {uint32_t(lo), uint32_t(hi)};
 }
 
 // The typed number, cut at the first character that is not a digit; false

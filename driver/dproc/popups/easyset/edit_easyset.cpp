@@ -84,7 +84,7 @@ constexpr int kNameChars = 30, kCommentChars = 255;
 constexpr int kMsgCaption = 1, kMsgDuplicate = 4, kMsgDuplicate2 = 161, kMsgNotSaved = 625;
 constexpr int kMsgDeleteCaption = 5, kMsgDelete = 6, kMsgDelete2 = 300;
 constexpr int kMsgImportFailed = 242, kMsgExportFailed = 243;
-constexpr int kMsgValueRefused = 670;
+constexpr int kMsgValueRefused = 670, kMsgListValueRefused = 682;
 
 const DWORD kHelp[] = {1917, 9650, 1918, 9660, 1907, 9650, 1908, 9670, 1909, 9680, 1910, 9690, 1911, 9700,
                        1912, 9710, 1900, 9720, 1901, 9720, 1902, 9740, 1903, 9740, 1904, 9750, 1905, 9730,
@@ -539,7 +539,7 @@ EasySetRecord* FitToPrinter(HWND dialog, EasySetRecord* record) {
     SetDoc_Free(doc);
     EasySet_FreeBlob(record);
     WCHAR format[290] = {}, text[400] = {};
-    MsgText_Load(kMsgValueRefused, format, 290);
+    MsgText_Load(refused.min > refused.max ? kMsgListValueRefused : kMsgValueRefused, format, 290);
     Import_Describe(refused, format, text, 400);
     MessageBoxW(dialog, text, caption, MB_ICONEXCLAMATION);
     return nullptr;

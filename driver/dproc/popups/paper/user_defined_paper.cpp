@@ -253,9 +253,7 @@ void OnInitDialog(HWND dialog, LPARAM lParam) {
   ModelContext *ctx = Ctx_Current();
   const CmnDevCap *cap = ctx ? ctx->devCap : nullptr;
   s->units.fine = cap && cap->bPaperSizeFigureMFP;
-  Paper_GetCustomSizeRange(nullptr, nullptr, cap, &s->minimum, &s->maximum);
-  // The millimetre fields are 16-bit: a wider range could not be stored.
-  for (LONG *v : {&s->minimum.cx, &s->minimum.cy, &s->maximum.cx, &s->maximum.cy}) *v = std::clamp<LONG>(*v, 0, 32767);
+  Paper_GetCustomFieldRange(cap, &s->minimum, &s->maximum);
   if (ctx) {
     if (ControlTextRecord *shared = Ctx_ControlTexts(ctx, CT_Property_0))
       Dlg_SetControlTextsForPage(dialog, shared, kUserDefinedPaperDialogId, s->page);

@@ -168,38 +168,9 @@ const char16_t *OptionText(const OptionRecord *o) {
   return o && Option_TextUnits(o->size) ? Option_Text(const_cast<OptionRecord *>(o)) : u"";
 }
 
-const OptionRecord *KindOptions(int kind) {
-  ModelContext *ctx = Ctx_Current();
-  if (!ctx) return nullptr;
-  const char *feature = kind == kPpsKindStapleEnd   ? "PerPageListStapleEnd"
-                        : kind == kPpsKindHolePunch ? "PerPageListHolePunch"
-                        : kind == kPpsKindTabPaper  ? "PerPageListTabPaper"
-                                                    : nullptr;
-  if (feature) {
-    FeatureTableEntry *f = Feature_Find(ctx->featureTable, feature);
-    return f ? f->list : nullptr;
-  }
-  const CmnDevCap *cap = ctx->devCap;
-  if (!cap) return nullptr;
-  switch (kind) {
-    case kPpsKindPrintType: return reinterpret_cast<const OptionRecord *>(cap->pPerPageListPrintType);
-    case kPpsKindPaperSource: return reinterpret_cast<const OptionRecord *>(cap->pPerPageListPaperSrc);
-    case kPpsKindStaple: return reinterpret_cast<const OptionRecord *>(cap->pPerPageListStaple);
-    default: return nullptr;
-  }
-}
+const OptionRecord *KindOptions(int kind) { return PerPage_KindOptions(kind); }
 
-int32_t KindValue(const PerPageEntry &e, int kind) {
-  switch (kind) {
-    case kPpsKindPrintType: return int32_t(e.nPrintType);
-    case kPpsKindPaperSource: return int32_t(e.nPaperSource);
-    case kPpsKindStaple: return e.nStaple;
-    case kPpsKindStapleEnd: return int32_t(e.fgStapleEnd);
-    case kPpsKindHolePunch: return e.nHolePunch;
-    case kPpsKindTabPaper: return int32_t(e.fgUseTabPaper);
-    default: return 0;
-  }
-}
+int32_t KindValue(const PerPageEntry &e, int kind) { return PerPage_KindValue(e, kind); }
 
 void SetKindValue(PerPageEntry &e, int kind, int32_t value) {
   switch (kind) {

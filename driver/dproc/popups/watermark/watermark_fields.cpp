@@ -24,6 +24,7 @@
 #include "font_faces/font_list.h"
 #include "page_framework/msg_box.h"
 #include "popup_draw/popup_draw.h"
+#include "ranges/ranges.h"
 #include "rotated_text/rotated_text.h"
 #include "stop_icons/stop_icons.h"
 #include "text_blocks/text_block.h"
@@ -35,7 +36,8 @@ using namespace wmkdlg;
 namespace {
 
 constexpr int kNameChars = 31;  // what a record keeps of a name
-constexpr int kMinSize = 7, kMaxSize = 600;
+constexpr int kMinSize = kWmkSizeMin, kMaxSize = kWmkSizeMax;
+constexpr int kAngleLimit = kWmkAngleLimit, kPosLimit = kWmkPositionLimit;
 
 OptionRecord *List(BuiltinList list) {
   ModelContext *ctx = Ctx_Current();
@@ -190,7 +192,7 @@ void OnCheck(HWND dialog, int id, BYTE *field) {
 void OnPosition(HWND dialog, bool horizontal) {
   OEMDEV *oem = Settings(dialog);
   int v = 0;
-  if (!ReadFiltered(dialog, horizontal ? kPosX : kPosY, &v) || v < -100 || v > 100) return;
+  if (!ReadFiltered(dialog, horizontal ? kPosX : kPosY, &v) || v < -kPosLimit || v > kPosLimit) return;
   if (horizontal) {
     oem->WmkInfo.ptWmkPos.x = v;
     WMark_SetPosX(Drawing(dialog), v);
@@ -327,7 +329,7 @@ void PrepareFields(HWND dialog) {
   FillOptionCombo(dialog, kStyle, BL_WM_Style);
   Dlg_LimitEditText(dialog, kAngle, 4);
   Dlg_SetUpDownBase(dialog, kAngleSpin, 10);
-  Dlg_SetUpDownRange(dialog, kAngleSpin, 180, -180);
+  Dlg_SetUpDownRange(dialog, kAngleSpin, kAngleLimit, -kAngleLimit);
   if (s->density) {
     Dlg_SetTrackbarRange(dialog, kDensity, 0, 255);
     Dlg_SetTrackbarPageSize(dialog, kDensity, 32);
@@ -343,10 +345,10 @@ void PrepareFields(HWND dialog) {
   for (int id : {kPosX, kPosY}) Dlg_LimitEditText(dialog, id, 4);
   for (int id : {kPosXSpin, kPosYSpin}) {
     Dlg_SetUpDownBase(dialog, id, 10);
-    Dlg_SetUpDownRange(dialog, id, 100, -100);
+    Dlg_SetUpDownRange(dialog, id, kPosLimit, -kPosLimit);
   }
   for (int id : {kSliderX, kSliderY}) {
-    Dlg_SetTrackbarRange(dialog, id, -100, 100);
+    Dlg_SetTrackbarRange(dialog, id, -kPosLimit, kPosLimit);
     Dlg_SetTrackbarPageSize(dialog, id, 10);
     Dlg_SetTrackbarLineSize(dialog, id, 1);
   }
@@ -451,8 +453,8 @@ bool ReadFields(HWND dialog) {
   }
   w.nStyle = static_cast<SHORT>(style);
   int angle = 0;
-  if (!ReadNumber(dialog, kAngle, &angle) || angle < -180 || angle > 180) {
-    ShowValidationMessage(dialog, 71, -180, 180, kAngle);
+  if (!ReadNumber(dialog, kAngle, &angle) || angle < -kAngleLimit || angle > kAngleLimit) {
+    ShowValidationMessage(dialog, 71, -kAngleLimit, kAngleLimit, kAngle);
     return false;
   }
   w.nAngle = static_cast<SHORT>(angle);
@@ -474,12 +476,12 @@ bool ReadFields(HWND dialog) {
   }
   w.wFrame = static_cast<WORD>(frame);
   int x = 0, y = 0;
-  if (!ReadNumber(dialog, kPosX, &x) || x < -100 || x > 100) {
-    ShowValidationMessage(dialog, 72, -100, 100, kPosX);
+  if (!ReadNumber(dialog, kPosX, &x) || x < -kPosLimit || x > kPosLimit) {
+    ShowValidationMessage(dialog, 72, -kPosLimit, kPosLimit, kPosX);
     return false;
   }
-  if (!ReadNumber(dialog, kPosY, &y) || y < -100 || y > 100) {
-    ShowValidationMessage(dialog, 72, -100, 100, kPosY);
+  if (!ReadNumber(dialog, kPosY, &y) || y < -kPosLimit || y > kPosLimit) {
+    ShowValidationMessage(dialog, 72, -kPosLimit, kPosLimit, kPosY);
     return false;
   }
   w.ptWmkPos.x = x;
@@ -533,7 +535,7 @@ bool OnFieldCommand(HWND dialog, int id, int code) {
         }
         return true;
       case kAngle:
-        if (ReadFiltered(dialog, kAngle, &v) && v >= -180 && v <= 180) {
+        if (ReadFiltered(dialog, kAngle, &v) && v >= -kAngleLimit && v <= kAngleLimit) {
           w.nAngle = static_cast<SHORT>(v);
           ShowDescription(dialog);
         }
@@ -616,7 +618,7 @@ bool OnScroll(HWND dialog, HWND control) {
 bool OnSpin(HWND dialog, const NMHDR *header) {
   if (!header || header->code != static_cast<UINT>(UDN_DELTAPOS)) return false;
   const auto *ud = reinterpret_cast<const NMUPDOWN *>(header);
-  const int to = std::clamp(ud->iPos + ud->iDelta, -100, 100);
+  const int to = std::clamp(ud->iPos + ud->iDelta, -kPosLimit, kPosLimit);
   if (header->idFrom == static_cast<UINT_PTR>(kPosXSpin)) Cmn_SetTrackbarPos(dialog, kSliderX, to);
   else if (header->idFrom == static_cast<UINT_PTR>(kPosYSpin)) Cmn_SetTrackbarPos(dialog, kSliderY, -to);
   return false;  // the spin moves on

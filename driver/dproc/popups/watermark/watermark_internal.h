@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "records/oemdev.h"
+#include "ranges/ranges.h"
 #include "records/sheet_state.h"
 #include "sheet/sheet.h"
 #include "watermark_draw/watermark_draw.h"
@@ -20,7 +21,7 @@ enum Control : int {
   kHelp = 9, kStopIcon = 2368,
 };
 constexpr int kMaxPublic = 30, kMaxPrivate = 20;
-constexpr int kChosenColour = 0x1000000;
+constexpr int kChosenColour = int(kChosenColourMark);
 // The window property that holds the dialog's state.
 inline constexpr WCHAR kStateProp[] = u"VxWatermarkDialog";
 

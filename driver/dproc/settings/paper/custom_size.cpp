@@ -42,6 +42,15 @@ CustomSizeClasses Paper_CustomSizeClasses(const CmnDevCap* cap, int64_t w, int64
   return c;
 }
 
+void Paper_GetCustomFieldRange(const CmnDevCap* cap, SIZE* minimum, SIZE* maximum) {
+  SIZE lo{}, hi{};
+  Paper_GetCustomSizeRange(nullptr, nullptr, cap, &lo, &hi);
+  // The millimetre fields are 16-bit: a wider range could not be stored.
+  for (LONG* v : {&lo.cx, &lo.cy, &hi.cx, &hi.cy}) *v = std::clamp<LONG>(*v, 0, 32767);
+  if (minimum) *minimum = lo;
+  if (maximum) *maximum = hi;
+}
+
 int Paper_ClassifyCustomSize(const CmnDevCap* cap, int32_t w, int32_t l) {
   const CustomSizeClasses c = Paper_CustomSizeClasses(cap, w, l, 1);
   if (c.large && !c.standard && !c.longLength) return 3;

@@ -16,6 +16,10 @@
 void Paper_GetCustomSizeRange(const int32_t* optionValues, const SubFeatureRecord* optionList, const CmnDevCap* cap,
                               SIZE* minimum, SIZE* maximum);
 
+// The same range as the custom size dialog's millimetre fields hold it:
+// each end kept within 0 to 32767.
+void Paper_GetCustomFieldRange(const CmnDevCap* cap, SIZE* minimum, SIZE* maximum);
+
 // Which custom ranges hold a size (`scale` units per 0.1 mm: 1, or 100 for
 // 0.001 mm): the custom size bounds (ends included; a model without bounds
 // has none), the standard range, the long-length and the large custom range

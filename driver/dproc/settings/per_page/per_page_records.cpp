@@ -2,7 +2,10 @@
 
 #include <cstring>
 
+#include "context/model_context.h"
 #include "devcap/devcap.h"
+#include "features/option_records.h"
+#include "features/vocabulary.h"
 
 namespace {
 
@@ -65,5 +68,38 @@ void PerPageList_FillInsertPages(PerPageList* list) {
       insert = 1;
       std::memcpy(e + offsetof(PerPageEntry, nListInsertPage), &insert, sizeof insert);
     }
+  }
+}
+
+const OptionRecord* PerPage_KindOptions(int kind) {
+  ModelContext* ctx = Ctx_Current();
+  if (!ctx) return nullptr;
+  const char* feature = kind == kPpsKindStapleEnd   ? "PerPageListStapleEnd"
+                        : kind == kPpsKindHolePunch ? "PerPageListHolePunch"
+                        : kind == kPpsKindTabPaper  ? "PerPageListTabPaper"
+                                                    : nullptr;
+  if (feature) {
+    FeatureTableEntry* f = Feature_Find(ctx->featureTable, feature);
+    return f ? f->list : nullptr;
+  }
+  const CmnDevCap* cap = ctx->devCap;
+  if (!cap) return nullptr;
+  switch (kind) {
+    case kPpsKindPrintType: return reinterpret_cast<const OptionRecord*>(cap->pPerPageListPrintType);
+    case kPpsKindPaperSource: return reinterpret_cast<const OptionRecord*>(cap->pPerPageListPaperSrc);
+    case kPpsKindStaple: return reinterpret_cast<const OptionRecord*>(cap->pPerPageListStaple);
+    default: return nullptr;
+  }
+}
+
+int32_t PerPage_KindValue(const PerPageEntry& e, int kind) {
+  switch (kind) {
+    case kPpsKindPrintType: return int32_t(e.nPrintType);
+    case kPpsKindPaperSource: return int32_t(e.nPaperSource);
+    case kPpsKindStaple: return e.nStaple;
+    case kPpsKindStapleEnd: return int32_t(e.fgStapleEnd);
+    case kPpsKindHolePunch: return e.nHolePunch;
+    case kPpsKindTabPaper: return int32_t(e.fgUseTabPaper);
+    default: return 0;
   }
 }

@@ -142,3 +142,9 @@ void PerPageList_Sanitize(PerPageList* list, DWORD maxEntries);
 // Entries whose insert count is 0 (a settings document does not carry it)
 // insert one sheet.
 void PerPageList_FillInsertPages(PerPageList* list);
+
+struct OptionRecord;
+// The model's list of a column of the per-page entries (a kPpsKind value),
+// null where the model gives none; and the value an entry holds there.
+const OptionRecord* PerPage_KindOptions(int kind);
+int32_t PerPage_KindValue(const PerPageEntry& e, int kind);

@@ -128,6 +128,16 @@ int32_t Cap_GetDevOvlBackDensityMin() { return CtxMin(&ModelContext::devOvlDensi
 int32_t Cap_GetDevOvlBackDensityMax() { return CtxMax(&ModelContext::devOvlDensityBack); }
 int32_t Cap_GetShareNumberMin() { return CapValue(&CmnDevCap::nCPE_StartNumberMin); }
 int32_t Cap_GetShareNumberMax() { return CapValue(&CmnDevCap::nCPE_StartNumberMax); }
+void Cap_GetShareNumberRange(int32_t* lo, int32_t* hi) {
+  constexpr int32_t kFieldMin = 1, kFieldMax = 99999999;
+  const int32_t min = Cap_GetShareNumberMin(), max = Cap_GetShareNumberMax();
+  if (max < 1 || min > max) {
+    *lo = kFieldMin, *hi = kFieldMax;
+    return;
+  }
+  *lo = min < kFieldMin ? kFieldMin : min;
+  *hi = max > kFieldMax ? kFieldMax : max;
+}
 
 namespace {
 // The first option of the model's overlay location list that `match`

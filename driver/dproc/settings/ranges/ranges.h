@@ -77,6 +77,19 @@ int32_t Cap_GetDevOvlBackDensityMin();
 int32_t Cap_GetDevOvlBackDensityMax();
 int32_t Cap_GetShareNumberMin();
 int32_t Cap_GetShareNumberMax();
+// The start numbers of distribution numbering the sheet takes: the model's
+// range within what the field holds (1 to 99999999), the field's whole
+// range when the model gives none.
+void Cap_GetShareNumberRange(int32_t* lo, int32_t* hi);
+
+// A watermark's size in points, its angle in degrees and its position in
+// percent from the middle, as the watermark dialog takes them.
+inline constexpr int32_t kWmkSizeMin = 7, kWmkSizeMax = 600;
+inline constexpr int32_t kWmkAngleLimit = 180, kWmkPositionLimit = 100;
+// A colour of a colour list at or above this (as an unsigned number) is one
+// the user chose in the colour chooser (0xFF000000 with the colour below
+// it); the list's own entry for the chooser lies there too.
+inline constexpr uint32_t kChosenColourMark = 0x1000000;
 
 // The value of the overlay location option with `keyword` (exact compare)
 // and 1; else the model's default overlay source type and 0.

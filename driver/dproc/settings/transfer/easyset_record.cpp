@@ -282,6 +282,11 @@ EasySetRecord* EasySet_BuildBlob(const WCHAR* name, const WCHAR* comment, const 
 
 EasySetRecord* EasySet_ImportFile(const WCHAR* path, const WCHAR* newName, const WCHAR* newComment) {
   SettingsDoc* doc = path ? SetDoc_Load(path) : nullptr;
+  if (doc && SetDoc_HasBrokenLine(doc)) {
+    SetDoc_Free(doc);
+    SetLastError(ERROR_INVALID_DATA);
+    return nullptr;
+  }
   if (!doc) return nullptr;
   EasySetRecord prefix{};
   EasySetRecord* r = nullptr;

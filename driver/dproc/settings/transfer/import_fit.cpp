@@ -7,6 +7,8 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
+#include <iterator>
 
 #include "constraint/engine/cst_binding.h"
 #include "constraint/engine/cst_items.h"
@@ -16,7 +18,11 @@
 #include "devcap/devcap.h"
 #include "features/option_records.h"
 #include "ranges/ranges.h"
+#include "paper/custom_size.h"
+#include "per_page/per_page_records.h"
 #include "records/prndev.h"
+#include "transfer/document/settings_image.h"
+#include "transfer/sections/list_sections.h"
 
 namespace {
 
@@ -91,6 +97,37 @@ const Bound kBounds[] = {
     {"ColAdj_Saturation",
      [](const OEMDEV&, bool, int32_t* lo, int32_t* hi) { Pair(Cap_GetSaturationMin(), Cap_GetSaturationMax(), lo, hi); }},
 };
+
+// Numbers a dialog bounds whatever item of the model names them, by their
+// field: the dialog's own range holds for every model.
+struct FieldBound {
+  size_t offset, width;
+  Range range;
+};
+#define FIELD(f) offsetof(OEMDEV, f), sizeof(std::declval<OEMDEV>().f)
+void Fixed(int32_t lo, int32_t hi, int32_t* a, int32_t* b) { Pair(lo, hi, a, b); }
+// The custom paper's width or length in tenths of a millimetre, as the
+// custom size dialog takes it (its fields hold at most 32767).
+void CustomSize(bool length, int32_t* lo, int32_t* hi) {
+  const ModelContext* ctx = Ctx_Current();
+  SIZE min{}, max{};
+  Paper_GetCustomFieldRange(ctx ? ctx->devCap : nullptr, &min, &max);
+  Pair(length ? min.cy : min.cx, length ? max.cy : max.cx, lo, hi);
+}
+const FieldBound kFieldBounds[] = {
+    {FIELD(WmkInfo.wSize), [](const OEMDEV&, bool, int32_t* lo, int32_t* hi) { Fixed(kWmkSizeMin, kWmkSizeMax, lo, hi); }},
+    {FIELD(WmkInfo.nAngle),
+     [](const OEMDEV&, bool, int32_t* lo, int32_t* hi) { Fixed(-kWmkAngleLimit, kWmkAngleLimit, lo, hi); }},
+    {FIELD(WmkInfo.ptWmkPos.x),
+     [](const OEMDEV&, bool, int32_t* lo, int32_t* hi) { Fixed(-kWmkPositionLimit, kWmkPositionLimit, lo, hi); }},
+    {FIELD(WmkInfo.ptWmkPos.y),
+     [](const OEMDEV&, bool, int32_t* lo, int32_t* hi) { Fixed(-kWmkPositionLimit, kWmkPositionLimit, lo, hi); }},
+    {FIELD(sizInUserDefPaperMM.cx), [](const OEMDEV&, bool, int32_t* lo, int32_t* hi) { CustomSize(false, lo, hi); }},
+    {FIELD(sizInUserDefPaperMM.cy), [](const OEMDEV&, bool, int32_t* lo, int32_t* hi) { CustomSize(true, lo, hi); }},
+    {FIELD(dwStartNumber), [](const OEMDEV&, bool, int32_t* lo, int32_t* hi) { Cap_GetShareNumberRange(lo, hi); }},
+    {FIELD(dwHFE_StartNumber), [](const OEMDEV&, bool, int32_t* lo, int32_t* hi) { Cap_GetShareNumberRange(lo, hi); }},
+};
+#undef FIELD
 #undef AT
 
 const Bound* BoundOf(const ConstraintItem& item) {
@@ -103,6 +140,18 @@ bool Offered(const OptionRecord* list, int32_t value) {
   for (const OptionRecord* e = list; e && e->keyword[0] && e->size;
        e = reinterpret_cast<const OptionRecord*>(reinterpret_cast<const uint8_t*>(e) + e->size))
     if (e->value == value) return true;
+  return false;
+}
+
+// A colour list offers, besides its colours, every colour its chooser
+// entry lets the user pick.
+constexpr int32_t kColourValue = 10;
+constexpr uint32_t kChosenColourForm = 0xFF000000u;  // as the chooser stores its colour
+bool ColourOffered(const OptionRecord* list, int32_t value) {
+  if ((uint32_t(value) & kChosenColourForm) != kChosenColourForm) return false;
+  for (const OptionRecord* e = list; e && e->keyword[0] && e->size;
+       e = reinterpret_cast<const OptionRecord*>(reinterpret_cast<const uint8_t*>(e) + e->size))
+    if (uint32_t(e->value) >= kChosenColourMark) return true;
   return false;
 }
 
@@ -120,6 +169,14 @@ bool SheetsOwnPaper(const ConstraintItem& item, int32_t value) {
   if (!modelList || static_cast<const void*>(item.pOptions) != modelList) return false;
   const bool form = (value & ~0xFFF) == kPaperFormFlag && (value & 0xFFF) != 0;
   return value == kPaperUser || (value >= kPaperSlotFirst && value <= kPaperSlotLast) || form;
+}
+
+// An item standing for a field no item of the model names: its keyword is
+// the field's key.
+ConstraintItem FieldItem(const char* key) {
+  ConstraintItem item{};
+  for (size_t i = 0; key[i] && i + 1 < std::size(item.szKeyword); ++i) item.szKeyword[i] = static_cast<WCHAR>(key[i]);
+  return item;
 }
 
 bool IsList(const ConstraintItem& item) {
@@ -157,13 +214,25 @@ void EachBoundSetting(const OEMDEV* dev, Visit visit) {
     const auto* at = static_cast<const uint8_t*>(item.pValue);
     if (at < base || at >= base + sizeof(OEMDEV)) continue;
     const size_t offset = static_cast<size_t>(at - base);
+    // A position in the settings' own forms or watermarks is held against
+    // those lists when they are stored, never against the model's.
+    if (Settings_IsListPosition(offset)) continue;
     const size_t width = Cst_ValueWidth(item.nValueType);
     if (!width) continue;
     if (IsList(item)) {
       // A list's range is the value itself when offered, else empty.
       const int32_t value = Cst_ReadTypedValue(at, item.nValueType);
-      const bool offered = Offered(item.pOptions, value) || SheetsOwnPaper(item, value);
+      const bool offered = Offered(item.pOptions, value) || SheetsOwnPaper(item, value) ||
+                           (item.nValueType == kColourValue && ColourOffered(item.pOptions, value));
       visit(item, offset, width, value, true, offered ? value : 1, offered ? value : 0, isDefault(offset, width));
+      continue;
+    }
+    if (item.nCtrlKind == kCstCtrlCheck) {
+      // A check box is off (0) or on (1), or holds a state the model's list
+      // of it names; its range is the value itself when it is one of these.
+      const int32_t value = Cst_ReadTypedValue(at, item.nValueType);
+      const bool state = value == 0 || value == 1 || Offered(item.pOptions, value);
+      visit(item, offset, width, value, false, state ? value : 0, state ? value : 1, isDefault(offset, width));
       continue;
     }
     const Bound* b = item.nCtrlKind == kCstCtrlEdit ? BoundOf(item) : nullptr;
@@ -181,6 +250,13 @@ void EachBoundSetting(const OEMDEV* dev, Visit visit) {
       visit(item, fields[i].offset, width, Cst_ReadTypedValue(base + fields[i].offset, item.nValueType), false, lo, hi,
             isDefault(fields[i].offset, width));
     }
+  }
+  for (const FieldBound& f : kFieldBounds) {
+    OemDevValue value{};
+    int32_t lo = 0, hi = 0;
+    f.range(*copy, false, &lo, &hi);
+    if (!SetIO_OEMDEVKeyAt(copy.get(), f.offset, &value)) continue;
+    visit(FieldItem(value.key), f.offset, f.width, value.value, false, lo, hi, isDefault(f.offset, f.width));
   }
 }
 
@@ -237,4 +313,32 @@ void Import_NameRange(const OEMDEV* dev, OemDevValue* wrapped) {
     wrapped->min = listed ? 1 : lo;
     wrapped->max = listed ? 0 : hi;
   });
+}
+
+bool Import_FindUnfitPerPageValue(const SettingsImage* image, OemDevValue* out) {
+  if (!image || !out) return false;
+  struct Column {
+    int kind;
+    const char* key;
+  } const columns[] = {{kPpsKindPrintType, "nPrintType"}, {kPpsKindPaperSource, "nPaperSource"},
+                       {kPpsKindStaple, "nStaple"},       {kPpsKindStapleEnd, "fgStapleEnd"},
+                       {kPpsKindHolePunch, "nHolePunch"}, {kPpsKindTabPaper, "fgUseTabPaper"}};
+  for (const PerPageList* list : image->perPage) {
+    if (!list || !list->entries) continue;
+    for (DWORD n = 0; n < list->count; ++n) {
+      PerPageEntry e;
+      memcpy(&e, list->entries + size_t(n) * kPerPageEntrySize, sizeof e);
+      for (const Column& c : columns) {
+        const OptionRecord* options = PerPage_KindOptions(c.kind);
+        const int32_t value = PerPage_KindValue(e, c.kind);
+        if (!options || Offered(options, value)) continue;
+        *out = OemDevValue{};
+        snprintf(out->key, sizeof out->key, "ISPerPage%u.%s", unsigned(n + 1), c.key);
+        out->value = value;
+        out->min = 1, out->max = 0;
+        return true;
+      }
+    }
+  }
+  return false;
 }

@@ -27,6 +27,12 @@ struct ImportSetting {
 // the order of the model's settings.
 std::vector<ImportSetting> Import_FindUnfitValues(const OEMDEV* dev);
 
+// The first value of a per-page entry of `image` that the model's list of
+// its column does not offer, named as the document holds it ("ISPerPage3.
+// nStaple" of the list's section); false when every value is offered.
+struct SettingsImage;
+bool Import_FindUnfitPerPageValue(const SettingsImage* image, OemDevValue* out);
+
 // Gives each listed setting of `unfit` the model's starting value; answers
 // how many changed.
 int Import_TakeModelDefaults(OEMDEV* dev, const std::vector<ImportSetting>& unfit);

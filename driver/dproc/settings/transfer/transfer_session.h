@@ -92,7 +92,7 @@ struct Session {
   int ReadFile() {
     refused = false;
     doc = SetDoc_Load(path);
-    if (!doc) return kXferFileNotRead;
+    if (!doc || SetDoc_HasBrokenLine(doc)) return kXferFileNotRead;
     OemDevValue wrapped{};
     const RestoreItems all = {{1, 1, 1, 1, 1, 1, 1, 1}};
     const bool wraps = SetIO_FindOEMDEVOverflow(doc, 1, &all, &wrapped);
@@ -103,7 +103,9 @@ struct Session {
       return Refuse(wrapped);
     }
     const std::vector<ImportSetting> unfit = Import_FindUnfitValues(oem);
-    return unfit.empty() ? kXferOk : Refuse(unfit.front().field);
+    if (!unfit.empty()) return Refuse(unfit.front().field);
+    OemDevValue entry{};
+    return Import_FindUnfitPerPageValue(image, &entry) ? Refuse(entry) : kXferOk;
   }
   int Refuse(const OemDevValue& value) {
     refused = true;

@@ -274,11 +274,16 @@ TEST_F(EasySetPopups, NamesAreCheckedPerKind) {
   EXPECT_EQ(vx::ui::MessageBoxes().size(), 3u);
   EXPECT_EQ(EasySet_CountAll(list_), 4);
   // A name the model's input limit refuses, in the model's words.
-  vx::ui::AnswerDialog({vx::ui::SetText(1901, u"Report \"A\""), vx::ui::Press(IDOK), vx::ui::Press(IDCANCEL)});
+  vx::ui::AnswerDialog({vx::ui::SetText(1901, u"Report\tA"), vx::ui::Press(IDOK), vx::ui::Press(IDCANCEL)});
   EXPECT_EQ(Save(), IDCANCEL);
   ASSERT_EQ(vx::ui::MessageBoxes().size(), 4u);
-  EXPECT_EQ(vx::ui::MessageBoxes()[3].text, u"Line breaks, quotation marks and control characters cannot be used here.");
+  EXPECT_EQ(vx::ui::MessageBoxes()[3].text, u"Line breaks and control characters cannot be used here.");
   EXPECT_EQ(EasySet_CountAll(list_), 4);
+  // A name is only shown, never sent to the printer: quotation marks stay.
+  vx::ui::AnswerDialog({vx::ui::SetText(1901, u"Report \"A\""), vx::ui::Press(IDOK)});
+  ASSERT_EQ(Save(), 1);
+  EXPECT_EQ(vx::ui::MessageBoxes().size(), 4u);
+  EXPECT_EQ(std::u16string(EasySet_GetFirst(list_)->header.name), u"Report \"A\"");
 }
 
 // The wider dialog asks for the restore items: Select All without the right

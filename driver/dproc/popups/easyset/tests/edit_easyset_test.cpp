@@ -453,11 +453,30 @@ TEST_F(EditEasySetImport, ValuesTheSheetWouldNotTakeRefuseTheFile) {
     EXPECT_NE(said.find(u"1 to 9999"), std::u16string::npos) << vx::ToUtf8(said);
     EXPECT_EQ(Names(list_), (std::vector<std::u16string>{u"p:Alpha"}));
   }
+  // A list value that would wrap is named as no list's.
+  ui::ResetScript();
+  EXPECT_EQ(Import(File({{u"nOutBin", u"70000"}})),
+            u"The Easy Set holds nOutBin=70000, which no list of this printer offers. It cannot be imported.\n");
+  // A line ended by a lone line feed would hide the key of the next line.
+  ui::ResetScript();
+  EXPECT_EQ(Import(File({{u"nCopies", u"3\nnDuplex=2"}})), u"The Easy Set could not be imported.\n");
+  EXPECT_EQ(Names(list_), (std::vector<std::u16string>{u"p:Alpha"}));
   // In range it is taken as it stands.
   ui::ResetScript();
   EXPECT_EQ(Import(File({{u"nCopies", u"12"}})), u"");
   EXPECT_EQ(Names(list_), (std::vector<std::u16string>{u"p:Alpha", u"p:Moved"}));
   EXPECT_EQ(Value(u"Moved", u"nCopies"), u"12");
+}
+
+// The watermark and the overlay form a favourite chose are positions in
+// the lists it carries (held against them when it is applied), so a choice
+// other than the first comes in as it stands and with no word.
+TEST_F(EditEasySetImport, PositionsInTheFavouritesOwnListsAreKept) {
+  EasySet_ClearList(list_);
+  Add(u"Alpha", 1);
+  EXPECT_EQ(Import(File({{u"wWmkListPos", u"5"}, {u"bOverlay", u"1"}, {u"nFormListPos", u"1"}})), u"");
+  EXPECT_EQ(Value(u"Moved", u"wWmkListPos"), u"5");
+  EXPECT_EQ(Value(u"Moved", u"nFormListPos"), u"1");
 }
 
 // A favourite made where the printer has what this one lacks: an output

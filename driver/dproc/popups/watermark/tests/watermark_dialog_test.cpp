@@ -162,8 +162,9 @@ TEST_F(WatermarkDialog, ListsFieldsAndOkRebuildsTheLists) {
                         ASSERT_TRUE(vx::gdi::ReadPng(path, stored)) << path;
                         EXPECT_EQ(vx::gdi::MaxChannelDifference(made, stored), 0);
                         // A field change goes to WmkInfo at once and into the
-                        // row at the next commit.
-                        vx::ui::Type(GetDlgItem(d, 1678), u"DRAFT COPY");
+                        // row at the next commit; the text is only drawn, so
+                        // it may hold quotation marks.
+                        vx::ui::Type(GetDlgItem(d, 1678), u"\"DRAFT\" COPY");
                         vx::ui::Type(GetDlgItem(d, 1344), u"45");
                         Select(d, 1);
                         EXPECT_EQ(+settings().wWmkListPos, 1);
@@ -185,7 +186,7 @@ TEST_F(WatermarkDialog, ListsFieldsAndOkRebuildsTheLists) {
   EXPECT_EQ(+w.pPublic[0].nAngle, 45);
   WCHAR text[129] = {};
   std::memcpy(text, w.pPublic[0].szWmkStr, sizeof text);
-  EXPECT_EQ(std::u16string(text), u"DRAFT COPY");
+  EXPECT_EQ(std::u16string(text), u"\"DRAFT\" COPY");
   EXPECT_EQ(+settings().wWmkListPos, 2);
   EXPECT_EQ(Title(settings().WmkInfo), u"Mine");
 }
@@ -230,8 +231,7 @@ TEST_F(WatermarkDialog, ValidationMessagesKeepTheDialogOpen) {
       // form are caught.
       {"a name equal in its first 31 characters", 1677, longName + u"XYZ", u"is already used.", 1677},
       {"empty text", 1678, u"", u"Enter the text", 1678},
-      {"a text with a quotation mark", 1678, u"\"DRAFT\"",
-       u"Line breaks, quotation marks and control characters cannot be used here.", 1678},
+      {"a text with a tab", 1678, u"DRAFT\tCOPY", u"Line breaks and control characters cannot be used here.", 1678},
   };
   for (const Case &c : cases) {
     const size_t boxes = vx::ui::MessageBoxes().size();
@@ -266,6 +266,13 @@ TEST_F(WatermarkDialog, ValidationMessagesKeepTheDialogOpen) {
           EXPECT_EQ(SendDlgItemMessageW(d, 1696, TBM_GETPOS, 0, 0), 0);
         }),
         Press(IDCANCEL)});
+  // The text is only drawn, never sent: quotation marks are taken.
+  const size_t boxes = vx::ui::MessageBoxes().size();
+  EXPECT_EQ(Open({Do([&](HWND d) { vx::ui::Type(GetDlgItem(d, 1678), u"\"DRAFT\""); }), Press(IDOK)}), IDOK);
+  EXPECT_EQ(vx::ui::MessageBoxes().size(), boxes);
+  WCHAR text[130] = {};
+  std::memcpy(text, settings().WmkInfo.szWmkStr, sizeof settings().WmkInfo.szWmkStr);
+  EXPECT_EQ(std::u16string(text), u"\"DRAFT\"");
 }
 
 TEST_F(WatermarkDialog, NewAddByAccessAndCounts) {

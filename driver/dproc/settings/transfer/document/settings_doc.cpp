@@ -477,6 +477,14 @@ BOOL SetDoc_Save(const SettingsDoc* doc, const WCHAR* path) {
   return ok;
 }
 
+bool SetDoc_HasBrokenLine(const SettingsDoc* doc) {
+  for (const SettingsSection* s = doc ? doc->first : nullptr; s; s = s->next)
+    for (const SettingsEntry* e = s->first; e; e = e->next)
+      for (DWORD i = 0; i < e->rawLen; ++i)
+        if (e->raw[i] == kCR || e->raw[i] == kLF) return true;
+  return false;
+}
+
 SettingsDoc* SetDoc_Load(const WCHAR* path) {
   if (!path || !*path) {
     SetLastError(ERROR_INVALID_PARAMETER);

@@ -66,6 +66,11 @@ SettingsDoc* SetDoc_ParseText(const WCHAR* text, DWORD cch);
 SettingsDoc* SetDoc_ParseBuffer(const void* text, DWORD cb);
 // A document read from a file: optional byte-order mark, then UTF-8.
 SettingsDoc* SetDoc_Load(const WCHAR* path);
+// Whether a line of the document holds a lone CR or LF.  A document this
+// driver writes never does (texts carry them escaped), so a file with one
+// was changed by other means, and the key of the line that follows the
+// break is hidden in the value before it.
+bool SetDoc_HasBrokenLine(const SettingsDoc* doc);
 
 // ---- Text and file forms.
 // The text form (CR LF after every line, no terminator), its byte size into

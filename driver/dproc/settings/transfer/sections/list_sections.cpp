@@ -229,6 +229,10 @@ int SetIO_WatermarkOrder(int direction, SettingsDoc* doc, SettingsImage* image, 
   return out.Result();
 }
 
+bool Settings_IsListPosition(size_t offset) {
+  return offset == offsetof(OEMDEV, nFormListPos) || offset == offsetof(OEMDEV, wWmkListPos);
+}
+
 int Settings_FixListPositions(int formCount, int sharedWatermarks, int personalWatermarks, OEMDEV* settings) {
   if (!settings) return 0;
   if (formCount > 0) {

@@ -27,3 +27,9 @@ int SetIO_OverlayMode();
 // all turns the overlay off (position -1, shared-folder-only switch 2 to 0),
 // a watermark position beyond both watermark lists becomes 0 (answer 1).
 int Settings_FixListPositions(int formCount, int sharedWatermarks, int personalWatermarks, OEMDEV* settings);
+
+// Whether the field at byte `offset` of the private part is one of the
+// positions above: it indexes the lists that come with the settings (a
+// file's or a favourite's own forms and watermarks), not a list of the
+// model, and only Settings_FixListPositions holds it against them.
+bool Settings_IsListPosition(size_t offset);
