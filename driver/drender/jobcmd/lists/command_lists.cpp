@@ -10,6 +10,7 @@
 #include "cipher/cipher_keys.h"
 #include "context/model_context.h"
 #include "devcap/devcap.h"
+#include "qmd/qmd_whole.h"
 #include "../../pdev.h"
 #include "text_blocks/text_block.h"
 #include "windows.h"
@@ -159,7 +160,9 @@ void Job_LoadCommandListsFromFile(PDEV* pdev, QmdFile* file) {
 void Job_LoadCommandListsFrom(PDEV* pdev, LPCWSTR path) {
   ModelContext* ctx = Ctx_Current();
   if (!ctx) return;
-  QmdFile* file = Qmd_Open(path, 1, ctx->instanceName);
+  // A command file that is there but cannot be read whole is noted as
+  // damaged: a job without its commands is one the printer refuses.
+  QmdFile* file = Qmd_OpenWhole(path, ctx->instanceName, QmdShape::kOldNodes, nullptr);
   if (!file) return;
   Job_LoadCommandListsFromFile(pdev, file);
   Qmd_Close(file);
