@@ -477,7 +477,10 @@ TEST(SheetDamage, DamagedModelFilesAreSaidWhenTheSheetOpens) {
     EXPECT_EQ(opened, c.opens);
     EXPECT_EQ(r, c.opens ? IDCANCEL : -1);
     const auto& shown = vx::ui::MessageBoxes();
-    ASSERT_GT(shown.size(), boxes);
+    if (shown.size() <= boxes) {
+      ADD_FAILURE() << "nothing was said";
+      continue;
+    }
     const std::u16string& text = shown.back().text;
     EXPECT_EQ(text.find(c.said), 0u) << vx::ToUtf8(text);
     EXPECT_NE(text.find(env.DriverDir() + u"\\" + c.file), std::u16string::npos) << vx::ToUtf8(text);
