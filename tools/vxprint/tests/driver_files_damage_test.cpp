@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "qmd/qmd_file.h"
+#include "qmdc/qmdc.h"
 #include "temp_sysroot.h"
 #include "vx/paths.h"
 
@@ -196,6 +197,32 @@ TEST_F(DriverFilesDamage, UnreadableRulesAreSaidAndTheJobGoesOut) {
   std::filesystem::remove(path);
   EXPECT_EQ(RunPrint(root_, "--out " + job_ + " --check " + doc_, &out), 0) << out;
   EXPECT_EQ(out.find("settings rules"), std::string::npos) << out;
+  Write(path, whole);
+}
+
+// Command data that read whole but lack the record of a tray, a paper or a
+// media type the model offers would print that page without its attribute
+// (or with a size the printer refuses): they are damaged too.
+TEST_F(DriverFilesDamage, CommandDataWithoutARecordTheModelNeedsAreRefusedByName) {
+  const std::string path = DriverFile("VORDEX_M.QMD");
+  const std::vector<uint8_t> whole = vx::test::ReadFileBytes(path);
+  std::ifstream in(VX_SAMPLE_COMMANDS_SOURCE);
+  const std::string source((std::istreambuf_iterator<char>(in)), {});
+  for (const char* record : {"InTray2", "A3", "Plain"}) {
+    SCOPED_TRACE(record);
+    std::string text = source;
+    const std::string item = std::string("- command-item name=\"") + record + "\"";
+    const size_t at = text.find(item);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, item.size(), "- command-item name=\"Renamed\"");
+    const qmdc::Bytes bytes = qmdc::CompileText(text);
+    Write(path, bytes);
+    ExpectRefusedOrWhole(path, "VORDEX_M.QMD", false, false);
+  }
+  // The sample's own command data print.
+  Write(path, qmdc::CompileText(source));
+  std::string out;
+  EXPECT_EQ(RunPrint(root_, "--out " + job_ + " --check " + doc_, &out), 0) << out;
   Write(path, whole);
 }
 

@@ -38,15 +38,15 @@ TEST(LookupRecord, NeverHoldsAPrintUpNorWritesIntoItsJob) {
   const std::string job = root.path() + "/job.prn", doc = std::string(VX_DOCUMENTS_DIR) + "/vector.pdf";
   std::string out;
   ASSERT_EQ(RunPrint(root, "", "--out " + job + " " + doc, &out), 0) << out;
-  // Command data whose media record "Plain" is named otherwise: the print
-  // asks for a command that is not there.
+  // Command data whose job comment is named otherwise: the print asks for a
+  // command that is not there.
   const std::string commands = vx::LinuxPath(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\VORDEX_M.QMD");
   std::ifstream in(VX_SAMPLE_COMMANDS_SOURCE);
   std::string text((std::istreambuf_iterator<char>(in)), {});
-  const std::string plain = "- command-item name=\"Plain\"";
-  const size_t at = text.find(plain);
+  const std::string comment = "- command-item name=\"Comment\"";
+  const size_t at = text.find(comment);
   ASSERT_NE(at, std::string::npos);
-  text.replace(at, plain.size(), "- command-item name=\"Plane\"");
+  text.replace(at, comment.size(), "- command-item name=\"Remark\"");
   const qmdc::Bytes bytes = qmdc::CompileText(text);
   std::filesystem::remove(commands);
   std::ofstream(commands, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
