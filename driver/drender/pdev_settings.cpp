@@ -15,6 +15,7 @@
 #include "devmode_rules/host_rules.h"
 #include "devmode_rules/paper_rules.h"
 #include "dialog_helpers/dialog_helpers.h"
+#include "file_damage/file_damage.h"
 #include "features/vocabulary.h"
 #include "model_defaults/model_defaults.h"
 #include "qmd/qmd_file.h"
@@ -56,12 +57,13 @@ std::vector<uint8_t> PrinterInfo2(HANDLE printer) {
   return buf;
 }
 
-// The host's module folder holds the sibling module; answers it loaded or null.
+// The host's module folder holds the sibling module; answers it loaded or
+// null (a sibling that is there but no module is noted as damaged).
 HMODULE LoadSibling(const char16_t* file) {
   char16_t path[MAX_PATH];
   HMODULE self = Module_GetInstance();
   if (!self || !Qmd_PathBesideModule(self, file, path, MAX_PATH)) return nullptr;
-  return LoadLibraryW(path);
+  return Damage_LoadModule(path);
 }
 
 const DevCapResolution* Resolutions() {

@@ -698,6 +698,9 @@ HDC NewPrinterDC(std::shared_ptr<PrinterDc>& p, LPCWSTR device, const DEVMODEW* 
   std::u16string driverPath(vx::WView(driverInfo->pDriverPath));
   if (driverInfo->pConfigFile && *driverInfo->pConfigFile) {
     p->ui = LoadLibraryW(driverInfo->pConfigFile);
+    // An interface module that is there but cannot be loaded fails the DC,
+    // with the load's reason: its document events would be lost.
+    if (!p->ui && GetFileAttributesW(driverInfo->pConfigFile) != INVALID_FILE_ATTRIBUTES) return nullptr;
     if (p->ui)
       p->docEvent = reinterpret_cast<PFN_DrvDocumentEvent>(
           reinterpret_cast<void*>(GetProcAddress(p->ui, "DrvDocumentEvent")));

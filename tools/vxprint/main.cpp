@@ -165,8 +165,10 @@ std::string SystemErrorText(DWORD error) {
   return said;
 }
 
-// The graphics module of printer `name`'s driver (a Linux path), or empty.
-std::string GraphicsModuleOf(std::u16string name) {
+// The module of printer `name`'s driver that a device context loads and
+// that cannot be loaded (a Linux path): the interface module, which is
+// loaded first, else the graphics module; empty when neither is known.
+std::string UnloadableModuleOf(std::u16string name) {
   HANDLE h = nullptr;
   if (!OpenPrinterW(name.data(), &h, nullptr)) return {};
   DWORD need = 0;
@@ -175,7 +177,13 @@ std::string GraphicsModuleOf(std::u16string name) {
   std::string path;
   if (need && GetPrinterDriverW(h, nullptr, 2, buf.data(), need, &need)) {
     const auto* info = reinterpret_cast<const DRIVER_INFO_2W*>(buf.data());
-    if (info->pDriverPath) path = vx::LinuxPath(info->pDriverPath);
+    if (info->pConfigFile && *info->pConfigFile) {
+      if (HMODULE ui = LoadLibraryW(info->pConfigFile))
+        FreeLibrary(ui);
+      else
+        path = vx::LinuxPath(info->pConfigFile);
+    }
+    if (path.empty() && info->pDriverPath) path = vx::LinuxPath(info->pDriverPath);
   }
   ClosePrinter(h);
   return path;
@@ -629,6 +637,9 @@ int main(int argc, char** argv) {
       continue;
     }
     const size_t before = out.empty() ? 0 : SizeOf(out);
+    // What the driver tells the user from here on (there is no one to see
+    // its message boxes but this program's own output).
+    const size_t boxesBefore = vx::ui::MessageBoxes().size(), dialogsBefore = vx::ui::Dialogs().size();
     HDC dc = CreateDCW(nullptr, name.c_str(), nullptr, nullptr);
     if (!dc) {
       const DWORD error = GetLastError();
@@ -639,17 +650,19 @@ int main(int argc, char** argv) {
       const std::string model = PrinterModel(name);
       const std::u16string database = InstalledDatabase();
       if (!model.empty() && !database.empty() && ModelDataOf(database, model) == ModelData::kDamaged) return 1;
-      // The module the printer's device context loads first is its
-      // driver's graphics module: a load error names it.
+      // The driver says why it cannot open the printer (a file of its own
+      // that is damaged, which it names).
+      if (const std::string said = StopReason(boxesBefore, dialogsBefore); !said.empty()) {
+        std::fprintf(stderr, "vxprint: cannot open printer \"%s\": %s\n", printerText.c_str(), said.c_str());
+        return 1;
+      }
+      // A load error names the driver's module that cannot be loaded.
       std::string said = SystemErrorText(error);
-      if (const size_t at = said.find("%1"); at != std::string::npos) said.replace(at, 2, GraphicsModuleOf(name));
+      if (const size_t at = said.find("%1"); at != std::string::npos) said.replace(at, 2, UnloadableModuleOf(name));
       std::fprintf(stderr, "vxprint: cannot open printer \"%s\" (%s)\n", printerText.c_str(), said.c_str());
       return 1;
     }
     std::string base = path.substr(path.find_last_of('/') + 1);
-    // What the driver tells the user while the document prints (there is
-    // no one to see its message boxes but this program's own output).
-    const size_t boxesBefore = vx::ui::MessageBoxes().size(), dialogsBefore = vx::ui::Dialogs().size();
     vx::pdf::Result r = vx::pdf::PrintPdf(
         dc, data.data(), data.size(), vx::FromUtf8(base),
         [&](int page, int pages) {
@@ -662,6 +675,11 @@ int main(int argc, char** argv) {
       std::printf("%s: %d page%s printed\n", path.c_str(), r.pages, r.pages == 1 ? "" : "s");
       std::fflush(stdout);
     };
+    // A printed document may still come with a warning of the driver's
+    // (settings rules it could not read).
+    if (r.ok)
+      if (const std::string said = StopReason(boxesBefore, dialogsBefore); !said.empty())
+        std::fprintf(stderr, "vxprint: %s: the driver says: %s\n", path.c_str(), said.c_str());
     if (r.ok && out.empty()) {
       sayPrinted();
     } else if (r.ok) {

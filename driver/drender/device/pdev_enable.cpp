@@ -12,6 +12,7 @@
 #include "constraint_data/constraint_data.h"
 #include "context/model_context.h"
 #include "ddi_entries.h"
+#include "file_damage/file_damage.h"
 #include "job.h"
 #include "model_data/model_data.h"
 #include "jobinfo/geometry.h"
@@ -78,7 +79,11 @@ int32_t SetupDevice(PDEV* pdev, const char16_t* printerName, const char16_t* log
     char16_t path[MAX_PATH];
     if (!DriverFolderFile(printer, u"VORDEX_F.DLL", path, MAX_PATH)) return 0;
     pdev->fontModule = EngLoadModule(path);
-    if (!pdev->fontModule) return 0;
+    if (!pdev->fontModule) {
+      // A font module that is there but cannot be loaded is damaged.
+      if (GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES) Damage_Note(path, DamageKind::kModule);
+      return 0;
+    }
   }
   pdev->ownAllocation = pdev;
   pdev->palette = EngCreatePalette(pdev->devInfo.paletteMode == 2 ? PAL_RGB : PAL_BGR, 0, nullptr, 0, 0, 0);
@@ -98,12 +103,7 @@ int32_t LoadModel(ModelContext* ctx) {
   if (ctx) Ctx_SetCurrent(ctx);
   ctx = Ctx_Current();
   if (Ctx_IsStatic(ctx) || ctx->modelLoaded || !ctx->instanceName[0]) return 1;
-  char16_t path[MAX_PATH];
-  if (!Qmd_PathBesideModule(Module_GetInstance(), u"VORDEX_D.QMD", path, MAX_PATH)) return 0;
-  char16_t model[64];
-  std::memcpy(model, ctx->instanceName, sizeof model);
-  model[63] = 0;
-  QmdFile* file = Qmd_OpenFile(path, model);
+  QmdFile* file = Qmd_OpenModelFileWhole(Module_GetInstance(), ctx);
   if (!file) return 0;
   if (ctx->devCap || ctx->deviceOptionTable || ctx->mediaWork) Qmd_FreeModelData();
   Qmd_LoadModelDataFrom(file, Module_GetInstance(), kRendererLoad);
@@ -172,11 +172,19 @@ void Pdev_InstallModelLoader() { Inst_SetModelLoader({LoadModel, UnloadModel}); 
 
 DHPDEV APIENTRY DrvEnablePDEV(DEVMODEW* pdm, LPWSTR logicalAddress, ULONG cPat, HSURF* patterns, ULONG cjCaps,
                               ULONG* caps, ULONG cjDevInfo, DEVINFO* devInfo, HDEV, LPWSTR, HANDLE printer) {
-  // The printer's model, loaded on its first use.
-  if (!Inst_SelectByPrinterHandle(printer) || !Ctx_Current() || !Ctx_Current()->devCap) {
-    SetLastError(ERROR_INVALID_PARAMETER);
+  // A file of the driver found damaged on the way stops the enable, and
+  // the user is told which; damaged rules are told, and the job goes on
+  // without them.
+  Damage_Clear();
+  const auto refused = [](DWORD error) -> DHPDEV {
+    if (Damage_Stops()) error = ERROR_FILE_CORRUPT;
+    Damage_Tell(nullptr);
+    SetLastError(error);
     return nullptr;
-  }
+  };
+  // The printer's model, loaded on its first use.
+  if (!Inst_SelectByPrinterHandle(printer) || !Ctx_Current() || !Ctx_Current()->devCap)
+    return refused(ERROR_INVALID_PARAMETER);
   ModelContext* ctx = Ctx_Current();
 
   DWORD need = 0;
@@ -215,13 +223,14 @@ DHPDEV APIENTRY DrvEnablePDEV(DEVMODEW* pdm, LPWSTR logicalAddress, ULONG cPat, 
   pdev->settingsPtr = &pdev->settings;
   pdev->modelContext = ctx;
   if (!Pdev_Create(pdev, &pdev->settings) || !SetupDevice(pdev, printerName, logicalAddress, printer) ||
-      !Job_Event(pdev, kEventEnablePdev)) {
+      !Job_Event(pdev, kEventEnablePdev) || Damage_Stops()) {
+    if (pdev->jobCommands) Job_Event(pdev, kEventDisablePdev);
     if (pdev->palette) EngDeletePalette(pdev->palette);
     if (pdev->fontModule) EngFreeModule(pdev->fontModule);
     std::free(pdev);
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
+    return refused(ERROR_NOT_ENOUGH_MEMORY);
   }
+  Damage_Tell(nullptr);
   Pdev_LoadDeviceFonts(pdev);
   Pdev_AddModelUse(ctx, 1);
   if (caps) Pdev_FillGdiInfo(pdev, caps, cjCaps);

@@ -13,6 +13,7 @@
 #include "devmode_rules/host_rules.h"
 #include "model_data/model_data.h"
 #include "qmd/qmd_file.h"
+#include "qmd/qmd_whole.h"
 #include "text_blocks/text_block.h"
 #include "module/module.h"
 
@@ -110,7 +111,8 @@ int32_t Udc_LoadModelData(const char16_t* name) {
   if (!Qmd_PathBesideModule(Module_GetInstance(), u"VORDEX_D.QMD", path, MAX_PATH)) return 0;
   char16_t model[64] = {};
   memcpy(model, name, wcsnlen(name, 63) * sizeof(char16_t));
-  QmdFile* file = Qmd_OpenFile(path, model);
+  // A damaged file is noted (file_damage) for the sheet to say.
+  QmdFile* file = Qmd_OpenWhole(path, model, QmdShape::kNodes, nullptr);
   if (!file) return 0;
   if (!ctx->messageStrBlock) TextBlock_Alloc(&ctx->messageStrBlock);
   Qmd_LoadModelDataFrom(file, Module_GetInstance(), kInterfaceModuleLoad);

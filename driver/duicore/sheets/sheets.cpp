@@ -9,8 +9,10 @@
 
 #include "cipher/cipher.h"
 #include "cipher/cipher_keys.h"
+#include "constraint_data/constraint_data.h"
 #include "context/instances.h"
 #include "context/ui_type.h"
+#include "file_damage/file_damage.h"
 #include "records/prndev.h"
 #include "text_blocks/text_block.h"
 #include "devcom/auth/device_values.h"
@@ -366,6 +368,29 @@ void Udc_WakeOnCallCheck(DOCUMENTPROPERTYHEADER* h) {
   }
 }
 
+namespace {
+
+// Before a sheet opens: the user is told of the driver's files that are
+// damaged for the printer's model.  Without its model data the sheet would
+// show no settings at all: it stays closed (false).  Rules that cannot be
+// read are said, and the sheet opens without them.
+bool SheetMayOpen() {
+  ModelContext* ctx = Ctx_Current();
+  Damage_Clear();
+  // The model's data are read again, so that the damage is found now.
+  if (ctx && !ctx->devCap && ctx->instanceName[0]) Udc_LoadModelData(ctx->instanceName);
+  if (ctx && ctx->instanceName[0]) {
+    ConstraintData rules{};
+    Cst_LoadConstraintData(Module_GetInstance(), ctx->instanceName, &rules);
+    Cst_FreeConstraintData(&rules);
+  }
+  const bool stops = (!ctx || !ctx->devCap) && Damage_Stops();
+  Damage_Tell(nullptr);
+  return !stops;
+}
+
+}  // namespace
+
 LONG_PTR Udc_DocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam) {
   auto* h = reinterpret_cast<DOCUMENTPROPERTYHEADER*>(info ? info->lParamInit : lParam);
   if (!h) return -1;
@@ -377,7 +402,12 @@ LONG_PTR Udc_DocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam) {
                                                            : reinterpret_cast<SheetState*>(info->UserData);
   if (!Udc_IsSheetState(s)) return -1;
   switch (info->Reason) {
-    case PROPSHEETUI_REASON_INIT: return OpenSheet(s, info, false, h->hPrinter, h->pszPrinterName);
+    case PROPSHEETUI_REASON_INIT:
+      if (!SheetMayOpen()) {
+        Udc_DestroySheetState(s);
+        return -1;
+      }
+      return OpenSheet(s, info, false, h->hPrinter, h->pszPrinterName);
     case PROPSHEETUI_REASON_GET_INFO_HEADER:
       FillInfoHeader(lParam, const_cast<LPWSTR>(u""));
       return 1;

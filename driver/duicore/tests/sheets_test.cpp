@@ -438,6 +438,57 @@ TEST(SheetCaptions, ALongCaptionIsCut) {
   EXPECT_EQ(seen.tabs.back(), u"Other Settings for Applications, Jobs and Print");
 }
 
+// A driver file found damaged when the document sheet opens is said, with
+// the file: model data the driver cannot read keep the sheet closed (it
+// would show no settings at all); unreadable rules are said and the sheet
+// opens without them.
+TEST(SheetDamage, DamagedModelFilesAreSaidWhenTheSheetOpens) {
+  const struct {
+    const char16_t* file;
+    bool opens;
+    const char16_t* said;
+  } cases[] = {
+      {u"VORDEX_D.QMD", false, u"The printer driver's model data "},
+      {u"VORDEX_C.QMD", true, u"The settings rules of the printer driver could not be read: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(vx::ToUtf8(c.file));
+    vx::ui::ResetScript();
+    const std::vector<uint8_t> whole = vx::test::ReadFileBytes(vx::test::SampleModuleDir() + "/" + vx::ToUtf8(c.file));
+    ASSERT_FALSE(whole.empty());
+    vx::test::SamplePrinters env(u"VX-C4030", [&](const std::u16string& dir) {
+      const std::string folder = vx::LinuxPath(dir);
+      std::filesystem::create_directories(folder);
+      std::ofstream(folder + "/" + vx::ToUtf8(c.file), std::ios::binary)
+          .write(reinterpret_cast<const char*>(whole.data()), std::streamsize(whole.size() / 2));
+    });
+    ASSERT_TRUE(env.installed());
+    HANDLE printer = env.Add(u"Damaged");
+    ASSERT_NE(printer, nullptr);
+    bool opened = false;
+    if (c.opens) vx::ui::AnswerDialog({vx::ui::Do([&](HWND sheet) {
+      opened = true;
+      vx::ui::Press(IDCANCEL)(sheet);
+    })});
+    const size_t boxes = vx::ui::MessageBoxes().size();
+    auto out = std::make_unique<DocDMode>();
+    WCHAR name[] = u"Damaged";
+    const LONG r = DocumentPropertiesW(nullptr, printer, name, &out->dmPublic, nullptr, DM_IN_PROMPT | DM_OUT_BUFFER);
+    EXPECT_EQ(opened, c.opens);
+    EXPECT_EQ(r, c.opens ? IDCANCEL : -1);
+    const auto& shown = vx::ui::MessageBoxes();
+    if (shown.size() <= boxes) {
+      ADD_FAILURE() << "nothing was said";
+      continue;
+    }
+    const std::u16string& text = shown.back().text;
+    EXPECT_EQ(text.find(c.said), 0u) << vx::ToUtf8(text);
+    EXPECT_NE(text.find(env.DriverDir() + u"\\" + c.file), std::u16string::npos) << vx::ToUtf8(text);
+    EXPECT_EQ(vx::ui::PendingDialogAnswers(), 0u);
+  }
+  vx::ui::ResetScript();
+}
+
 // Every tab of the document sheet names its page and carries a tip that
 // says what the page holds, on every sample model; the Other tab reads
 // "Other" on each of them.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "qmd/qmd_file.h"
+#include "qmdc/qmdc.h"
 #include "temp_sysroot.h"
 #include "vx/paths.h"
 #include "vx/text.h"
@@ -153,6 +154,34 @@ TEST(ModelDamage, GraphicsModuleThatIsNoModuleIsNamed) {
     EXPECT_EQ(out.find("knows no model"), std::string::npos) << out;
   }
   ClosePrinter(h);
+}
+
+// A model that leaves a list out (no node at all) is a model without that
+// feature, not a damaged one: its printer prints.
+TEST(ModelDamage, ModelLeavingAListOutPrints) {
+  vx::test::TempSysRoot root;
+  const std::string job = root.path() + "/job.prn", doc = std::string(VX_DOCUMENTS_DIR) + "/vector.pdf";
+  std::string out;
+  ASSERT_EQ(RunPrint(root, "--out " + job + " " + doc, &out), 0) << out;
+  const std::string database = vx::LinuxPath(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\VORDEX_D.QMD");
+  std::ifstream in(VX_SAMPLE_MODEL_SOURCE);
+  const std::string source((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_FALSE(source.empty());
+  for (const char* node : {"OutputTray", "InTray", "Resolution"}) {
+    SCOPED_TRACE(node);
+    // Every "node NAME" block of the source taken out.
+    std::string text = source;
+    const std::string head = std::string("  node \"") + node + "\"";
+    for (size_t at; (at = text.find(head)) != std::string::npos;) {
+      const size_t end = text.find("\n  end\n", at);
+      ASSERT_NE(end, std::string::npos);
+      text.erase(at, end + 7 - at);
+    }
+    const qmdc::Bytes bytes = qmdc::CompileText(text);
+    Write(database, bytes);
+    EXPECT_EQ(RunPrint(root, "--out " + job + " --check " + doc, &out), 0) << out;
+    EXPECT_EQ(out.find("damaged"), std::string::npos) << out;
+  }
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 
 #include <cstring>
 
+#include "file_damage/file_damage.h"
 #include "qmd/qmd_file.h"
+#include "qmd/qmd_whole.h"
 #include "windows.h"
 
 namespace {
@@ -49,7 +51,7 @@ QmdFile* Cst_OpenConstraintFile(HMODULE module, LPCWSTR instanceName) {
   std::memcpy(path + cut, kName, sizeof(kName));
   WCHAR key[64] = {};
   for (int i = 0; instanceName && i < 63 && instanceName[i]; ++i) key[i] = instanceName[i];
-  return Qmd_OpenFile(path, key);
+  return Qmd_OpenWhole(path, key, QmdShape::kConstraints, nullptr);
 }
 
 void Cst_LoadConstraintData(HMODULE module, LPCWSTR instanceName, ConstraintData* data) {
@@ -59,7 +61,7 @@ void Cst_LoadConstraintData(HMODULE module, LPCWSTR instanceName, ConstraintData
 
 void Cst_LoadConstraintDataFrom(LPCWSTR path, LPCWSTR instanceName, ConstraintData* data) {
   if (!data) return;
-  Cst_LoadConstraintDataFromFile(Qmd_OpenFile(path, instanceName), data);
+  Cst_LoadConstraintDataFromFile(Qmd_OpenWhole(path, instanceName, QmdShape::kConstraints, nullptr), data);
 }
 
 void Cst_LoadConstraintDataFromFile(QmdFile* file, ConstraintData* data) {
@@ -97,6 +99,11 @@ void Cst_LoadConstraintDataFromFile(QmdFile* file, ConstraintData* data) {
              ReadArray(file, header.tokenOffset, header.tokenTotal, sizeof(ConstraintToken), data->tokens) &&
              ReadArray(file, header.actionOffset, header.actionTotal, sizeof(ConstraintAction), data->actions);
   }
+  // A rule set that is there but cannot be read whole is said: the
+  // driver goes on with the empty rule set.
+  WCHAR path[MAX_PATH];
+  std::memcpy(path, file->path, sizeof path);
+  if (!usable) Damage_Note(path, DamageKind::kRules);
   Qmd_Close(file);
 
   if (usable) {
@@ -110,6 +117,7 @@ void Cst_LoadConstraintDataFromFile(QmdFile* file, ConstraintData* data) {
           t + static_cast<uint64_t>(d.tokenCount) > static_cast<uint64_t>(header.tokenTotal) ||
           a + d.actionCount > static_cast<uint64_t>(header.actionTotal)) {
         usable = false;
+        Damage_Note(path, DamageKind::kRules);
         break;
       }
       r.recordType = d.recordType;

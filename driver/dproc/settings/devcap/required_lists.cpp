@@ -1,9 +1,13 @@
-// The lists of a model the driver cannot do without, checked in the model's
-// block itself: each node is there, holds entries, and every entry is a
-// whole record with a keyword (and, for paper sizes and resolutions, a size
-// above zero).  A loader takes a list only up to its first record that
-// cannot be read, so a damaged node would otherwise load as a shorter list,
-// or none, and a job would go out without paper or resolution.
+// The lists of a model, checked in the model's block itself: a list node
+// that is there holds only whole records with a keyword (and, for paper
+// sizes and resolutions, a size above zero).  A loader takes a list only up
+// to its first record that cannot be read, so a damaged node would otherwise
+// load as a shorter list, or none, and a job would go out without paper or
+// resolution.  A node that is not there is a feature the model leaves out,
+// and a node without entries an empty list; only the paper sizes every page
+// is described by, the output paper sizes and the media types must be there.
+// (Without the other sources of the media-type lists the load itself stops
+// later, as without its device options.)
 #include "devcap/required_lists.h"
 
 #include "devcap/devcap_internal.h"
@@ -16,15 +20,19 @@ struct RequiredList {
   const char* node;
   Kind kind;
   const char* what;
+  bool needed;  // must be there
 };
 
 constexpr RequiredList kRequired[] = {
-    {"PaperSize", Kind::kPaperSize, "paper sizes"},
-    {"OutPaperSize", Kind::kOutPaperSize, "output paper sizes"},
-    {"InTray", Kind::kRecord156, "paper sources"},
-    {"MediaType2", Kind::kMediaType, "media types"},
-    {"OutputTray", Kind::kOption, "output trays"},
-    {"Resolution", Kind::kResolution, "resolutions"},
+    {"PaperSize", Kind::kPaperSize, "paper sizes", true},
+    {"OutPaperSize", Kind::kOutPaperSize, "output paper sizes", true},
+    {"InTray", Kind::kRecord156, "paper sources", false},
+    {"MediaType2", Kind::kMediaType, "media types", true},
+    {"MediaWeight", Kind::kOption, "media weights", false},
+    {"MediaColor", Kind::kOption, "media colours", false},
+    {"MediaPrePunched", Kind::kOption, "pre-punched states", false},
+    {"OutputTray", Kind::kOption, "output trays", false},
+    {"Resolution", Kind::kResolution, "resolutions", false},
 };
 
 // Whether the entry at `at` is a whole record of `kind` with a keyword (and
@@ -76,10 +84,12 @@ bool RecordUsable(QmdFile* file, Kind kind, DWORD at) {
   return sized && keyword && Qmd_ReadTextA(file, keyword, text, sizeof text) && text[0];
 }
 
-// Whether node `list` of the block is there with every one of its entries.
+// Whether node `list` of the block has every one of its entries, or is
+// left out where the model may leave it out.
 bool ListWhole(QmdFile* file, const RequiredList& list) {
   const devcap::NodeInfo node = devcap::FindNode(file, list.node);
-  if (!node.found || !node.hasDescriptor || node.descriptor.count == 0) return false;
+  if (!node.found) return !list.needed;
+  if (!node.hasDescriptor) return false;
   // Every slot the node counts lies in the block.
   if (devcap::EntryCount(file, node) != node.descriptor.count) return false;
   for (DWORD i = 0; i < node.descriptor.count; ++i) {

@@ -1,6 +1,8 @@
 #include "lookup_misses/lookup_misses.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -31,15 +33,34 @@ std::string (*g_modelNamer)() = nullptr;
 
 std::string CurrentModel() { return g_modelNamer ? g_modelNamer() : std::string(); }
 
+// Whether another open of the file holds it for writing: a job being written
+// into it (the spooler's lock while it writes, a print run's hold on its job
+// file for the whole run).
+bool HeldByWriter(int fd) {
+  struct flock probe {};
+  probe.l_type = F_RDLCK;
+  probe.l_whence = SEEK_SET;
+  if (fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK) return true;
+  return flock(fd, LOCK_SH | LOCK_NB) != 0;
+}
+
 // One line for each miss, written at once so that lines of several writers
-// never mix.
+// never mix.  The record never waits: a FIFO no one reads, or one that is
+// full, loses the line; and it never writes into a file a job is being
+// written to.
 void AppendToFile(const LookupMiss& m) {
   const char* path = std::getenv("VX_LOOKUP_MISSES");
   if (!path || !*path) return;
   const std::string line = m.node + "\t" + m.key + "\t" + m.place + "\t" + m.model + "\n";
-  const int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  const int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0600);
   if (fd < 0) return;
-  [[maybe_unused]] const ssize_t n = write(fd, line.data(), line.size());
+  struct stat st;
+  const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  // The shared hold on a regular file (taken by the probe) keeps a job
+  // writer out until the line is written.
+  if (!regular || !HeldByWriter(fd)) {
+    [[maybe_unused]] const ssize_t n = write(fd, line.data(), line.size());
+  }
   close(fd);
 }
 

@@ -14,9 +14,11 @@
 #include "devcap/devcap.h"
 #include "devcap/required_lists.h"
 #include "edit_limits/edit_limits.h"
+#include "file_damage/file_damage.h"
 #include "model_data/model_data_internal.h"
 #include "model_defaults/model_defaults.h"
 #include "model_texts/model_texts.h"
+#include "qmd/qmd_whole.h"
 #include "heapapi.h"
 #include "locale_defaults/locale_defaults.h"
 #include "lookup_misses/lookup_misses.h"
@@ -412,19 +414,26 @@ void FillBlock(QmdFile* file, const char* node, HGLOBAL block) {
 void Qmd_SetModelDataServices(const ModelDataServices& services) { g_services = services; }
 const ModelDataServices& Qmd_ModelDataServices() { return g_services; }
 
-QmdFile* Qmd_OpenModelFileFor(HMODULE module, const ModelContext* ctx) {
+namespace {
+
+QmdFile* OpenModelFile(HMODULE module, const ModelContext* ctx, bool whole) {
   char16_t path[MAX_PATH];
   if (!ctx || !Qmd_PathBesideModule(module, u"VORDEX_D.QMD", path, MAX_PATH)) return nullptr;
   char16_t model[64];
   memcpy(model, ctx->instanceName, sizeof model);
   model[63] = 0;
-  return Qmd_OpenFile(path, model);
+  return whole ? Qmd_OpenWhole(path, model, QmdShape::kNodes, nullptr) : Qmd_OpenFile(path, model);
 }
+
+}  // namespace
+
+QmdFile* Qmd_OpenModelFileFor(HMODULE module, const ModelContext* ctx) { return OpenModelFile(module, ctx, false); }
+QmdFile* Qmd_OpenModelFileWhole(HMODULE module, const ModelContext* ctx) { return OpenModelFile(module, ctx, true); }
 
 void Qmd_LoadModelData(HMODULE module) {
   ModelContext* ctx = Ctx_Current();
   if (!ctx || Ctx_IsStatic(ctx)) return;
-  QmdFile* file = Qmd_OpenModelFileFor(module, ctx);
+  QmdFile* file = Qmd_OpenModelFileWhole(module, ctx);
   if (!file) return;
   Qmd_LoadModelDataFrom(file, module);
   Qmd_Close(file);
@@ -437,7 +446,10 @@ void Qmd_LoadModelDataFrom(QmdFile* file, HMODULE module, const ModelLoadRole& r
 
   // Model data the driver cannot use whole is refused: no module builds
   // anything of it, so no job goes out without paper or resolution.
-  if (DevCap_DamagedList(file)) return;
+  if (DevCap_DamagedList(file)) {
+    Damage_Note(file->path, DamageKind::kModelData);
+    return;
+  }
   // The capability record first; without it nothing else is built.
   DevCapEnv env = DevCap_ContextEnv();
   env.jaLocaleSmoothing = role.jaLocaleSmoothing;

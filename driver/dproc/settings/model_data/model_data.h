@@ -38,6 +38,9 @@ const ModelDataServices& Qmd_ModelDataServices();
 // VORDEX_D.QMD beside `module` opened for the model of `ctx`; null when there
 // is no context or the file cannot be opened.
 QmdFile* Qmd_OpenModelFileFor(HMODULE module, const ModelContext* ctx);
+// The same for a model's load: the file is checked whole, and a file that is
+// there but damaged is noted (file_damage) and not opened.
+QmdFile* Qmd_OpenModelFileWhole(HMODULE module, const ModelContext* ctx);
 
 // Where a module's own load of a model parts from the settings module's.
 struct ModelLoadRole {

@@ -1,0 +1,87 @@
+#include "file_damage/file_damage.h"
+
+#include <mutex>
+#include <vector>
+
+namespace {
+
+struct Noted {
+  std::u16string path;
+  DamageKind kind;
+};
+
+struct Notes {
+  std::mutex lock;
+  std::vector<Noted> files;
+};
+
+Notes& TheNotes() {
+  static Notes notes;
+  return notes;
+}
+
+}  // namespace
+
+std::u16string Damage_Text(LPCWSTR path, DamageKind kind) {
+  const std::u16string file = path && *path ? path : u"(unnamed)";
+  switch (kind) {
+    case DamageKind::kModule:
+      return u"The printer driver's module " + file + u" is damaged and cannot be loaded. Reinstall the driver.";
+    case DamageKind::kRules:
+      return u"The settings rules of the printer driver could not be read: " + file +
+             u" is damaged. Settings are not checked against each other until the driver is reinstalled.";
+    case DamageKind::kModelData: break;
+  }
+  return u"The printer driver's model data " + file + u" is damaged and cannot be read. Reinstall the driver.";
+}
+
+void Damage_Note(LPCWSTR path, DamageKind kind) {
+  Notes& n = TheNotes();
+  std::lock_guard<std::mutex> hold(n.lock);
+  const std::u16string file = path ? path : u"";
+  for (const Noted& f : n.files)
+    if (f.path == file && f.kind == kind) return;
+  n.files.push_back({file, kind});
+}
+
+void Damage_Clear() {
+  Notes& n = TheNotes();
+  std::lock_guard<std::mutex> hold(n.lock);
+  n.files.clear();
+}
+
+bool Damage_Stops() {
+  Notes& n = TheNotes();
+  std::lock_guard<std::mutex> hold(n.lock);
+  for (const Noted& f : n.files)
+    if (f.kind != DamageKind::kRules) return true;
+  return false;
+}
+
+bool Damage_Tell(HWND owner) {
+  std::vector<Noted> files;
+  {
+    Notes& n = TheNotes();
+    std::lock_guard<std::mutex> hold(n.lock);
+    files = n.files;
+  }
+  if (files.empty()) return false;
+  std::u16string text;
+  bool stops = false;
+  for (const Noted& f : files) {
+    text += (text.empty() ? u"" : u"\n") + Damage_Text(f.path.c_str(), f.kind);
+    stops = stops || f.kind != DamageKind::kRules;
+  }
+  MessageBoxW(owner, text.c_str(), u"Printer driver", MB_OK | (stops ? MB_ICONERROR : MB_ICONWARNING));
+  return true;
+}
+
+HMODULE Damage_LoadModule(LPCWSTR path) {
+  if (!path) return nullptr;
+  HMODULE module = LoadLibraryW(path);
+  if (module) return module;
+  const DWORD error = GetLastError();
+  if (GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES) Damage_Note(path, DamageKind::kModule);
+  SetLastError(error);
+  return nullptr;
+}

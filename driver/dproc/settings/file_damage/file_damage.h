@@ -1,0 +1,31 @@
+// Files of the driver that are there but cannot be read whole: a model
+// database file whose block is damaged, a module that is no module.  The
+// reader that finds one notes it; the step that needed the file stops, and
+// the user is told which file it is.
+#pragma once
+#include <string>
+
+#include "windows.h"
+
+enum class DamageKind {
+  kModelData,  // a model database file the driver cannot do without
+  kModule,     // one of the driver's modules
+  kRules,      // the settings rules: the driver goes on without them
+};
+
+// Notes that the driver's file `path` (a Windows path) is damaged.
+void Damage_Note(LPCWSTR path, DamageKind kind);
+// Forgets what was noted.
+void Damage_Clear();
+// Whether a file the driver cannot do without was noted since the last
+// clear (a damaged rule set is not such a file).
+bool Damage_Stops();
+// Tells the user what was noted since the last clear, in one message box
+// (owner `owner`, may be null); false when nothing was noted.
+bool Damage_Tell(HWND owner);
+// The text the user is told for one damaged file.
+std::u16string Damage_Text(LPCWSTR path, DamageKind kind);
+
+// Loads the driver's module at `path`.  A file that is there but cannot be
+// loaded as a module is noted as damaged; a missing file is not.
+HMODULE Damage_LoadModule(LPCWSTR path);
