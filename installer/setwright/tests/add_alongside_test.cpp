@@ -105,6 +105,29 @@ TEST_F(AddAlongside, DriverInstalledWithoutItsProfileGetsItFromThePackage) {
   EXPECT_TRUE(fs::exists(vx::LinuxPath(u"C:\\Windows\\System32\\spool\\drivers\\color\\VXCSRGB.ICM")));
 }
 
+// The same driver, which came without its driver-information file: /A
+// gives it the package's, so that /D removes the driver, its printer and
+// its files.
+TEST_F(AddAlongside, DriverInstalledWithoutItsInformationFileCanBeDeletedAfterAdd) {
+  ASSERT_TRUE(vx::tools::InstallSampleDriver(vx::test::ModuleDir(), u"VX-C4030", false)) << GetLastError();
+  ASSERT_EQ(Finish(StartAdd(1)), 0) << Log(1);
+  const std::string driverDir = vx::LinuxPath(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(package_.c_str()) != 0) _exit(126);
+    const int out = open("/dev/null", O_WRONLY);
+    dup2(out, 1);
+    dup2(out, 2);
+    execl(SETWRIGHT_PROGRAM, SETWRIGHT_PROGRAM, "/D", "VX-C Series", "/log=log-2.txt", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ASSERT_EQ(Finish(pid), 0) << Log(2);
+  EXPECT_NE(Log(2).find("The printer driver [VX-C Series] is deleted."), std::string::npos) << Log(2);
+  EXPECT_TRUE(Printers().empty());
+  EXPECT_FALSE(fs::exists(driverDir + "/VORDEX_X.DLL"));
+  EXPECT_FALSE(fs::exists(driverDir + "/vxc.unf"));
+}
+
 // A system root on a disk too small for the driver: the run fails and its
 // log says why, in the system's words.
 TEST_F(AddAlongside, FullDiskIsSaidAsSuch) {

@@ -280,6 +280,12 @@ TEST_F(VxPrint, PrintsToAFileInstallingTheSampleDriver) {
   EXPECT_NE(out.find("job: " + std::to_string(first) + " bytes"), std::string::npos) << out;
   // One destination: a printer or a file.
   EXPECT_EQ(Run("--printer Rec --out " + file + " " + Doc("vector.pdf"), &out), 2);
+  // The file printer named as a printer: its port would ask for the file.
+  EXPECT_EQ(Run("--printer \"VX-C4030 (file)\" " + Doc("vector.pdf"), &out), 1) << out;
+  EXPECT_NE(out.find("prints to the file port, which asks every job for the name of its file"), std::string::npos)
+      << out;
+  EXPECT_NE(out.find("use --out FILE"), std::string::npos) << out;
+  EXPECT_EQ(std::filesystem::file_size(file), first);
 }
 
 // A driver that lacks most of its files (as an incomplete installation
@@ -543,13 +549,20 @@ TEST_F(VxPrint, SignalAfterTheLastPageKeepsWhatWasPrinted) {
       kill(pid, sig);
       const int rc = Finish(pid);
       const std::string said = FileText(log);
+      // A signal while the job is read back ends the check: the job stays.
+      const bool unchecked = said.find("the job was printed, but a signal stopped its check") != std::string::npos;
       if (m.printed) {
-        EXPECT_EQ(rc, 0) << said;
+        EXPECT_TRUE(rc == 0 || unchecked) << said;
       }
       if (rc == 0) {
         HoldsOnlyJobOf(file, "mixed20.pdf");
         EXPECT_NE(said.find("20 pages read back from the job"), std::string::npos) << said;
         EXPECT_EQ(said.find("cancelled"), std::string::npos) << said;
+      } else if (unchecked) {
+        EXPECT_EQ(rc, 128 + sig) << said;
+        HoldsOnlyJobOf(file, "mixed20.pdf");
+        EXPECT_NE(said.find("20 pages printed"), std::string::npos) << said;
+        EXPECT_EQ(said.find("read back from the job"), std::string::npos) << said;
       } else {
         EXPECT_EQ(rc, 128 + sig) << said;
         EXPECT_NE(said.find("vxprint: cancelled; the document being printed was not printed"), std::string::npos)
@@ -561,6 +574,37 @@ TEST_F(VxPrint, SignalAfterTheLastPageKeepsWhatWasPrinted) {
       EXPECT_EQ(SpoolFiles(), 0);
     }
   }
+}
+
+// A long job's check is ended by a signal soon after it comes, and the run
+// says that the job was printed but not checked.
+TEST_F(VxPrint, SignalDuringTheCheckEndsItSoon) {
+  std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
+  std::string kids;
+  constexpr int kPages = 4000;
+  for (int i = 0; i < kPages; ++i) {
+    const int page = 3 + 2 * i;
+    kids += std::to_string(page) + " 0 R ";
+    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " + std::to_string(page + 1) +
+                      " 0 R >>");
+    objects.push_back(vx::test::PdfStream("", "0 0 1 rg 72 72 468 648 re f"));
+  }
+  objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(kPages) + " >>";
+  const std::string doc = root_.path() + "/long.pdf", file = root_.path() + "/job.prn", log = root_.path() + "/run.log";
+  std::ofstream(doc, std::ios::binary) << vx::test::PdfOfObjects(objects);
+  const pid_t pid = Start({"--out", file, "--check", doc}, log);
+  ASSERT_TRUE(WaitFor(log, "4000 pages printed", pid)) << FileText(log);
+  kill(pid, SIGTERM);
+  const auto signalled = std::chrono::steady_clock::now();
+  const int rc = Finish(pid);
+  const auto took = std::chrono::steady_clock::now() - signalled;
+  const std::string said = FileText(log);
+  EXPECT_EQ(rc, 128 + SIGTERM) << said;
+  EXPECT_NE(said.find("vxprint: long: the job was printed, but a signal stopped its check after "), std::string::npos)
+      << said;
+  EXPECT_EQ(said.find("read back from the job"), std::string::npos) << said;
+  EXPECT_LT(took, std::chrono::seconds(2));
+  EXPECT_EQ(Occurrences(FileText(file), "@PJL ENTER LANGUAGE"), 1);
 }
 
 // Two runs into one file: one started while another writes the file (by
