@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -26,6 +27,7 @@
 
 #include "mini_pdf.h"
 #include "pdfprint.h"
+#include "records/devmode.h"
 #include "rec_printer.h"
 #include "temp_sysroot.h"
 #include "vx/paths.h"
@@ -286,6 +288,61 @@ TEST_F(VxPrint, PrintsToAFileInstallingTheSampleDriver) {
       << out;
   EXPECT_NE(out.find("use --out FILE"), std::string::npos) << out;
   EXPECT_EQ(std::filesystem::file_size(file), first);
+}
+
+// The settings `printer` prints with when a program names none, changed by
+// `edit` and kept as the printer's own.
+bool SetPrinterSettings(const std::u16string& printer, const std::function<void(OEMDEV*)>& edit) {
+  std::u16string name = printer;
+  HANDLE h = nullptr;
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  if (!OpenPrinterW(name.data(), &h, &all)) return false;
+  const LONG size = DocumentPropertiesW(nullptr, h, name.data(), nullptr, nullptr, 0);
+  std::vector<BYTE> dm(size > 0 ? static_cast<size_t>(size) : 1);
+  OEMDEV* oem = nullptr;
+  if (size > 0 &&
+      DocumentPropertiesW(nullptr, h, name.data(), reinterpret_cast<DEVMODEW*>(dm.data()), nullptr, DM_OUT_BUFFER) == IDOK)
+    oem = OEMDev_FindInDevMode(reinterpret_cast<DEVMODEW*>(dm.data()), dm.size());
+  bool set = false;
+  DWORD need = 0;
+  GetPrinterW(h, 2, nullptr, 0, &need);
+  std::vector<BYTE> info(need ? need : 1);
+  if (oem && need && GetPrinterW(h, 2, info.data(), need, &need)) {
+    edit(oem);
+    OEMDev_SetChecksum(oem);
+    reinterpret_cast<PRINTER_INFO_2W*>(info.data())->pDevMode = reinterpret_cast<DEVMODEW*>(dm.data());
+    set = SetPrinterW(h, 2, info.data(), 0) != FALSE;
+  }
+  ClosePrinter(h);
+  return set;
+}
+
+// The check counts what the layout makes of the pages printed: a booklet's
+// sheet sides, an N-up job's sheets, a poster's tiles.
+TEST_F(VxPrint, CheckCountsTheSidesOfTheLayout) {
+  const std::string file = root_.path() + "/job.prn";
+  std::string out;
+  ASSERT_EQ(Run("--out " + file + " " + Doc("vector.pdf"), &out), 0) << out;
+  const struct {
+    const char* layout;
+    std::function<void(OEMDEV*)> edit;
+    int sides;  // of mixed20.pdf's 20 pages
+  } cases[] = {
+      {"one page a side", [](OEMDEV*) {}, 20},
+      {"booklet", [](OEMDEV* o) { o->nDuplex = 3; }, 10},
+      {"2-up", [](OEMDEV* o) { o->bNup = 1, o->nNup = 1; }, 10},
+      {"9-up", [](OEMDEV* o) { o->bNup = 1, o->nNup = 4; }, 3},
+      {"2 x 2 poster", [](OEMDEV* o) { o->bNup = 1, o->nNup = 7; }, 80},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.layout);
+    ASSERT_TRUE(SetPrinterSettings(u"VX-C4030 (file)", [&](OEMDEV* o) {
+      o->bNup = 0, o->nNup = 0, o->nDuplex = 1;
+      c.edit(o);
+    }));
+    EXPECT_EQ(Run("--out " + file + " --check " + Doc("mixed20.pdf"), &out), 0) << out;
+    EXPECT_NE(out.find(std::to_string(c.sides) + " pages read back from the job"), std::string::npos) << out;
+  }
 }
 
 // A driver that lacks most of its files (as an incomplete installation
