@@ -456,6 +456,7 @@ void CParcelor2App::RunExecution() {
   inst::DlgParcelrunC dialog(exec, *this);
   dialog.SetSkipConfirmation(skipConfirmation_);
   dialog.DoModal();
+  succeeded_ = dialog.Succeeded();
   // A dialog closed while the run goes on: the run stops after the step in
   // hand, and the program waits for that.
   if (exec.ThreadRunning()) exec.SetCancel();
@@ -471,7 +472,9 @@ int CParcelor2App::ExitInstance() {
   status_.reset();
   if (!resumeRequested_ && package_.GetSetupState().clean && temporaryFolder_ && !packageFolder_.empty())
     CleanTemporaryFolder();
-  return 0;
+  // The exit code tells the caller whether the package was installed: a
+  // start-up that ended, a run that failed, stopped or was declined is not.
+  return succeeded_ || resumeRequested_ ? 0 : 1;
 }
 
 int Parcelor2Main(const std::vector<std::string>& args, const std::string& commandText) {

@@ -98,6 +98,7 @@ class CParcelor2App : public inst::ExecuteHostC {
   int logCreated_ = 0;
   int individualEnabled_ = 0;
   int individualPageEnabled_ = 0;
+  bool succeeded_ = false;  // the Execute dialog saw every operation done
   int exitMessage_ = 0;  // the id of the message the start-up ended with
 };
 

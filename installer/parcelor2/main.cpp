@@ -1,4 +1,6 @@
 // Parcelor2.exe: the package setup program (a 32-bit program).
+#include <signal.h>
+
 #include "app.h"
 #include "utils/inst_utils.h"
 #include "vx/process.h"
@@ -17,6 +19,10 @@ void OwnCommandLine(std::vector<std::string>& args, std::string& text) {
 }  // namespace
 
 int main() {
+  // A write past the file-size limit fails as one to a full disk does (for
+  // the programs this one starts as well), and the step that makes it
+  // reports it.
+  signal(SIGXFSZ, SIG_IGN);
   // The manifest declares Windows 8 the newest system; the program is 32-bit.
   vx::DeclareSupportedWindows(6, 2);
   vx::DeclareProcess32Bit(true);

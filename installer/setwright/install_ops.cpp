@@ -148,6 +148,9 @@ int InstallDriver(const inst::OprMangC& op, int osClass, int installType, std::u
     if (installedNewer || op.kind == inst::kOprAdd) {
       if (installedNewer) inst::Log().WriteId(IDS_NEWER_DRIVER_INSTALLED);
       *driver = std::move(package);
+      // A driver another installer put there without its driver-information
+      // file could not be deleted by this program: it gets the package's.
+      inst::JXplaceDriverUnf(op.driverName, folder);
     } else if (!InstallOne(folder, inf, op.driverName, osClass, installType, driver)) {
       return kDriverInstallFailed;
     }

@@ -1,5 +1,6 @@
 #include "vx/sysroot.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -118,27 +119,35 @@ long long UserVersion(sqlite3* db) {
 
 // Under a file-size limit (ulimit -f) no write may reach past the limit in
 // any file, so a store log that grew up to it takes no further change, and
-// no checkpoint can empty it while the database file itself is larger.  The
-// store's connections therefore open their logs through a file layer that
-// keeps the last part of the allowed size back: ordinary writes stop short
-// of it with a full disk, and the writes that end a job (queue it when its
-// spooling is done, drop it when it failed) may use it.  Without a limit
-// the layer only passes calls on.
+// no checkpoint can empty it while the database file itself is larger; on a
+// disk that fills up the log cannot grow either.  The store's connections
+// therefore open their logs through a file layer that keeps room back: the
+// last part of the allowed size, and as much disk space set aside past
+// every write's end (allocated to the log without growing it).  Ordinary
+// writes stop short of it with a full disk, and the writes that end a job
+// (queue it when its spooling is done, drop it when it failed) may use it.
 constexpr long long kKeptLogRoom = 64 << 10;
 thread_local int t_kept_room_users = 0;
 
 struct LimitedLog {
   sqlite3_file base;
   sqlite3_file* real;  // the default file layer's file, just after this record
+  int fd;              // the log opened again, to set disk space aside (-1: none)
 };
 
 sqlite3_file* RealOf(sqlite3_file* f) { return reinterpret_cast<LimitedLog*>(f)->real; }
 
 int LogWrite(sqlite3_file* f, const void* data, int n, sqlite3_int64 offset) {
-  struct rlimit limit;
-  if (t_kept_room_users == 0 && getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
-      offset + n > static_cast<long long>(limit.rlim_cur) - kKeptLogRoom)
-    return SQLITE_FULL;
+  if (t_kept_room_users == 0) {
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        offset + n > static_cast<long long>(limit.rlim_cur) - kKeptLogRoom)
+      return SQLITE_FULL;
+    // A file system that cannot set space aside keeps none.
+    const int fd = reinterpret_cast<LimitedLog*>(f)->fd;
+    if (fd >= 0 && fallocate(fd, FALLOC_FL_KEEP_SIZE, offset + n, kKeptLogRoom) != 0 && errno == ENOSPC)
+      return SQLITE_FULL;
+  }
   sqlite3_file* real = RealOf(f);
   return real->pMethods->xWrite(real, data, n, offset);
 }
@@ -146,8 +155,12 @@ int LogWrite(sqlite3_file* f, const void* data, int n, sqlite3_int64 offset) {
 const sqlite3_io_methods kLimitedLogMethods = {
     3,
     [](sqlite3_file* f) {
-      sqlite3_file* real = RealOf(f);
-      return real->pMethods->xClose(real);
+      auto* log = reinterpret_cast<LimitedLog*>(f);
+      sqlite3_file* real = log->real;
+      const int rc = real->pMethods->xClose(real);
+      if (log->fd >= 0) close(log->fd);
+      log->fd = -1;
+      return rc;
     },
     [](sqlite3_file* f, void* data, int n, sqlite3_int64 offset) {
       sqlite3_file* real = RealOf(f);
@@ -234,8 +247,12 @@ sqlite3_vfs MakeStoreFileLayer() {
     auto* log = reinterpret_cast<LimitedLog*>(f);
     log->real = reinterpret_cast<sqlite3_file*>(log + 1);
     log->real->pMethods = nullptr;
+    log->fd = -1;
     const int rc = real->xOpen(real, name, log->real, flags, out);
     log->base.pMethods = log->real->pMethods ? &kLimitedLogMethods : nullptr;
+    // The log takes no lock of its own (the shared index holds them), so a
+    // second descriptor of it releases none when it is closed.
+    if (rc == SQLITE_OK && log->base.pMethods && name) log->fd = open(name, O_RDWR | O_CLOEXEC);
     return rc;
   };
   v.xDelete = [](sqlite3_vfs* self, const char* name, int sync) {

@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "devcap/required_lists.h"
+#include "job_sides.h"
 #include "pdfprint.h"
 #include "qmd/qmd_directory.h"
 #include "qmd/qmd_file.h"
@@ -189,6 +190,22 @@ std::string UnloadableModuleOf(std::u16string name) {
   return path;
 }
 
+// The port printer `name` prints to, or empty.
+std::u16string PortOf(std::u16string name) {
+  HANDLE h = nullptr;
+  if (!OpenPrinterW(name.data(), &h, nullptr)) return {};
+  DWORD need = 0;
+  GetPrinterW(h, 2, nullptr, 0, &need);
+  std::vector<BYTE> buf(need ? need : 1);
+  std::u16string port;
+  if (need && GetPrinterW(h, 2, buf.data(), need, &need)) {
+    const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buf.data());
+    if (info->pPortName) port = vx::WView(info->pPortName);
+  }
+  ClosePrinter(h);
+  return port;
+}
+
 // The sample model's file printer: its port asks every job for the file it
 // goes to, so each job names its own (two runs at once never share one).
 // Made when missing, of the model named, whichever model the driver was
@@ -246,13 +263,23 @@ std::u16string FilePrinter(const std::string& model) {
   return name;
 }
 
+// Set by a signal that asks the program to end: the document being printed
+// is cancelled.
+volatile sig_atomic_t g_signal = 0;
+
+void OnSignal(int sig) {
+  g_signal = sig;
+  vx::pdf::CancelPrinting();
+}
+
 // What a job holds: size, the job header's lines, and the pages rendered
 // back by the PCL XL reader.  `job` is the job's bytes in `file` (of
 // `size` bytes), all of them when `readBack`.  False when the reader
 // refuses the job, as a printer would, or a picture could not be written
 // (after saying so).
 bool ShowJob(const std::string& file, const std::vector<uint8_t>& job, size_t size, const std::string& doc,
-             const std::string& pictures, bool readBack, bool check, int printed) {
+             const std::string& pictures, bool readBack, bool check, int printed, const vx::tools::JobSides& sides,
+             bool* stopped) {
   std::printf("  job: %zu bytes in %s\n", size, file.c_str());
   std::printf("  job header:\n");
   size_t pos = 0;
@@ -283,6 +310,11 @@ bool ShowJob(const std::string& file, const std::vector<uint8_t>& job, size_t si
   const bool read = renderer.Render(
       job,
       [&](const pxl::Image& page, int n) {
+        // A signal ends the reading back: the job is printed already.
+        if (g_signal) {
+          *stopped = true;
+          return false;
+        }
         ++pages;
         if (!base.empty()) {
           const std::string png = base + "-" + std::to_string(n) + ".png";
@@ -297,7 +329,10 @@ bool ShowJob(const std::string& file, const std::vector<uint8_t>& job, size_t si
         return true;
       },
       err);
-  bool ok = written;
+  bool ok = written && !*stopped;
+  if (*stopped)
+    std::fprintf(stderr, "vxprint: %s: the job was printed, but a signal stopped %s after %d page%s\n", doc.c_str(),
+                 check ? "its check" : "its pictures", pages, pages == 1 ? "" : "s");
   if (ok && !read) {
     // A printer would print its error page instead of the document.
     std::fprintf(stderr, "vxprint: %s: a printer refuses the job: error at %zu: %s\n", doc.c_str(), err.offset,
@@ -305,9 +340,17 @@ bool ShowJob(const std::string& file, const std::vector<uint8_t>& job, size_t si
     ok = false;
   }
   if (ok) std::printf("  %d page%s read back from the job\n", pages, pages == 1 ? "" : "s");
-  if (ok && check && pages != printed) {
-    std::fprintf(stderr, "vxprint: %s: the job does not hold the %d page%s printed\n", doc.c_str(), printed,
-                 printed == 1 ? "" : "s");
+  if (ok && check && (pages < sides.least || pages > sides.most)) {
+    const char* s = printed == 1 ? "" : "s";
+    if (sides.layout.empty() && sides.least == sides.most)
+      std::fprintf(stderr, "vxprint: %s: the job does not hold the %d page%s printed\n", doc.c_str(), printed, s);
+    else if (sides.least == sides.most)
+      std::fprintf(stderr, "vxprint: %s: the job holds %d page%s, not the %d that the %d page%s printed take as %s\n",
+                   doc.c_str(), pages, pages == 1 ? "" : "s", sides.most, printed, s, sides.layout.c_str());
+    else
+      std::fprintf(stderr, "vxprint: %s: the job holds %d page%s, more than the %d that the %d page%s printed take%s%s\n",
+                   doc.c_str(), pages, pages == 1 ? "" : "s", sides.most, printed, s,
+                   sides.layout.empty() ? "" : " as ", sides.layout.c_str());
     ok = false;
   }
   // A job that fails leaves no part of its pictures.
@@ -316,13 +359,14 @@ bool ShowJob(const std::string& file, const std::vector<uint8_t>& job, size_t si
   return ok;
 }
 
-// Set by a signal that asks the program to end: the document being printed
-// is cancelled.
-volatile sig_atomic_t g_signal = 0;
-
-void OnSignal(int sig) {
-  g_signal = sig;
-  vx::pdf::CancelPrinting();
+// The sides the job of `printed` pages must hold, by the settings printer
+// `name` printed them with (one a page when they cannot be read).
+vx::tools::JobSides SidesPrinted(const std::u16string& name, int printed) {
+  OEMDEV settings;
+  if (vx::tools::PrintedSettings(name, &settings)) return vx::tools::SidesOfJob(settings, printed);
+  vx::tools::JobSides sides;
+  sides.least = sides.most = printed;
+  return sides;
 }
 
 // How long a printed job may take to reach its file.
@@ -623,6 +667,8 @@ int main(int argc, char** argv) {
   // After a signal: the documents not printed for it (the one being
   // printed, unless its job had reached its file, and those after it).
   size_t cancelled = 0;
+  // Documents printed whose job a signal kept from being read back whole.
+  size_t unchecked = 0;
   for (size_t d = 0; d < docs.size(); ++d) {
     const std::string& path = docs[d];
     if (g_signal) {
@@ -702,16 +748,26 @@ int main(int argc, char** argv) {
         if (!JobBytes(out, before, readBack ? kMaxJob : kJobHeaderBytes, &job, &jobSize, &why)) {
           std::fprintf(stderr, "vxprint: %s: the job is not in %s: %s\n", path.c_str(), out.c_str(), why.c_str());
           ++failed;
-        } else if (!ShowJob(out, job, jobSize, base.substr(0, base.rfind('.')), pictures, readBack, check,
-                            r.pages)) {
-          ++failed;
+        } else if (bool stopped = false; !ShowJob(out, job, jobSize, base.substr(0, base.rfind('.')), pictures,
+                                                  readBack, check, r.pages, SidesPrinted(name, r.pages), &stopped)) {
+          if (stopped)
+            ++unchecked;
+          else
+            ++failed;
         }
       }
     } else if (g_signal) {
       ++cancelled;
     } else {
       const std::string said = StopReason(boxesBefore, dialogsBefore);
-      if (r.cancelled && said.empty())
+      if (r.cancelled && said.empty() && output.empty() && vx::EqualsNoCaseAscii(PortOf(name), u"FILE:"))
+        // The file port asks every job for the name of its file, and there
+        // is no one here to answer.
+        std::fprintf(stderr,
+                     "vxprint: %s: printer \"%s\" prints to the file port, which asks every job for the name of "
+                     "its file; nothing was printed: to print into a file, use --out FILE [--model NAME]\n",
+                     path.c_str(), printerText.c_str());
+      else if (r.cancelled && said.empty())
         // The user cancelled what the driver asked when the job started.
         std::fprintf(stderr, "vxprint: %s: printing was cancelled; nothing was printed\n", path.c_str());
       else if (r.cancelled)
@@ -729,6 +785,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "vxprint: cancelled; the document being printed was not printed\n");
     else
       std::fprintf(stderr, "vxprint: cancelled; %zu documents were not printed\n", cancelled);
+  }
+  if (cancelled || unchecked) {
     std::fflush(stdout);
     return 128 + g_signal;
   }

@@ -113,6 +113,8 @@ void DlgParcelrunC::OnRunnerProgress(int code) {
 
 void DlgParcelrunC::OnProgress(int code) {
   if (code < 0 || code >= kProgressCodeCount) return;
+  failed_ = failed_ || code == kProgressFailed || code == kProgressAborted || code == kProgressRunAsFailed;
+  over_ = over_ || code == kProgressOver;
   if (elevatedRunner_) {
     OnRunnerProgress(code);
     return;

@@ -47,6 +47,10 @@ class DlgParcelrunC : public CDialog {
   const std::string& DefaultCandidate() const { return candidate_; }
   int CandidatePriority() const { return candidatePriority_; }
   const CString& ProgressText() const { return progressText_; }
+  // Whether the run went to its end with every operation done: false while
+  // it runs, after a cancel, and once an operation failed or the run was
+  // aborted.
+  bool Succeeded() const { return over_ && !failed_; }
 
  protected:
   BOOL OnInitDialog() override;
@@ -68,6 +72,7 @@ class DlgParcelrunC : public CDialog {
   int candidatePriority_ = 0;
   int skipConfirmation_ = 0;
   bool elevatedRunner_ = false;
+  bool over_ = false, failed_ = false;
   CString progressText_;
 };
 

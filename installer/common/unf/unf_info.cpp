@@ -43,6 +43,30 @@ int UnfDriverVersion(int osCode) {
   return osCode == 0x500 ? 2 : 3;
 }
 
+// The folder the driver-information files of `osCode`'s platform are
+// looked for in, with its closing backslash: 1; 0 when the spooler names
+// no driver directory; -1 when it fails to give the one it names.
+int DriverInfoFolder(LPSTR server, int osCode, std::string* folder) {
+  std::string env = UnfEnvironment(osCode) ? UnfEnvironment(osCode) : "";
+  LPSTR envArg = env.empty() ? nullptr : env.data();
+  DWORD need = 0;
+  if (GetPrinterDriverDirectoryA(server, envArg, 1, nullptr, 0, &need) ||
+      GetLastError() != ERROR_INSUFFICIENT_BUFFER)
+    return 0;
+  std::vector<char> dir(need + 100, '\0');
+  if (!GetPrinterDriverDirectoryA(server, envArg, 1, reinterpret_cast<LPBYTE>(dir.data()),
+                                  static_cast<DWORD>(dir.size() - 1), &need))
+    return -1;
+  *folder = dir.data();
+  // The version folder, but for a 9x driver asked on a 9x system here.
+  if (server || !((JXgetOSCode() & 1) && (osCode & 1))) {
+    if (folder->empty() || folder->back() != '\\') *folder += "\\";
+    *folder += std::to_string(UnfDriverVersion(osCode));
+  }
+  if (folder->empty() || folder->back() != '\\') *folder += "\\";
+  return 1;
+}
+
 }  // namespace
 
 int JXloadUnf(const std::string& driverName, const std::string& path, UnfInfo& out, int osCode) {
@@ -127,20 +151,10 @@ int JXenumUnfsOnServer(const char* server, const std::string& driverName, UnfInf
   if (!found) return 0;
   out = UnfInfo{};
   out.osCode = osCode;
-  need = 0;
-  if (!GetPrinterDriverDirectoryA(serverArg, envArg, 1, nullptr, 0, &need) &&
-      GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
-    std::vector<char> dir(need + 100, '\0');
-    if (!GetPrinterDriverDirectoryA(serverArg, envArg, 1, reinterpret_cast<LPBYTE>(dir.data()),
-                                    static_cast<DWORD>(dir.size() - 1), &need))
-      return 0;
-    std::string folder = dir.data();
-    // The version folder, but for a 9x driver asked on a 9x system here.
-    if (serverArg || !((JXgetOSCode() & 1) && (osCode & 1))) {
-      if (folder.empty() || folder.back() != '\\') folder += "\\";
-      folder += std::to_string(version);
-    }
-    if (folder.empty() || folder.back() != '\\') folder += "\\";
+  std::string folder;
+  const int where = DriverInfoFolder(serverArg, osCode, &folder);
+  if (where < 0) return 0;
+  if (where > 0) {
     WIN32_FIND_DATAA fd;
     HANDLE find = FindFirstFileA((folder + "*.unf").c_str(), &fd);
     if (find != INVALID_HANDLE_VALUE) {
@@ -233,6 +247,29 @@ bool GetDriverUnfPath(const std::string& driverName, std::string& path) {
     return false;
   path = current->path;
   return true;
+}
+
+bool JXplaceDriverUnf(const std::string& driverName, const std::string& sourceFolder) {
+  std::string path;
+  if (GetDriverUnfPath(driverName, path)) return true;
+  const int code = JXgetOSCode();
+  std::string folder;
+  if (DriverInfoFolder(nullptr, code, &folder) <= 0) return false;
+  std::string source = sourceFolder;
+  if (source.empty() || source.back() != '\\') source += "\\";
+  WIN32_FIND_DATAA fd;
+  HANDLE find = FindFirstFileA((source + "*.unf").c_str(), &fd);
+  if (find == INVALID_HANDLE_VALUE) return false;
+  bool placed = false;
+  do {
+    UnfInfo info;
+    if (!JXloadUnf(driverName, source + fd.cFileName, info, code)) continue;
+    // A file of that name already there belongs to another driver: it stays.
+    placed = CopyFileA((source + fd.cFileName).c_str(), (folder + fd.cFileName).c_str(), TRUE) != FALSE;
+    break;
+  } while (FindNextFileA(find, &fd));
+  FindClose(find);
+  return placed && GetDriverUnfPath(driverName, path);
 }
 
 }  // namespace inst

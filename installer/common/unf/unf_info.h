@@ -41,5 +41,10 @@ int JXenumUnfsAllPlatforms(const std::string& driverName, std::unique_ptr<UnfInf
                            std::vector<UnfInfo>* others, int* fileFound, int* installed);
 // The file of the driver for the running platform.
 bool GetDriverUnfPath(const std::string& driverName, std::string& path);
+// Completes an installed driver that has no driver-information file with
+// the first one of `sourceFolder` (a package's driver folder) that names it,
+// so that the driver can be removed as its files say.  True when the driver
+// has its file, was it there already or placed now.
+bool JXplaceDriverUnf(const std::string& driverName, const std::string& sourceFolder);
 
 }  // namespace inst

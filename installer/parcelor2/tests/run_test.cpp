@@ -2,6 +2,8 @@
 // scripted: the sample package installed with its printer settings and the
 // user's individual settings; a package that replaces the installed driver,
 // saved for the restart and resumed by the registered command.
+#include <sys/resource.h>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -121,6 +123,29 @@ TEST_F(Run, SamplePackageWithItsSettingsAndTheUsersOwn) {
   // Nothing deciphered is left behind.
   for (const char* file : {"QVprtPrp.ini", "QVfixInfo.ini", "QVpsnInfo.ini"})
     EXPECT_FALSE(fs::exists(Path(std::string("AVX-C Series/") + file))) << file;
+}
+
+// Under a file-size limit smaller than the driver's files the installation
+// fails: the log says so, and the program ends with a non-zero exit code
+// instead of the success of a run that installed nothing.
+TEST_F(Run, FileSizeLimitFailsTheRunAndSaysSo) {
+  CopySampleOperation();
+  PutPackage("p", {"A :VX-C Series"});
+  struct rlimit before {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  struct rlimit limited = before;
+  limited.rlim_cur = 512 << 10;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  const vx::test::ScriptedRun run = vx::test::RunScripted(
+      vx::FromAnsi(Program() + " " + WinPath("p.pck")), "dialog\npress 1\ndialog\npress 1\ndialog\nawait 1\npress 1\n", dir_);
+  setrlimit(RLIMIT_FSIZE, &before);
+  EXPECT_TRUE(run.started);
+  EXPECT_EQ(run.exitCode, 1u) << run.record;
+  const std::string log = Bytes(vx::LinuxPath(vx::FromAnsi(temp_ + "silog.txt")));
+  EXPECT_NE(log.find("[Phase1] This operation ended with an error."), std::string::npos) << log;
+  HANDLE h = nullptr;
+  char name[] = "VX-C Series";
+  EXPECT_FALSE(OpenPrinterA(name, &h, nullptr));
 }
 
 TEST_F(Run, ReplacedDriverIsSavedForTheRestartAndResumed) {

@@ -27,7 +27,7 @@ class Startup : public ProgramRunTest {
         u"\"" + vx::WindowsPath(program) + u"\" " + vx::FromAnsi(args), AgreeToLicence(args) + script + "dialog\npress 1\n",
         dir_);
     EXPECT_TRUE(run.started);
-    EXPECT_EQ(run.exitCode, 0u);
+    exitCode_ = run.exitCode;
     // The Execute dialog that follows the start-up is closed unanswered: it
     // asks whether to stop the run, and the answer No lets it end the step
     // in hand.  That question is no message of the start-up.
@@ -41,6 +41,8 @@ class Startup : public ProgramRunTest {
     inst::INIfileC::ReadStringFromFile((temp_ + "Parcelor2Execute.ini").c_str(), "Execute", key, "<none>", v);
     return v;
   }
+  // The exit code of the last run.
+  DWORD exitCode_ = 0;
   bool HandedOver() const { return GetFileAttributesA((temp_ + "Parcelor2Execute.ini").c_str()) != INVALID_FILE_ATTRIBUTES; }
   // A package of a delete operation and the sample's add operation.
   void SamplePackage(const std::string& extra = "") {
@@ -56,6 +58,8 @@ TEST_F(Startup, EndsWithItsMessage) {
   std::vector<vx::test::ShownBox> boxes = Run(WinPath("p.pck"));
   CloseHandle(first);
   ASSERT_EQ(boxes.size(), 1u);
+  // A start-up that ends installs nothing, and the exit code says so.
+  EXPECT_EQ(exitCode_, 1u);
   EXPECT_EQ(boxes[0].caption, "Parcelor2");
   EXPECT_EQ(boxes[0].text, "ERROR: Package is already running.");
   EXPECT_EQ(boxes[0].type, unsigned(MB_OK | MB_ICONWARNING));
@@ -90,6 +94,7 @@ TEST_F(Startup, EndsWithItsMessage) {
     c.prepare();
     boxes = Run(c.args);
     ASSERT_EQ(boxes.size(), 1u) << c.what;
+    EXPECT_EQ(exitCode_, 1u) << c.what;
     EXPECT_EQ(boxes[0].text, c.message) << c.what;
     EXPECT_FALSE(HandedOver()) << c.what;
   }
@@ -236,6 +241,7 @@ TEST_F(Startup, CleanEmptiesOnlyATemporaryFolder) {
   Put(tempPkg + "/sub/f.txt", "x");
   Put(tempPkg + "/Parcelor2.exe", "program");
   EXPECT_TRUE(Run(temp_ + "pkg-x\\p.pck /cab").empty());
+  EXPECT_EQ(exitCode_, 0u);  // the package ran to its end
   EXPECT_TRUE(fs::exists(tempPkg + "/Parcelor2.exe"));
   EXPECT_FALSE(fs::exists(tempPkg + "/p.pck"));
   EXPECT_FALSE(fs::exists(tempPkg + "/sub"));

@@ -2,6 +2,7 @@
 // run over a driver another installer put there without its colour profile.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,12 +41,14 @@ class AddAlongside : public ::testing::Test {
     fs::copy(VX_SAMPLE_PACKAGE, package_, fs::copy_options::recursive);
   }
   // Starts the program on /A "VX-C Series" in the package folder, its log
-  // to log-<n>.txt.
-  pid_t StartAdd(int n) const {
+  // to log-<n>.txt; under a file-size limit of `limit` bytes when given.
+  pid_t StartAdd(int n, rlim_t limit = 0) const {
     const std::string log = "/log=log-" + std::to_string(n) + ".txt";
     const pid_t pid = fork();
     if (pid == 0) {
       if (chdir(package_.c_str()) != 0) _exit(126);
+      const struct rlimit size {limit, limit};
+      if (limit && setrlimit(RLIMIT_FSIZE, &size) != 0) _exit(125);
       const int out = open("/dev/null", O_WRONLY);
       dup2(out, 1);
       dup2(out, 2);
@@ -103,6 +106,48 @@ TEST_F(AddAlongside, DriverInstalledWithoutItsProfileGetsItFromThePackage) {
             static_cast<DWORD>(ERROR_SUCCESS));
   ClosePrinter(h);
   EXPECT_TRUE(fs::exists(vx::LinuxPath(u"C:\\Windows\\System32\\spool\\drivers\\color\\VXCSRGB.ICM")));
+}
+
+// The same driver, which came without its driver-information file: /A
+// gives it the package's, so that /D removes the driver, its printer and
+// its files.
+TEST_F(AddAlongside, DriverInstalledWithoutItsInformationFileCanBeDeletedAfterAdd) {
+  ASSERT_TRUE(vx::tools::InstallSampleDriver(vx::test::ModuleDir(), u"VX-C4030", false)) << GetLastError();
+  ASSERT_EQ(Finish(StartAdd(1)), 0) << Log(1);
+  const std::string driverDir = vx::LinuxPath(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(package_.c_str()) != 0) _exit(126);
+    const int out = open("/dev/null", O_WRONLY);
+    dup2(out, 1);
+    dup2(out, 2);
+    execl(SETWRIGHT_PROGRAM, SETWRIGHT_PROGRAM, "/D", "VX-C Series", "/log=log-2.txt", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ASSERT_EQ(Finish(pid), 0) << Log(2);
+  EXPECT_NE(Log(2).find("The printer driver [VX-C Series] is deleted."), std::string::npos) << Log(2);
+  EXPECT_TRUE(Printers().empty());
+  EXPECT_FALSE(fs::exists(driverDir + "/VORDEX_X.DLL"));
+  EXPECT_FALSE(fs::exists(driverDir + "/vxc.unf"));
+}
+
+// Under a file-size limit too small for the driver's files, in a root with
+// no store yet: the run fails with its exit code and says why in its log,
+// rather than being ended by the limit half-way; the root stays usable, and
+// a run without the limit installs the printer.
+TEST_F(AddAlongside, FileSizeLimitFailsTheRunAndSaysSo) {
+  for (const rlim_t kib : {64, 1024, 4096}) {
+    SCOPED_TRACE(std::to_string(kib) + " KiB");
+    root_.reset();
+    SetUp();
+    const int rc = Finish(StartAdd(1, kib << 10));
+    EXPECT_NE(rc, 0) << Log(1);
+    EXPECT_LT(rc, 128) << Log(1);
+    EXPECT_NE(Log(1).find("ErrorCode="), std::string::npos) << Log(1);
+    EXPECT_TRUE(Printers().empty());
+    ASSERT_EQ(Finish(StartAdd(2)), 0) << Log(2);
+    EXPECT_EQ(Printers(), std::set<std::string>{"VX-C Series"});
+  }
 }
 
 // A system root on a disk too small for the driver: the run fails and its

@@ -1359,7 +1359,11 @@ bool Renderer::Render(std::span<const uint8_t> job, const std::function<bool(con
     std::span<const uint8_t> job;
     Error inner;
     bool Op(const Operator& o) override {
-      if (s->stopped) return true;
+      // A page the caller answered false to ends the walk at once.
+      if (s->stopped) {
+        inner = {o.offset, "stopped after page " + std::to_string(s->pageNo)};
+        return false;
+      }
       return s->Exec(o, job, inner);
     }
   } v;

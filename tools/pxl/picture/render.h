@@ -42,7 +42,8 @@ struct RenderOptions {
 };
 
 // Renders every page of a job.  `onPage` receives each finished page and its
-// number (from 1); answering false stops.  Answers false with `err` set when
+// number (from 1); answering false stops the walk at once (Render then
+// answers false, `err` saying it stopped).  Answers false with `err` set when
 // the job is malformed or a page cannot be rendered.  What the renderer
 // does not support is listed in notes() (once each) and left undrawn.
 class Renderer {

@@ -246,7 +246,7 @@ constexpr OperatorRule kOperators[] = {
             attr::StreamDataLength),
     InBlock(op::EndStream, "EndStream", Block::Stream, BlockRole::Ends),
     Frame(op::ExecStream, "ExecStream", kDefinitions, {Req(attr::StreamName)}),
-    Frame(op::RemoveStream, "RemoveStream", kDefinitions, {Req(attr::StreamName)}),
+    Frame(op::RemoveStream, "RemoveStream", kInPage, {Req(attr::StreamName)}),
     // The graphics state.
     Draw(op::PopGS, "PopGS", {}),
     Draw(op::PushGS, "PushGS", {}),

@@ -1,4 +1,5 @@
 // The PCL XL stream reader: tokens, operators, order rules and job framing.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -375,6 +376,17 @@ bool ScanJob(std::span<const uint8_t> b, JobVisitor& v, Error& err, bool strict)
   // `customPaper`: the job header since the last UEL gives a custom paper size.
   bool entered = false, streams = false, customPaper = false;
   constexpr char kHeader[] = " HP-PCL XL";
+  // A printer prints bytes that come before the job's first UEL as a page
+  // of their own.
+  if (strict) {
+    const auto first = std::search(b.begin(), b.end(), kUel, kUel + kUelLen);
+    if (first != b.end() && first != b.begin()) {
+      const auto before = static_cast<size_t>(first - b.begin());
+      err = {0, std::to_string(before) + " byte" + (before == 1 ? "" : "s") +
+                    " before the job's first UEL, which a printer prints as a page of their own"};
+      return false;
+    }
+  }
   while (pos < b.size()) {
     if (StartsWith(b, pos, kUel, kUelLen)) {
       v.Uel(pos);

@@ -233,13 +233,14 @@ TEST_F(PxlTools, DumpRefusesWhatNamesNothingOrReachesPastItsBounds) {
       {"a stream removed once defined", true, [&](Builder& b, size_t* at) { stream(b, "S"), removeStream(b, "S", at); }, ""},
       {"a stream never defined, removed in a page", true, [&](Builder& b, size_t* at) { removeStream(b, "S", at); },
        "StreamUndefined: RemoveStream of stream \"S\", which is not defined"},
-      {"a stream never defined, removed outside a page", false,
+      {"a stream removed outside a page", false,
        [&](Builder& b, size_t* at) {
          b.JobStart().Session(600);
+         stream(b, "S");
          removeStream(b, "S", at);
          b.JobEnd();
        },
-       "StreamUndefined: RemoveStream of stream \"S\", which is not defined"},
+       "IllegalOperatorSequence: RemoveStream outside a page"},
       {"a stream removed twice", true,
        [&](Builder& b, size_t* at) { stream(b, "S"), removeStream(b, "S", at), removeStream(b, "S", at); },
        "StreamUndefined: RemoveStream of stream \"S\", which is not defined"},
@@ -247,11 +248,17 @@ TEST_F(PxlTools, DumpRefusesWhatNamesNothingOrReachesPastItsBounds) {
        [&](Builder& b, size_t* at) {
          b.JobStart().Session(600);
          stream(b, "S");
-         b.Op(op::CloseDataSource).Op(op::EndSession).Session(600);
+         b.Op(op::CloseDataSource).Op(op::EndSession).Session(600).Page();
          removeStream(b, "S", at);
-         b.JobEnd();
+         b.EndPage().JobEnd();
        },
        "StreamUndefined: RemoveStream of stream \"S\", which is not defined"},
+      {"a byte before the job's first UEL", false,
+       [&](Builder& b, size_t* at) {
+         *at = 0;
+         b.Raw("\n").JobStart().Session(600).Page().EndPage().JobEnd();
+       },
+       "1 byte before the job's first UEL, which a printer prints as a page of their own"},
       {"a character of a downloaded font", true, [&](Builder& b, size_t* at) { font(b, "F"), character(b, "F", at); }, ""},
       {"a character of a font never downloaded", true, [&](Builder& b, size_t* at) { character(b, "F", at); },
        "IllegalOperatorSequence: BeginChar for font \"F\", which is not downloaded (BeginFontHeader missing)"},

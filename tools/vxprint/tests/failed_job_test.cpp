@@ -43,6 +43,8 @@ bool CopyFile(const char* from, const char* to) {
 // images fails on its first page.  The store is copied out for the test to
 // read, without the looks at the queue that drop the rows of ended runs.
 TEST(FailedJob, DocumentThatFindsNoRoomLeavesTheQueue) {
+  for (const off_t kib : {100, 200, 400}) {
+  SCOPED_TRACE(std::to_string(kib) + " KiB left");
   vx::test::TempSysRoot root;
   const std::string disk = root.path() + "/disk", sysroot = disk + "/root", log = root.path() + "/run.log",
                     stored = root.path() + "/after.db";
@@ -62,7 +64,7 @@ TEST(FailedJob, DocumentThatFindsNoRoomLeavesTheQueue) {
     if (statvfs(disk.c_str(), &fs) != 0) return 71;
     const off_t room = static_cast<off_t>(fs.f_bavail) * static_cast<off_t>(fs.f_frsize);
     const int fill = open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fill < 0 || posix_fallocate(fill, 0, room - (400 << 10)) != 0) return 71;
+    if (fill < 0 || posix_fallocate(fill, 0, room - (kib << 10)) != 0) return 71;
     close(fill);
     const int printed = vx::test::RunProcess(print, env, log.c_str());
     if (!CopyFile(db.c_str(), stored.c_str())) return 72;
@@ -71,7 +73,10 @@ TEST(FailedJob, DocumentThatFindsNoRoomLeavesTheQueue) {
   });
   if (rc == vx::test::kNoSmallDisk) GTEST_SKIP() << "no folder of limited size can be made here";
   ASSERT_EQ(rc, 1) << Text(log);
-  EXPECT_NE(Text(log).find("There is not enough space on the disk."), std::string::npos) << Text(log);
+  // The job fails while it is spooled, or finds no room to be spooled at all.
+  EXPECT_TRUE(Text(log).find("There is not enough space on the disk.") != std::string::npos ||
+              Text(log).find("Space to store the file waiting to be printed is not available") != std::string::npos)
+      << Text(log);
 
   sqlite3* store = nullptr;
   ASSERT_EQ(sqlite3_open(stored.c_str(), &store), SQLITE_OK);
@@ -81,6 +86,7 @@ TEST(FailedJob, DocumentThatFindsNoRoomLeavesTheQueue) {
   EXPECT_EQ(sqlite3_column_int(q, 0), 0) << "the failed document's job is still queued";
   sqlite3_finalize(q);
   sqlite3_close(store);
+  }
 }
 
 // The jobs in a root's store, read directly (no look at the queue, which

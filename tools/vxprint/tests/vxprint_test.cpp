@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -26,6 +27,7 @@
 
 #include "mini_pdf.h"
 #include "pdfprint.h"
+#include "records/devmode.h"
 #include "rec_printer.h"
 #include "temp_sysroot.h"
 #include "vx/paths.h"
@@ -280,6 +282,67 @@ TEST_F(VxPrint, PrintsToAFileInstallingTheSampleDriver) {
   EXPECT_NE(out.find("job: " + std::to_string(first) + " bytes"), std::string::npos) << out;
   // One destination: a printer or a file.
   EXPECT_EQ(Run("--printer Rec --out " + file + " " + Doc("vector.pdf"), &out), 2);
+  // The file printer named as a printer: its port would ask for the file.
+  EXPECT_EQ(Run("--printer \"VX-C4030 (file)\" " + Doc("vector.pdf"), &out), 1) << out;
+  EXPECT_NE(out.find("prints to the file port, which asks every job for the name of its file"), std::string::npos)
+      << out;
+  EXPECT_NE(out.find("use --out FILE"), std::string::npos) << out;
+  EXPECT_EQ(std::filesystem::file_size(file), first);
+}
+
+// The settings `printer` prints with when a program names none, changed by
+// `edit` and kept as the printer's own.
+bool SetPrinterSettings(const std::u16string& printer, const std::function<void(OEMDEV*)>& edit) {
+  std::u16string name = printer;
+  HANDLE h = nullptr;
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  if (!OpenPrinterW(name.data(), &h, &all)) return false;
+  const LONG size = DocumentPropertiesW(nullptr, h, name.data(), nullptr, nullptr, 0);
+  std::vector<BYTE> dm(size > 0 ? static_cast<size_t>(size) : 1);
+  OEMDEV* oem = nullptr;
+  if (size > 0 &&
+      DocumentPropertiesW(nullptr, h, name.data(), reinterpret_cast<DEVMODEW*>(dm.data()), nullptr, DM_OUT_BUFFER) == IDOK)
+    oem = OEMDev_FindInDevMode(reinterpret_cast<DEVMODEW*>(dm.data()), dm.size());
+  bool set = false;
+  DWORD need = 0;
+  GetPrinterW(h, 2, nullptr, 0, &need);
+  std::vector<BYTE> info(need ? need : 1);
+  if (oem && need && GetPrinterW(h, 2, info.data(), need, &need)) {
+    edit(oem);
+    OEMDev_SetChecksum(oem);
+    reinterpret_cast<PRINTER_INFO_2W*>(info.data())->pDevMode = reinterpret_cast<DEVMODEW*>(dm.data());
+    set = SetPrinterW(h, 2, info.data(), 0) != FALSE;
+  }
+  ClosePrinter(h);
+  return set;
+}
+
+// The check counts what the layout makes of the pages printed: a booklet's
+// sheet sides, an N-up job's sheets, a poster's tiles.
+TEST_F(VxPrint, CheckCountsTheSidesOfTheLayout) {
+  const std::string file = root_.path() + "/job.prn";
+  std::string out;
+  ASSERT_EQ(Run("--out " + file + " " + Doc("vector.pdf"), &out), 0) << out;
+  const struct {
+    const char* layout;
+    std::function<void(OEMDEV*)> edit;
+    int sides;  // of mixed20.pdf's 20 pages
+  } cases[] = {
+      {"one page a side", [](OEMDEV*) {}, 20},
+      {"booklet", [](OEMDEV* o) { o->nDuplex = 3; }, 10},
+      {"2-up", [](OEMDEV* o) { o->bNup = 1, o->nNup = 1; }, 10},
+      {"9-up", [](OEMDEV* o) { o->bNup = 1, o->nNup = 4; }, 3},
+      {"2 x 2 poster", [](OEMDEV* o) { o->bNup = 1, o->nNup = 7; }, 80},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.layout);
+    ASSERT_TRUE(SetPrinterSettings(u"VX-C4030 (file)", [&](OEMDEV* o) {
+      o->bNup = 0, o->nNup = 0, o->nDuplex = 1;
+      c.edit(o);
+    }));
+    EXPECT_EQ(Run("--out " + file + " --check " + Doc("mixed20.pdf"), &out), 0) << out;
+    EXPECT_NE(out.find(std::to_string(c.sides) + " pages read back from the job"), std::string::npos) << out;
+  }
 }
 
 // A driver that lacks most of its files (as an incomplete installation
@@ -543,13 +606,20 @@ TEST_F(VxPrint, SignalAfterTheLastPageKeepsWhatWasPrinted) {
       kill(pid, sig);
       const int rc = Finish(pid);
       const std::string said = FileText(log);
+      // A signal while the job is read back ends the check: the job stays.
+      const bool unchecked = said.find("the job was printed, but a signal stopped its check") != std::string::npos;
       if (m.printed) {
-        EXPECT_EQ(rc, 0) << said;
+        EXPECT_TRUE(rc == 0 || unchecked) << said;
       }
       if (rc == 0) {
         HoldsOnlyJobOf(file, "mixed20.pdf");
         EXPECT_NE(said.find("20 pages read back from the job"), std::string::npos) << said;
         EXPECT_EQ(said.find("cancelled"), std::string::npos) << said;
+      } else if (unchecked) {
+        EXPECT_EQ(rc, 128 + sig) << said;
+        HoldsOnlyJobOf(file, "mixed20.pdf");
+        EXPECT_NE(said.find("20 pages printed"), std::string::npos) << said;
+        EXPECT_EQ(said.find("read back from the job"), std::string::npos) << said;
       } else {
         EXPECT_EQ(rc, 128 + sig) << said;
         EXPECT_NE(said.find("vxprint: cancelled; the document being printed was not printed"), std::string::npos)
@@ -561,6 +631,37 @@ TEST_F(VxPrint, SignalAfterTheLastPageKeepsWhatWasPrinted) {
       EXPECT_EQ(SpoolFiles(), 0);
     }
   }
+}
+
+// A long job's check is ended by a signal soon after it comes, and the run
+// says that the job was printed but not checked.
+TEST_F(VxPrint, SignalDuringTheCheckEndsItSoon) {
+  std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
+  std::string kids;
+  constexpr int kPages = 4000;
+  for (int i = 0; i < kPages; ++i) {
+    const int page = 3 + 2 * i;
+    kids += std::to_string(page) + " 0 R ";
+    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " + std::to_string(page + 1) +
+                      " 0 R >>");
+    objects.push_back(vx::test::PdfStream("", "0 0 1 rg 72 72 468 648 re f"));
+  }
+  objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(kPages) + " >>";
+  const std::string doc = root_.path() + "/long.pdf", file = root_.path() + "/job.prn", log = root_.path() + "/run.log";
+  std::ofstream(doc, std::ios::binary) << vx::test::PdfOfObjects(objects);
+  const pid_t pid = Start({"--out", file, "--check", doc}, log);
+  ASSERT_TRUE(WaitFor(log, "4000 pages printed", pid)) << FileText(log);
+  kill(pid, SIGTERM);
+  const auto signalled = std::chrono::steady_clock::now();
+  const int rc = Finish(pid);
+  const auto took = std::chrono::steady_clock::now() - signalled;
+  const std::string said = FileText(log);
+  EXPECT_EQ(rc, 128 + SIGTERM) << said;
+  EXPECT_NE(said.find("vxprint: long: the job was printed, but a signal stopped its check after "), std::string::npos)
+      << said;
+  EXPECT_EQ(said.find("read back from the job"), std::string::npos) << said;
+  EXPECT_LT(took, std::chrono::seconds(2));
+  EXPECT_EQ(Occurrences(FileText(file), "@PJL ENTER LANGUAGE"), 1);
 }
 
 // Two runs into one file: one started while another writes the file (by

@@ -424,13 +424,17 @@ struct Replay {
         if (s.nFormLaying == 0) Job_ExecPageOverlay(pdev);
         Job_SetupPlainPage(pdev, pdev->logicalPage);
         Job_WritePosterTile(pdev, pdev->logicalPage, name, n, d.printableWidthPx, d.printableHeightPx, j, i);
+        // The stream goes with the last tile, inside its page: a printer
+        // takes RemoveStream only there.
+        if (i + 1 == n && j + 1 == n) {
+          JobSink out(pdev);
+          XL_RemoveStream(out, name);
+        }
         Job_ResetPageState(pdev);
         if (s.nPosterMarginLine) Job_DrawPosterMarginLine(pdev, x, y, w, h);
         if (s.nFormLaying == 1) Job_ExecPageOverlay(pdev);
         EndSheet(page);
       }
-    JobSink out(pdev);
-    XL_RemoveStream(out, name);
   }
 
   // Records already imposed: `perSide` of them on each side.
