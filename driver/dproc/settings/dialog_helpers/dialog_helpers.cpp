@@ -33,6 +33,13 @@ bool ShowsOn(HWND window, const ControlTextRecord &rec, int r, bool titleFromFir
   return false;
 }
 
+// Whether a record before `r` has the name of record `r`.
+bool NamedBefore(const ControlTextRecord *table, int r) {
+  for (int i = 0; i < r; ++i)
+    if (std::strncmp(table[i].key, table[r].key, sizeof table[r].key) == 0) return true;
+  return false;
+}
+
 // Puts each record's text on its controls; record 0 titles the window when
 // `titleFromFirst`, records 1 to 5 are skipped when `skipViewTexts`.  A
 // record the model left empty keeps the template's wording, and is a miss of
@@ -48,7 +55,9 @@ int SetTexts(HWND window, const ControlTextRecord *table, bool skipViewTexts, bo
     memcpy(text, rec.text, sizeof rec.text);
     text[64] = 0;
     if (!text[0]) {
-      if (node && ShowsOn(window, rec, r, titleFromFirst)) {
+      // A name a table holds twice gives its text to the first record only:
+      // the later one is left to its dialog by design.
+      if (node && ShowsOn(window, rec, r, titleFromFirst) && !NamedBefore(table, r)) {
         char key[sizeof rec.key + 1] = {};
         memcpy(key, rec.key, sizeof rec.key);
         Lookup_Miss(node, key, where);
