@@ -1,8 +1,10 @@
-// Every key the driver's code hands a model-data reader as a constant (a
-// message, hint or tooltip number, a dialog-text node, a limit name, a job
-// command or a BeginPage record) is in every sample model that has the
-// feature.  The walk does not take every error path: this check reads the
-// code instead, so a refusal on a rare path has its text too.
+// Every key the driver's code hands a model-data reader (a message, hint or
+// tooltip number, a dialog-text node, a limit name, a job command or a
+// BeginPage record, and the keys worked out at run time: numbers a helper or
+// a table passes on, range and option-list nodes, the records of the
+// control-text tables, names built from keywords) is in every sample model
+// that has the feature.  The walk does not take every error path: this check
+// reads the code instead, so a refusal on a rare path has its text too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,6 +38,7 @@ struct ModelKeys {
   std::set<std::string> nodes;                                    // every node of the model data
   std::map<std::string, std::set<std::string>> commands;          // job-header entry -> its commands
   std::map<std::string, std::set<std::string>> beginPage;         // BeginPage list -> its records
+  std::map<std::string, std::set<std::string>> items;             // node -> keys with a text (lower case)
 };
 
 const std::set<std::string> kNumberedNodes = {"MessageStr",  "ChgMessageStr", "CstMessageStr",
@@ -50,6 +53,11 @@ const qmdc::Value* FieldOf(const qmdc::Record& r, const char* name) {
 std::string TextOf(const qmdc::Record& r, const char* name) {
   const qmdc::Value* v = FieldOf(r, name);
   return v ? v->text : std::string();
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
 }
 
 // The number a text loader files an item under: the first number of its key.
@@ -69,6 +77,10 @@ std::map<std::string, ModelKeys> SampleModels() {
     ModelKeys& m = models[b.model];
     for (const qmdc::Node& n : b.nodes) {
       m.nodes.insert(n.name);
+      for (const qmdc::Record& r : n.entries) {
+        const qmdc::Value* text = FieldOf(r, "text");
+        if (FieldOf(r, "key") && text && !text->wtext.empty()) m.items[n.name].insert(Lower(TextOf(r, "key")));
+      }
       if (!kNumberedNodes.count(n.name)) continue;
       for (const qmdc::Record& r : n.entries) {
         const qmdc::Value* text = FieldOf(r, "text");
@@ -236,6 +248,8 @@ const std::vector<TextReader>& TextReaders() {
       {"cst_hints.cpp", "Heading", {0}, "ToolChipStr"},
       {"cst_hints.cpp", "HeadingAfterBlank", {0}, "ToolChipStr"},
       {"cst_hints.cpp", "AppendFormatted", {0}, "ToolChipStr"},
+      {"cst_hints.cpp", "Set", {0}, "ToolChipStr"},
+      {"hint_panel.cpp", "AddIfSet", {0}, "HintStr"},
       {"cst_changes.cpp", "Append", {0}, "ChgMessageStr"},
   };
   return r;
@@ -326,6 +340,229 @@ std::vector<std::string> EntriesAt(const std::string& code, size_t at) {
   return {};
 }
 
+// A file of the driver, comments out, and the place of an offset in it.
+struct SourceFile {
+  std::string rel, code;
+  explicit SourceFile(const std::string& relative)
+      : rel(relative), code(WithoutComments(ReadFile(fs::path(VX_SOURCE_DIR) / relative))) {}
+  std::string Place(size_t at) const { return rel + ":" + std::to_string(LineOf(code, at)); }
+};
+
+// The text literals of array `name` ("kName[] = {"a", "b"}").
+std::vector<std::string> StringArray(const std::string& code, const std::string& name) {
+  std::smatch m;
+  if (!std::regex_search(code, m, std::regex("\\b" + name + R"(\[\d*\]\s*=\s*\{([^}]*)\})"))) return {};
+  return Strings(m[1].str());
+}
+
+// The model-data keys the code works out at run time.
+std::vector<CodeKey> KeysWorkedOut() {
+  std::vector<CodeKey> keys;
+  // Change and warning numbers of the built-in staple and punch tables: a
+  // valid group names its warning and its change notice.
+  {
+    const SourceFile f("driver/dproc/settings/builtin_tables/builtin_tables.cpp");
+    const size_t start = f.code.find("kStaples[]"), end = f.code.find("};", f.code.find("kPunches[]"));
+    static const std::regex group(R"(\{(-?\d+), (-?\d+), (-?\d+), (-?\d+)\})");
+    if (start != std::string::npos)
+      for (auto it = std::sregex_iterator(f.code.begin() + start, f.code.begin() + end, group);
+           it != std::sregex_iterator(); ++it) {
+        if ((*it)[1].str() != "1") continue;
+        const std::string at = f.Place(start + static_cast<size_t>(it->position()));
+        keys.push_back({"text", "CstMessageStr", (*it)[2].str(), {}, at});
+        keys.push_back({"text", "ChgMessageStr", (*it)[4].str(), {}, at});
+      }
+  }
+  // The model data loader: range nodes (also names put together from a
+  // table of parts) and option-list nodes.
+  const SourceFile loader("driver/dproc/settings/model_data/model_data.cpp");
+  {
+    const std::string& c = loader.code;
+    static const std::regex literal(R"re(\b(?:R|O|T|Cap)\("(\w+)")re"), keywordList(R"re(LoadKeywordTableList\(file_, ctx, "(\w+)")re"),
+        fromArray(R"(\bR\((k\w+)\[)"), built(R"(\bR\((\w+),)");
+    for (const std::regex* re : {&literal, &keywordList})
+      for (auto it = std::sregex_iterator(c.begin(), c.end(), *re); it != std::sregex_iterator(); ++it)
+        keys.push_back({"node", "", (*it)[1].str(), {}, loader.Place(static_cast<size_t>(it->position()))});
+    for (auto it = std::sregex_iterator(c.begin(), c.end(), fromArray); it != std::sregex_iterator(); ++it)
+      for (const std::string& n : StringArray(c, (*it)[1].str()))
+        keys.push_back({"node", "", n, {}, loader.Place(static_cast<size_t>(it->position()))});
+    for (auto it = std::sregex_iterator(c.begin(), c.end(), built); it != std::sregex_iterator(); ++it) {
+      const std::string var = (*it)[1].str();
+      const std::string before = c.substr(0, static_cast<size_t>(it->position()));
+      std::smatch m;
+      const std::regex print("snprintf\\(" + var + R"re(, sizeof \w+, "(\w*)%s", (k\w+)\[)re");
+      std::string prefix, parts;
+      for (auto p = std::sregex_iterator(before.begin(), before.end(), print); p != std::sregex_iterator(); ++p)
+        prefix = (*p)[1].str(), parts = (*p)[2].str();
+      for (const std::string& part : parts.empty() ? std::vector<std::string>{} : StringArray(c, parts))
+        keys.push_back({"node", "", prefix + part, {}, loader.Place(static_cast<size_t>(it->position()))});
+    }
+  }
+  // The records of the control-text tables, against the nodes the loader
+  // fills each table from: every record the text helpers put on a control
+  // (up to the first without one), and the records a dialog reads by key.
+  {
+    const SourceFile data("driver/dproc/settings/builtin_tables/control_text_data.cpp");
+    const SourceFile lists("driver/dproc/settings/model_data/list_builders.cpp");
+    struct Rec {
+      std::string key;
+      bool onControl;
+      size_t at;
+    };
+    std::map<std::string, std::vector<Rec>> tables;  // "Dlg_X" (CT_ name) -> records
+    std::map<std::string, std::string> named;        // CT_ name -> its node by name
+    static const std::regex table(R"(const ControlTextSource k(\w+)\[\] = \{)"), rec(R"re(\{"(\w*)", \{([-\d, ]*)\}\})re"),
+        row(R"re(\{"(\w+)", k(\w+), std::size\(k\w+\)\})re");
+    for (auto it = std::sregex_iterator(data.code.begin(), data.code.end(), table); it != std::sregex_iterator(); ++it) {
+      const size_t from = static_cast<size_t>(it->position() + it->length());
+      const size_t end = data.code.find("\n};", from);
+      bool ended = false;
+      for (auto r = std::sregex_iterator(data.code.begin() + from, data.code.begin() + end, rec); r != std::sregex_iterator();
+           ++r) {
+        const std::string ids = (*r)[2].str();
+        if (Trim(ids).rfind('0', 0) == 0 && Trim(ids).size() == 1) ended = true;  // the helpers stop here
+        const bool onControl = !ended && std::regex_search(ids, std::regex(R"((^|[ ,])[1-9])"));
+        tables[(*it)[1].str()].push_back({(*r)[1].str(), onControl, from + static_cast<size_t>(r->position())});
+      }
+    }
+    for (auto it = std::sregex_iterator(data.code.begin(), data.code.end(), row); it != std::sregex_iterator(); ++it)
+      named[(*it)[2].str()] = (*it)[1].str();
+    // Which nodes fill which table.
+    std::map<std::string, std::set<std::string>> nodesOf;
+    auto tablesIn = [&](const std::string& code, const std::string& arg, size_t at) {
+      std::set<std::string> out;
+      static const std::regex ct(R"(\bCT_(\w+))");
+      std::string text = arg;
+      // A table variable: the tables of its loop or of its definition.
+      if (std::regex_match(Trim(arg), std::regex(R"(\w+)")) && Trim(arg).rfind("CT_", 0) != 0) {
+        const std::string before = code.substr(0, at);
+        std::smatch m;
+        const std::regex def("(?:ControlTextTable\\s+" + Trim(arg) + "\\s*(?::|=)\\s*)([^;)]*[;)])");
+        for (auto d = std::sregex_iterator(before.begin(), before.end(), def); d != std::sregex_iterator(); ++d)
+          text = (*d)[1].str();
+      }
+      for (auto m = std::sregex_iterator(text.begin(), text.end(), ct); m != std::sregex_iterator(); ++m)
+        out.insert(m->str(1));
+      return out;
+    };
+    for (const SourceFile* f : {&loader, &lists}) {
+      const std::string& c = f->code;
+      static const std::regex pair(R"re(\{"(\w+)", CT_(\w+)\})re");
+      for (auto it = std::sregex_iterator(c.begin(), c.end(), pair); it != std::sregex_iterator(); ++it)
+        nodesOf[(*it)[2].str()].insert((*it)[1].str());
+      for (const char* call : {"D", "DialogTexts"})
+        ForEachCall(c, call, [&](size_t at, const std::vector<std::string>& args) {
+          if (args.size() < 2) return;
+          const std::string node = Trim(args[args.size() - 2]), arg = args.back();
+          for (const std::string& t : tablesIn(c, arg, at)) {
+            if (node.rfind("Builtin_ControlTextTableName", 0) == 0) {
+              if (named.count(t)) nodesOf[t].insert(named[t]);
+            } else {
+              for (const std::string& n : Strings(node)) nodesOf[t].insert(n);
+            }
+          }
+        });
+    }
+    // Keys the dialogs read by name.
+    std::set<std::string> readByKey;
+    for (const auto& f : fs::recursive_directory_iterator(fs::path(VX_SOURCE_DIR) / "driver")) {
+      const std::string path = f.path().generic_string();
+      if (!f.is_regular_file() || path.find("/tests/") != std::string::npos || !EndsWith(path, ".cpp")) continue;
+      const std::string code = WithoutComments(ReadFile(f.path()));
+      for (const char* call : {"CtlText_ReadByKey", "HeaderFooter_Text", "OwnText"})
+        ForEachCall(code, call, [&](size_t, const std::vector<std::string>& args) {
+          for (const std::string& a : args)
+            for (const std::string& k : Strings(a)) readByKey.insert(Lower(k));
+        });
+    }
+    for (const auto& [t, nodes] : nodesOf) {
+      const auto recs = tables.find(t);
+      if (recs == tables.end()) continue;
+      for (const Rec& r : recs->second)
+        if (!r.key.empty() && (r.onControl || readByKey.count(Lower(r.key))))
+          keys.push_back({"record", *nodes.begin(), r.key, {nodes.begin(), nodes.end()}, data.Place(r.at)});
+    }
+  }
+  // The labels the Easy Set fit names the settings by: "ES_" and the
+  // keyword of each setting chosen from a list, or of the keyword cut at
+  // its last parts.
+  {
+    const SourceFile f("driver/dproc/settings/builtin_tables/builtin_tables_data.cpp");
+    static const std::regex item(R"re(\{"(\w+)", "\w*", \d+, ([123]), \{)re");
+    for (auto it = std::sregex_iterator(f.code.begin(), f.code.end(), item); it != std::sregex_iterator(); ++it)
+      keys.push_back({"label", "Easy_ShowSetting", "ES_" + (*it)[1].str(), {}, f.Place(static_cast<size_t>(it->position()))});
+  }
+  return keys;
+}
+
+// A reader of numbered texts as one file calls it.
+struct FileReader {
+  std::string call;
+  std::vector<int> args;
+  std::string node;  // empty: the block named nearest before the call
+};
+
+// The end of the braced body that starts at the first "{" from `from`.
+size_t BodyEnd(const std::string& code, size_t from) {
+  size_t i = code.find('{', from);
+  for (int depth = 0; i != std::string::npos && i < code.size(); ++i) {
+    if (code[i] == '{') ++depth;
+    else if (code[i] == '}' && --depth == 0) return i;
+  }
+  return code.size();
+}
+
+// The readers a file calls: the shared ones, and the file's own helpers
+// (lambdas) that hand their number parameter on to one of them, such as a
+// "notice(168)" that appends entry 168 or a "note" that asks "entry".
+std::vector<FileReader> ReadersOf(const std::string& path, const std::string& code) {
+  std::vector<FileReader> readers;
+  for (const TextReader& r : TextReaders())
+    if (!*r.file || EndsWith(path, std::string("/") + r.file)) readers.push_back({r.call, r.args, r.node});
+  static const std::regex lambda(R"(auto\s+(\w+)\s*=\s*\[[^\]]*\]\s*\(\s*(?:const\s+)?\w+\s+(\w+)\s*[,)])");
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (auto it = std::sregex_iterator(code.begin(), code.end(), lambda); it != std::sregex_iterator(); ++it) {
+      const std::string name = (*it)[1].str(), param = (*it)[2].str();
+      if (std::any_of(readers.begin(), readers.end(), [&](const FileReader& r) { return r.call == name; })) continue;
+      const size_t from = static_cast<size_t>(it->position() + it->length());
+      const std::string body = code.substr(from, BodyEnd(code, from) - from);
+      std::optional<std::string> node;
+      for (const FileReader& r : std::vector<FileReader>(readers))
+        ForEachCall(body, r.call, [&](size_t, const std::vector<std::string>& args) {
+          for (int i : r.args)
+            if (i < static_cast<int>(args.size()) && Trim(args[i]) == param) node = r.node;
+        });
+      if (!node) continue;
+      readers.push_back({name, {0}, *node});
+      grew = true;
+    }
+  }
+  return readers;
+}
+
+// The numbers of the table a loop hands a reader one by one: for an
+// argument `name` at `at`, the array of "for (DWORD name : kTable)" just
+// before it.
+std::vector<long> TableNumbers(const std::string& code, size_t at, const std::string& name) {
+  if (!std::regex_match(name, std::regex(R"(\w+)"))) return {};
+  const size_t from = at > 240 ? at - 240 : 0;
+  const std::string before = code.substr(from, at - from);
+  const std::regex loop(R"(for\s*\(\s*(?:const\s+)?\w+\s+)" + name + R"(\s*:\s*(k\w+)\s*\))");
+  std::string table;
+  for (auto it = std::sregex_iterator(before.begin(), before.end(), loop); it != std::sregex_iterator(); ++it)
+    table = (*it)[1].str();
+  if (table.empty()) return {};
+  std::smatch m;
+  if (!std::regex_search(code, m, std::regex("\\b" + table + R"(\[\]\s*=\s*\{([^}]*)\})"))) return {};
+  std::vector<long> out;
+  const std::string list = m[1].str();
+  static const std::regex number(R"(\d+)");
+  for (auto it = std::sregex_iterator(list.begin(), list.end(), number); it != std::sregex_iterator(); ++it)
+    out.push_back(std::stol(it->str()));
+  return out;
+}
+
 std::vector<CodeKey> KeysInCode() {
   std::vector<CodeKey> keys;
   const fs::path root = fs::path(VX_SOURCE_DIR) / "driver";
@@ -338,14 +575,15 @@ std::vector<CodeKey> KeysInCode() {
     const std::string rel = fs::relative(f.path(), fs::path(VX_SOURCE_DIR)).generic_string();
     auto place = [&](size_t at) { return rel + ":" + std::to_string(LineOf(code, at)); };
 
-    for (const TextReader& r : TextReaders()) {
-      if (*r.file && !EndsWith(path, std::string("/") + r.file)) continue;
+    for (const FileReader& r : ReadersOf(path, code)) {
       ForEachCall(code, r.call, [&](size_t at, const std::vector<std::string>& args) {
         for (int i : r.args) {
           if (i >= static_cast<int>(args.size())) continue;
-          for (long n : Numbers(args[i], constants)) {
-            if (n <= 0 && i > 0 && std::string(r.call).rfind("Msg_Box", 0) == 0 && i == 3) continue;  // no text 2
-            for (const std::string& node : *r.node ? std::vector<std::string>{r.node} : BlocksAt(code, at))
+          std::vector<long> numbers = Numbers(args[i], constants);
+          if (numbers.empty()) numbers = TableNumbers(code, at, Trim(args[i]));
+          for (long n : numbers) {
+            if (n <= 0 && i > 0 && r.call.rfind("Msg_Box", 0) == 0 && i == 3) continue;  // no text 2
+            for (const std::string& node : !r.node.empty() ? std::vector<std::string>{r.node} : BlocksAt(code, at))
               keys.push_back({"text", node, std::to_string(n), {}, place(at)});
           }
         }
@@ -406,6 +644,7 @@ std::vector<CodeKey> KeysInCode() {
       });
     }
   }
+  for (CodeKey& k : KeysWorkedOut()) keys.push_back(std::move(k));
   return keys;
 }
 
@@ -445,6 +684,24 @@ std::optional<bool> Answered(const CodeKey& k, const ModelKeys& m) {
     return n != m.numbered.end() && n->second.count(std::stol(k.key));
   }
   if (k.kind == "node") return m.nodes.count(k.key) > 0;
+  auto has = [&](const std::string& node, const std::string& key) {
+    const auto n = m.items.find(node);
+    return n != m.items.end() && n->second.count(Lower(key)) > 0;
+  };
+  // A record is answered by any node its table is filled from.
+  if (k.kind == "record") {
+    if (std::none_of(k.entries.begin(), k.entries.end(), [&](const std::string& n) { return m.nodes.count(n); }))
+      return std::nullopt;
+    return std::any_of(k.entries.begin(), k.entries.end(), [&](const std::string& n) { return has(n, k.key); });
+  }
+  if (k.kind == "label") {
+    for (std::string key = k.key;;) {
+      if (has(k.node, key)) return true;
+      const size_t cut = key.rfind('_');
+      if (cut == std::string::npos || cut <= 2) return false;
+      key.resize(cut);
+    }
+  }
   if (k.kind == "begin-page") {
     const auto list = m.beginPage.find(k.node);
     return list != m.beginPage.end() && list->second.count(k.key);
@@ -473,6 +730,8 @@ TEST(CodeKeys, EveryConstantKeyIsInEveryModelWithItsFeature) {
   EXPECT_GT(byKind["node"], 60);
   EXPECT_GT(byKind["command"], 100);
   EXPECT_GT(byKind["begin-page"], 1);
+  EXPECT_GT(byKind["record"], 500);
+  EXPECT_GT(byKind["label"], 150);
 
   // Each missing key once, with the models that lack it and the places that ask.
   struct Missing {

@@ -44,7 +44,7 @@ namespace {
 void OwnText(const char* key, WCHAR* out, size_t size) {
   out[0] = 0;
   ControlTextRecord* own = Ctx_ControlTexts(Ctx_Current(), CT_Dlg_EditEasySet);
-  const ControlTextRecord* row = own ? CtlText_FindByKey(own, key) : nullptr;
+  const ControlTextRecord* row = own ? CtlText_ReadByKey(own, key) : nullptr;
   if (!row) return;
   size_t n = 0;
   while (n + 1 < size && n < std::size(row->text) && row->text[n]) out[n] = row->text[n], ++n;

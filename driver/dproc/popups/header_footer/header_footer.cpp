@@ -48,9 +48,9 @@ uint16_t TimeFormatOf(std::string_view t) { return t == "Time1" ? 1 : t == "Time
 
 }  // namespace
 
-std::u16string HeaderFooter_Text(ModelContext* ctx, const char* key) {
+std::u16string HeaderFooter_Text(ModelContext* ctx, const char* key, const CodePlace& where) {
   ControlTextRecord* table = ctx ? Ctx_ControlTexts(ctx, CT_Dlg_HeaderFooterEdit) : nullptr;
-  const ControlTextRecord* r = table ? CtlText_FindByKey(table, key) : nullptr;
+  const ControlTextRecord* r = table ? CtlText_ReadByKey(table, key, where) : nullptr;
   if (!r) return {};
   size_t n = 0;
   while (n < std::size(r->text) && r->text[n]) ++n;

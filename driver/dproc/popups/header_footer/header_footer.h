@@ -21,8 +21,10 @@ void HeaderFooter_ApplyDeviceSettings(HWND window, const PageContext* context);
 // the entries; answers whether the answer held no entry.
 bool HeaderFooter_TakeAnswer(ModelContext* ctx, const uint8_t* answer, size_t bytes);
 
-// The dialog's text of `key` ("Dlg_HeaderFooterEdit"); empty when missing.
-std::u16string HeaderFooter_Text(ModelContext* ctx, const char* key);
+// The dialog's text of `key` ("Dlg_HeaderFooterEdit"); empty, and a lookup
+// miss, when missing.
+std::u16string HeaderFooter_Text(ModelContext* ctx, const char* key,
+                                 const CodePlace& where = CodePlace::current());
 
 // The start number as the dialog shows it: eight digits, zero-padded, when
 // `digit` is 0, else plain.

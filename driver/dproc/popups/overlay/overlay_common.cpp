@@ -235,7 +235,7 @@ std::u16string LabelText(int row, bool deleteSet) {
 std::u16string UnknownText() {
   ModelContext *ctx = Ctx_Current();
   ControlTextRecord *table = ctx ? Ctx_ControlTexts(ctx, CT_Dlg_DevOverlayInfo) : nullptr;
-  const ControlTextRecord *r = table ? CtlText_FindByKey(table, "DevOvl_Unknown") : nullptr;
+  const ControlTextRecord *r = table ? CtlText_ReadByKey(table, "DevOvl_Unknown") : nullptr;
   return r ? Or(Bounded(r->text), u"Unknown") : u"Unknown";
 }
 

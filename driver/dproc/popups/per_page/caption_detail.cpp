@@ -313,7 +313,7 @@ const DevCapTabPaper *TabPaperOption(DWORD size) {
 const char16_t *TabCountLabel() {
   ModelContext *ctx = Ctx_Current();
   ControlTextRecord *texts = ctx ? Ctx_ControlTexts(ctx, CT_Dlg_TabPaperSettings) : nullptr;
-  const ControlTextRecord *record = texts ? CtlText_FindByKey(texts, "PPView_TabPositionNUM") : nullptr;
+  const ControlTextRecord *record = texts ? CtlText_ReadByKey(texts, "PPView_TabPositionNUM") : nullptr;
   constexpr size_t kChars = 65;
   static vx::ThreadSlot slot;
   auto *label = static_cast<char16_t *>(slot.Block(kChars * sizeof(char16_t)));

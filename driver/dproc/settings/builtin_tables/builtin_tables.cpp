@@ -7,6 +7,7 @@
 
 #include "builtin_tables/builtin_tables_data.h"
 #include "features/vocabulary.h"
+#include "lookup_misses/lookup_misses.h"
 #include "records/oemdev.h"
 
 // Page and tab procedures live with their pages; a module that leaves one out
@@ -339,6 +340,13 @@ size_t CtlText_ControlRecordCount(const ControlTextRecord* table) {
   if (table)
     while (table[n].key[0] && table[n].controls[0] != 0) ++n;
   return n;
+}
+
+ControlTextRecord* CtlText_ReadByKey(ControlTextRecord* table, const char* key, const CodePlace& where) {
+  ControlTextRecord* r = CtlText_FindByKey(table, key);
+  if (!r || !r->text[0])
+    if (const char* node = Lookup_TableNode(table)) Lookup_Miss(node, key, where);
+  return r;
 }
 
 ControlTextRecord* CtlText_FindByKey(ControlTextRecord* table, const char* key) {

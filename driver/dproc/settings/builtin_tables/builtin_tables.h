@@ -138,6 +138,7 @@ static_assert(sizeof(PageProcEntry) == 24);
 // Identifiers of the control-text tables, in context field order, and their
 // number.
 #include "builtin_tables/control_text_ids.h"
+#include "lookup_misses/code_place.h"
 
 // ---- Heap images.  Each answers the byte size of the image (terminator
 // included) and writes it into `out` when `out` is not null (the caller gives
@@ -176,3 +177,8 @@ size_t CtlText_Count(const ControlTextRecord* table);
 size_t CtlText_ControlRecordCount(const ControlTextRecord* table);
 // The first record whose key equals `key` (ASCII case-insensitive, whole key).
 ControlTextRecord* CtlText_FindByKey(ControlTextRecord* table, const char* key);
+// The same for a reader that shows the record's text: a record the table
+// lacks, or one the model left empty, is a lookup miss of the node the table
+// was filled from.
+ControlTextRecord* CtlText_ReadByKey(ControlTextRecord* table, const char* key,
+                                     const CodePlace& where = CodePlace::current());

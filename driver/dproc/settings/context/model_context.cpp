@@ -667,7 +667,7 @@ int32_t Release(ModelInstanceSlot* slot, bool reset) {
       FreeTable(ctx->staplePositions);
       FreeTable(ctx->punchPositions);
       FreeTable(ctx->constraintGroupTable);
-      for (ControlTextRecord*& t : ctx->controlTextTables) FreeTable(t);
+      for (ControlTextRecord*& t : ctx->controlTextTables) Lookup_NameTable(t, nullptr), FreeTable(t);
       FreeTable(ctx->tabTipRecords);
       FreeTable(ctx->pageProcTable);
       PtrList_Clear(&ctx->markedOptions);

@@ -9,6 +9,7 @@
 #include "context/model_context.h"
 #include "dialog_helpers/owner_draw.h"
 #include "devcap/devcap.h"
+#include "lookup_misses/lookup_misses.h"
 #include "model_defaults/model_defaults.h"
 #include "text_blocks/text_block.h"
 #include "text_format/text_format.h"
@@ -22,17 +23,47 @@ constexpr int kPrinterInfoButton = 1201;
 
 bool EndOfTable(const ControlTextRecord &r) { return !r.key[0] || r.controls[0] == 0; }
 
+// Whether record `r` of a table would put its text on `window` (the title
+// or a control the window has).
+bool ShowsOn(HWND window, const ControlTextRecord &rec, int r, bool titleFromFirst) {
+  for (int i = 0; i < 15 && rec.controls[i] != 0; ++i) {
+    if (rec.controls[i] == -1) continue;
+    if ((titleFromFirst && r == 0) || GetDlgItem(window, rec.controls[i])) return true;
+  }
+  return false;
+}
+
+// Whether a record before `r` has the name of record `r`.
+bool NamedBefore(const ControlTextRecord *table, int r) {
+  for (int i = 0; i < r; ++i)
+    if (std::strncmp(table[i].key, table[r].key, sizeof table[r].key) == 0) return true;
+  return false;
+}
+
 // Puts each record's text on its controls; record 0 titles the window when
-// `titleFromFirst`, records 1 to 5 are skipped when `skipViewTexts`.
-int SetTexts(HWND window, const ControlTextRecord *table, bool skipViewTexts, bool titleFromFirst) {
+// `titleFromFirst`, records 1 to 5 are skipped when `skipViewTexts`.  A
+// record the model left empty keeps the template's wording, and is a miss of
+// the table's node when the window shows it.
+int SetTexts(HWND window, const ControlTextRecord *table, bool skipViewTexts, bool titleFromFirst,
+             const CodePlace &where) {
   if (!table) return 1;
+  const char *node = Lookup_TableNode(table);
   for (int r = 0; !EndOfTable(table[r]); ++r) {
     if (skipViewTexts && r >= 1 && r <= 5) continue;
     const ControlTextRecord &rec = table[r];
     WCHAR text[65];
     memcpy(text, rec.text, sizeof rec.text);
     text[64] = 0;
-    if (!text[0]) continue;
+    if (!text[0]) {
+      // A name a table holds twice gives its text to the first record only:
+      // the later one is left to its dialog by design.
+      if (node && ShowsOn(window, rec, r, titleFromFirst) && !NamedBefore(table, r)) {
+        char key[sizeof rec.key + 1] = {};
+        memcpy(key, rec.key, sizeof rec.key);
+        Lookup_Miss(node, key, where);
+      }
+      continue;
+    }
     for (int i = 0; i < 15 && rec.controls[i] != 0; ++i) {
       if (rec.controls[i] == -1) continue;
       if (titleFromFirst && r == 0) SetWindowTextW(window, text);
@@ -231,13 +262,18 @@ int Cmn_IsEnterKeyDown() { return Cmn_IsKeyDown(VK_RETURN); }
 
 // ---- Texts.
 
-int Dlg_SetControlTexts(HWND page, const ControlTextRecord *table) { return SetTexts(page, table, true, false); }
-
-int Dlg_SetControlTextsForPage(HWND page, const ControlTextRecord *table, int, const PageContext *) {
-  return SetTexts(page, table, true, false);
+int Dlg_SetControlTexts(HWND page, const ControlTextRecord *table, const CodePlace &where) {
+  return SetTexts(page, table, true, false, where);
 }
 
-int Dlg_SetDialogTexts(HWND window, const ControlTextRecord *table) { return SetTexts(window, table, false, true); }
+int Dlg_SetControlTextsForPage(HWND page, const ControlTextRecord *table, int, const PageContext *,
+                               const CodePlace &where) {
+  return SetTexts(page, table, true, false, where);
+}
+
+int Dlg_SetDialogTexts(HWND window, const ControlTextRecord *table, const CodePlace &where) {
+  return SetTexts(window, table, false, true, where);
+}
 
 void Dm_FormatPageNumber(const OEMDEV *oemdev, WCHAR *output, size_t length) {
   if (!oemdev || !output || !length) return;

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include "builtin_tables/builtin_tables.h"
+#include "lookup_misses/code_place.h"
 #include "model_defaults/model_defaults.h"
 #include "records/devoption.h"
 #include "records/oemdev.h"
@@ -32,11 +33,17 @@ int Cmn_IsEnterKeyDown();
 
 // ---- Texts from control-text tables.  A table ends at its first record with
 // an empty name or a first control id of 0, whichever comes first.
+// A record the model left empty keeps the template's wording and is a
+// lookup miss of the table's node, noted at the caller's place, when the
+// window has one of its controls.
 // Skips records 1 to 5 (the other texts of the view toggle button).
-int Dlg_SetControlTexts(HWND page, const ControlTextRecord *table);
-int Dlg_SetControlTextsForPage(HWND page, const ControlTextRecord *table, int templateId, const PageContext *ctx);
+int Dlg_SetControlTexts(HWND page, const ControlTextRecord *table,
+                        const CodePlace &where = CodePlace::current());
+int Dlg_SetControlTextsForPage(HWND page, const ControlTextRecord *table, int templateId, const PageContext *ctx,
+                               const CodePlace &where = CodePlace::current());
 // Record 0's text becomes the window's title.
-int Dlg_SetDialogTexts(HWND window, const ControlTextRecord *table);
+int Dlg_SetDialogTexts(HWND window, const ControlTextRecord *table,
+                       const CodePlace &where = CodePlace::current());
 // The page-number sample of a private section, into `output` (`length`
 // characters); unchanged when no memory can be had.
 void Dm_FormatPageNumber(const OEMDEV *oemdev, WCHAR *output, size_t length);

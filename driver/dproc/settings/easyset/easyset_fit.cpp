@@ -6,6 +6,7 @@
 #include "constraint/run/cst_run.h"
 #include "context/model_context.h"
 #include "easyset/easyset_labels.h"
+#include "lookup_misses/lookup_misses.h"
 #include "page_framework/msg_box.h"
 #include "text_format/box_text.h"
 #include "transfer/import_fit.h"
@@ -33,8 +34,12 @@ std::u16string SettingNames(const std::vector<ImportSetting>& settings) {
       key.resize(cut);
     }
     if (!names.empty()) names += u", ";
-    if (text[0]) names += text;
-    else names.append(s.keyword, s.keyword + strlen(s.keyword));
+    if (text[0]) {
+      names += text;
+    } else {
+      Lookup_Miss("Easy_ShowSetting", (std::string("ES_") + s.keyword).c_str());
+      names.append(s.keyword, s.keyword + strlen(s.keyword));
+    }
   }
   EasySetSummary_FreeTable(&table);
   return names;

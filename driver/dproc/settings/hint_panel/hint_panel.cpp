@@ -45,7 +45,6 @@ class HintTexts {
   LPCWSTR Entry(int n, const CodePlace &where = CodePlace::current()) const {
     return Ctx_TextEntry(block_, static_cast<DWORD>(n), where);
   }
-  LPCWSTR EntryIfAny(int n) const { return Ctx_TextEntryIfAny(block_, static_cast<DWORD>(n)); }
 
  private:
   HGLOBAL handle_ = nullptr;
@@ -62,8 +61,9 @@ struct DialogLines {
     Text_AppendLine(buffer, capacity, texts.Entry(n, where));
     produced = 1;
   }
-  void AddIfSet(int n) {
-    if (texts.EntryIfAny(n)[0]) Add(n);
+  // An empty entry adds no line but is noted as missing.
+  void AddIfSet(int n, const CodePlace &where = CodePlace::current()) {
+    if (texts.Entry(n, where)[0]) Add(n, where);
   }
 };
 

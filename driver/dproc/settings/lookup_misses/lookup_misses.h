@@ -35,6 +35,13 @@ void Lookup_NameTextBlock(HGLOBAL block, const char* node);
 // The node a block was named by, or null.
 const char* Lookup_TextBlockNode(HGLOBAL block);
 
+// Names a control-text table by the node it was filled from, so that a
+// record of it left empty is a miss of that node; a null node forgets it.
+inline void Lookup_NameTable(const void* table, const char* node) {
+  Lookup_NameTextBlock(const_cast<void*>(table), node);
+}
+inline const char* Lookup_TableNode(const void* table) { return Lookup_TextBlockNode(const_cast<void*>(table)); }
+
 // The place as "folder/file.cpp:line" (the last two parts of the path).
 std::string Lookup_Place(const CodePlace& where);
 

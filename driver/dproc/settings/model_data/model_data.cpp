@@ -198,13 +198,16 @@ class Loader {
     const md::ListRef ref = md::List(ctx_, list);
     if (ref) Qmd_LoadOptionTextsByTable(file_, node, ref.list, ref.recordSize, kind, gate);
   }
-  void R(const char* node, int32_t* min, int32_t* max, int32_t scale) {
+  void R(const char* node, int32_t* min, int32_t* max, int32_t scale,
+         const CodePlace& where = CodePlace::current()) {
     int32_t lo = 0, hi = 0;
-    if (!Qmd_GetRange(file_, node, &lo, &hi)) return;
+    if (!Qmd_GetRange(file_, node, &lo, &hi, where)) return;
     *min = lo * scale;
     *max = hi * scale;
   }
-  void R(const char* node, ModelRange& range, int32_t scale = 1) { R(node, &range.min, &range.max, scale); }
+  void R(const char* node, ModelRange& range, int32_t scale = 1, const CodePlace& where = CodePlace::current()) {
+    R(node, &range.min, &range.max, scale, where);
+  }
 
   void Texts();
 

@@ -150,6 +150,7 @@ int32_t Qmd_LoadDialogTexts(QmdFile* file, const char* node, ControlTextRecord* 
     return 0;
   }
   if (!table) return 1;
+  Lookup_NameTable(table, node);
   const KeyIndex<ControlTextRecord> index = ControlTextIndex(table);
   Qmd_WalkItems(file, offset, [&](DWORD, DWORD, const QmdItem& item) {
     char key[128];
@@ -211,9 +212,14 @@ int32_t Qmd_GetItemText(QmdFile* file, const char* node, const char* key, char16
   return found;
 }
 
-int32_t Qmd_GetRange(QmdFile* file, const char* node, int32_t* minimum, int32_t* maximum) {
+int32_t Qmd_GetRange(QmdFile* file, const char* node, int32_t* minimum, int32_t* maximum,
+                     const CodePlace& where) {
   const DWORD offset = md::FindNode(file, node, nullptr, nullptr);
-  if (!offset) return 0;
+  if (!offset) {
+    // The built-in range stays.
+    Lookup_Miss(node, "", where);
+    return 0;
+  }
   LONG values[3] = {};  // maximum, minimum, default
   if (Qmd_ReadRange(file, offset + QMD_INLINE_AT, values)) {
     if (minimum) *minimum = values[1];

@@ -31,8 +31,10 @@ int32_t Qmd_LoadWideStrings(QmdFile* file, const char* node, char16_t* firstSlot
 // A missing item is a lookup miss.
 int32_t Qmd_GetItemText(QmdFile* file, const char* node, const char* key, char16_t* out, size_t capacity,
                         const CodePlace& where = CodePlace::current());
-// The minimum and maximum of a range node; 1 when the node exists.
-int32_t Qmd_GetRange(QmdFile* file, const char* node, int32_t* minimum, int32_t* maximum);
+// The minimum and maximum of a range node; 1 when the node exists.  A
+// missing node is a lookup miss.
+int32_t Qmd_GetRange(QmdFile* file, const char* node, int32_t* minimum, int32_t* maximum,
+                     const CodePlace& where = CodePlace::current());
 
 // ---------------------------------------------------------------------------
 // Option texts and node-ordered option lists.  A list is an array of records

@@ -16,17 +16,15 @@ size_t Length(const WCHAR *s) {
   return n;
 }
 
-// Entry `entry` into `dest`; an empty entry is noted as a miss at `where`
-// unless `where` is null (the caller only asks whether the text is there).
-void LoadEntry(int entry, WCHAR *dest, size_t capacity, const CodePlace *where) {
+// Entry `entry` into `dest`; an empty entry is noted as a miss at `where`.
+void LoadEntry(int entry, WCHAR *dest, size_t capacity, const CodePlace &where) {
   if (!dest || capacity == 0) return;
   std::memset(dest, 0, capacity * sizeof(WCHAR));
   ModelContext *model = Ctx_Current();
   HGLOBAL block = model ? model->messageStrBlock : nullptr;
   auto *texts = block && entry >= 0 ? static_cast<LPCWSTR>(GlobalLock(block)) : nullptr;
   if (!texts) return;
-  const WCHAR *text = where ? Ctx_TextEntry(texts, static_cast<DWORD>(entry), *where)
-                            : Ctx_TextEntryIfAny(texts, static_cast<DWORD>(entry));
+  const WCHAR *text = Ctx_TextEntry(texts, static_cast<DWORD>(entry), where);
   for (size_t i = 0; text && i + 1 < capacity && i < kTextUnits && text[i]; ++i) dest[i] = text[i];
   GlobalUnlock(block);
   for (size_t i = 0; dest[i]; ++i)
@@ -36,17 +34,17 @@ void LoadEntry(int entry, WCHAR *dest, size_t capacity, const CodePlace *where) 
 // Caption and format (entry textId, then text2Id) of a box.
 void LoadTexts(int captionId, int textId, int text2Id, WCHAR *caption, WCHAR *format,
                const CodePlace &where) {
-  LoadEntry(captionId, caption, kTextUnits, &where);
-  LoadEntry(textId, format, kTextUnits, &where);
+  LoadEntry(captionId, caption, kTextUnits, where);
+  LoadEntry(textId, format, kTextUnits, where);
   if (text2Id > 0) {
     const size_t used = Length(format);
-    LoadEntry(text2Id, format + used, kTextUnits - used, &where);
+    LoadEntry(text2Id, format + used, kTextUnits - used, where);
   }
 }
 }  // namespace
 
 void MsgText_Load(int entry, WCHAR *dest, size_t capacity, const CodePlace &where) {
-  LoadEntry(entry, dest, capacity, &where);
+  LoadEntry(entry, dest, capacity, where);
 }
 
 void Msg_Format(WCHAR *out, size_t capacity, const WCHAR *format, const vx::FmtArg &a, const vx::FmtArg &b) {
@@ -92,9 +90,9 @@ HGLOBAL MsgText_GetBlock() {
   return model ? model->messageStrBlock : nullptr;
 }
 
-int MsgText_HasText(int entry) {
+int MsgText_HasText(int entry, const CodePlace &where) {
   WCHAR first[2] = {};
-  LoadEntry(entry, first, 2, nullptr);
+  LoadEntry(entry, first, 2, where);
   return first[0] ? 1 : 0;
 }
 

@@ -31,7 +31,8 @@ void Msg_Format(WCHAR *out, size_t capacity, const WCHAR *format, const vx::FmtA
 HGLOBAL MsgText_Alloc();
 void MsgText_Free();
 HGLOBAL MsgText_GetBlock();
-// 1 when entry `entry` is not empty (asking is not a miss).
-int MsgText_HasText(int entry);
+// 1 when entry `entry` is not empty; an empty one is noted as missing,
+// since the box it would head is then not shown.
+int MsgText_HasText(int entry, const CodePlace &where = CodePlace::current());
 // 1 when entry `entry` holds "%d".
 int MsgText_HasNumberField(int entry);

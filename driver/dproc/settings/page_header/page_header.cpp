@@ -7,6 +7,7 @@
 #include "context/ui_type.h"
 #include "devcap/devcap.h"
 #include "dialog_helpers/dialog_helpers.h"
+#include "lookup_misses/lookup_misses.h"
 #include "model_load/model_load.h"
 #include "records/sheet_state.h"
 #include "transfer/easyset_record.h"
@@ -371,8 +372,9 @@ void Page_SetViewButtonText(int pageId, HWND dialog, int printerView) {
         WCHAR text[65] = {};
         std::memcpy(text, r->text, sizeof r->text);
         // A model without this text keeps the template's caption rather
-        // than a blank button.
+        // than a blank button, and misses it.
         if (text[0]) SetDlgItemTextW(dialog, kViewToggleButton, text);
+        else if (const char *node = Lookup_TableNode(table)) Lookup_Miss(node, key);
         return;
       }
     }

@@ -131,7 +131,8 @@ class ImageShiftDialog : public ::testing::Test {
 
 TEST_F(ImageShiftDialog, AmountsUnitsAndTheFollowingBackSide) {
   const int r = Open({Do([&](HWND d) {
-                        EXPECT_EQ(Text(d, 1257), u"mm[0.0...250.0]");
+                        // Both directions take the model's ranges.
+                        EXPECT_EQ(Text(d, 1257), u"mm[-100.0...100.0]");
                         EXPECT_EQ(Text(d, 1261), u"mm[-100.0...100.0]");
                         Type(d, kFrontH, u"12.34");
                         EXPECT_EQ(+settings().ImgShiftFronSide.nX, 123);
@@ -230,7 +231,7 @@ TEST_F(ImageShiftDialog, WithoutThePrintersOwnSettingAndTheTextFitReport) {
   const std::string &report = clip.report;
   EXPECT_NE(report.find("Image Shift Settings Dialog Start"), std::string::npos) << report;
   EXPECT_NE(report.find("\"Back Side Auto Setting\""), std::string::npos) << report;
-  EXPECT_NE(report.find("\"mm[0.0...250.0]\""), std::string::npos) << report;
+  EXPECT_NE(report.find("\"mm[-100.0...100.0]\""), std::string::npos) << report;
   EXPECT_EQ(report.find("Use Printer Setting"), std::string::npos) << report;  // hidden
 }
 

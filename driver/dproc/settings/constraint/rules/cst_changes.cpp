@@ -58,9 +58,11 @@ struct NoticeText {
   WCHAR* text;
   size_t capacity;
   bool Empty() const { return !text || !text[0]; }
+  // `ifSet`: an empty entry adds no line; it is still noted as missing,
+  // since the rule that holds changes the settings without a word.
   void Append(DWORD n, bool ifSet = false, const CodePlace& where = CodePlace::current()) {
     if (!text) return;
-    LPCWSTR e = ifSet ? Ctx_TextEntryIfAny(block, n) : Ctx_TextEntry(block, n, where);
+    LPCWSTR e = Ctx_TextEntry(block, n, where);
     if (ifSet && !e[0]) return;
     Text_AppendLine(text, capacity, e);
   }
@@ -285,7 +287,9 @@ int Cst_NoticeRules(const CstPage* page, uint16_t c, ChangeRecord** list, WCHAR*
   NoticeText n{block, text, capacity};
   int answer = 0, count = 0;
   // Each rule that holds adds its notice (lead shortened, entry if set).
-  auto notice = [&](DWORD e) { n.Lead(true), n.Append(e, true), ++count, answer = 1; };
+  auto notice = [&](DWORD e, const CodePlace& where = CodePlace::current()) {
+    n.Lead(true), n.Append(e, true, where), ++count, answer = 1;
+  };
 
   // 1, 2. Staple and punch positions the binding edge does not allow.
   const uint8_t code = static_cast<uint8_t>(Cst_BindingCode(dm));

@@ -46,7 +46,10 @@ bool OnPage(const CstPage* page, int id) { return page && page->window && id > 0
 struct HintText {
   LPCWSTR block;
   HintRecord* record;
-  bool Set(DWORD n) const { return Ctx_TextEntryIfAny(block, n)[0] != 0; }
+  // Whether entry n has a text; an empty one is noted as missing.
+  bool Set(DWORD n, const CodePlace& where = CodePlace::current()) const {
+    return Ctx_TextEntry(block, n, where)[0] != 0;
+  }
   void Append(DWORD n, const CodePlace& where = CodePlace::current()) {
     Text_AppendLine(record->text, kHintTextUnits, Ctx_TextEntry(block, n, where));
     record->shown = 1;

@@ -6,6 +6,7 @@
 #include "constraint/engine/cst_checks.h"
 #include "constraint/rules/cst_confirm.h"
 #include "context/ptr_list.h"
+#include "lookup_misses/lookup_misses.h"
 #include "cst_fixture.h"
 #include "rules.h"
 #include "text_blocks/text_block.h"
@@ -238,6 +239,28 @@ TEST_F(Changes, StaplePositionTheBindingEdgeForbidsIsWarnedAndMoved) {
 }  // namespace
 
 namespace {
+
+// A rule that holds changes the settings whether or not the model words it:
+// a notice text the model lacks adds no line, and is a miss of its node.
+TEST_F(Changes, ANoticeTheModelLacksAddsNoLineAndIsMissed) {
+  auto* b = static_cast<LPWSTR>(GlobalLock(ctx->chgMessageStrBlock));
+  std::memcpy(Ctx_TextEntrySlot(b, 1), u"Changes:  ", 22);
+  std::memset(Ctx_TextEntrySlot(b, 167), 0, kTextBlockEntryUnits * sizeof(WCHAR));  // a model without it
+  GlobalUnlock(ctx->chgMessageStrBlock);
+  Lookup_NameTextBlock(ctx->chgMessageStrBlock, "ChgMessageStr");
+  ctx->devCap->bCapChkBlankRatio = 1;
+  ctx->cstRun.vistaOrLater = 1;
+  dm.bChkBlankRatio = 1, dm.bWmk = 1;
+  WCHAR text[kCstBoxTextUnits] = {};
+  ChangeRecord* list = nullptr;
+  int has = -1;
+  EXPECT_EQ(Cst_NoticeRules(&sheet, 1208, &list, text, kCstBoxTextUnits, 1, &has), 1);
+  EXPECT_EQ(std::u16string(text), u"Changes:");  // the heading alone
+  bool missed = false;
+  for (const LookupMiss& m : Lookup_Misses()) missed |= m.node == "ChgMessageStr" && m.key == "167";
+  EXPECT_TRUE(missed);
+  Cst_FreeChangeList(&list);
+}
 
 TEST_F(Changes, EmfSpoolingNoticesDependOnTheRunFacts) {
   auto* b = static_cast<LPWSTR>(GlobalLock(ctx->chgMessageStrBlock));

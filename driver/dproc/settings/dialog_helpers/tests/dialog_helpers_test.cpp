@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "context/instances.h"
 #include "context/model_context.h"
 #include "dialog_helpers/dialog_helpers.h"
+#include "lookup_misses/lookup_misses.h"
 #include "temp_sysroot.h"
 #include "vx/ui_script.h"
 
@@ -100,6 +102,34 @@ TEST_F(Dialog, ControlTextsSkipTheViewTextsAndStopAtTheEnd) {
   Dlg_SetDialogTexts(dialog_, table.data());
   EXPECT_EQ(Text(dialog_), u"Printer");
   EXPECT_EQ(Text(view), u"Quality");
+}
+
+// A record the model left empty keeps the control's own wording and is a
+// miss of the node the table was filled from, where the window has one of
+// its controls; a record of a control the window lacks is no miss, nor the
+// second record of a name, which never takes the model's text.
+TEST_F(Dialog, EmptyRecordsOfShownControlsAreMissesOfTheTablesNode) {
+  HWND shown = Child(5);
+  SetWindowTextW(shown, u"template");
+  HWND twice = Child(7);
+  std::vector<ControlTextRecord> table = {Rec("Dlg_Title", u"", {77}), Rec("Shown", u"", {-1, 5}),
+                                          Rec("Absent", u"", {6}),     Rec("Given", u"Given", {5}),
+                                          Rec("Given", u"", {7}),  // a name's second record: the dialog's own
+                                          Rec("", u"", {})};
+  Lookup_NameTable(table.data(), "Dlg_Sample");
+  const int line = __LINE__ + 1;
+  Dlg_SetDialogTexts(dialog_, table.data());
+  Lookup_NameTable(table.data(), nullptr);
+  EXPECT_EQ(Text(shown), u"Given");
+  EXPECT_EQ(Text(dialog_), u"Old title");
+  std::set<std::string> keys;
+  for (const LookupMiss& m : Lookup_Misses())
+    if (m.node == "Dlg_Sample") {
+      keys.insert(m.key);
+      EXPECT_EQ(m.place, "tests/dialog_helpers_test.cpp:" + std::to_string(line));
+    }
+  EXPECT_EQ(keys, (std::set<std::string>{"Dlg_Title", "Shown"}));
+  EXPECT_NE(twice, nullptr);
 }
 
 TEST_F(Dialog, PageNumberAndNumberTexts) {

@@ -1,6 +1,9 @@
 // Node text readers and option-list loaders over small compiled databases.
+#include <algorithm>
 #include <string>
 #include <vector>
+
+#include "lookup_misses/lookup_misses.h"
 
 #include "model_data_fixture.h"
 
@@ -44,7 +47,11 @@ TEST(NodeTexts, DialogTextsMatchWholeNamesIgnoringCaseAndKeepBuiltInsForEmptyTex
   EXPECT_EQ(W(t[4].text), u"old");     // an empty text keeps the built-in one
   EXPECT_EQ(W(t[5].text), std::u16string(63, u'x'));  // cut to the record's room
   EXPECT_EQ(W(t[6].text), u"old");
+  // The table is known by its node, so that a record left empty is a miss
+  // of that node where a dialog shows it.
+  EXPECT_STREQ(Lookup_TableNode(t.data()), "Dlg");
   EXPECT_EQ(Qmd_LoadDialogTexts(f, "Missing", t.data()), 0);
+  Lookup_NameTable(t.data(), nullptr);
 }
 
 TEST(NodeTexts, NumberedStringsGoToTheSlotOfTheKeysFirstNumber) {
@@ -104,8 +111,14 @@ TEST(NodeTexts, WideStringsItemTextAndRange) {
   EXPECT_EQ(Qmd_GetItemText(nullptr, "connectionStr", "Empty", out, 6), 0);
 
   int32_t lo = -1, hi = -1;
+  const int line = __LINE__ + 1;
   EXPECT_EQ(Qmd_GetRange(f, "Missing", &lo, &hi), 0);
   EXPECT_EQ(lo, -1);
+  // A missing range is a miss of its node, noted where it was asked.
+  const std::vector<LookupMiss> misses = Lookup_Misses();
+  EXPECT_TRUE(std::any_of(misses.begin(), misses.end(), [&](const LookupMiss& m) {
+    return m.node == "Missing" && m.key.empty() && m.place == "tests/readers_test.cpp:" + std::to_string(line);
+  }));
   EXPECT_EQ(Qmd_GetRange(f, "Spine", &lo, &hi), 1);
   EXPECT_EQ(lo, 10);
   EXPECT_EQ(hi, 300);
