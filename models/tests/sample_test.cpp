@@ -14,6 +14,7 @@
 
 #include "constraint_data/constraint_data.h"
 #include "model_data/node_texts.h"
+#include "model_defaults/model_defaults.h"
 #include "qmd/qmd_file.h"
 #include "qmdc/qmdc.h"
 #include "temp_sysroot.h"
@@ -120,7 +121,7 @@ TEST(SampleModel, EachModelReadsItsOwnBlock) {
   const qmdc::Bytes c = Built("VORDEX_C.QMD");
   ConstraintData rules{};
   Cst_LoadConstraintDataFromFile(Qmd_OpenImage(c.data(), c.size(), u"VX-C4030"), &rules);
-  EXPECT_EQ(rules.header.recordCount, 50);
+  EXPECT_EQ(rules.header.recordCount, 51);
   EXPECT_EQ(rules.records[1].conditionCount, 4);  // finished output, where the finisher is
   Cst_FreeConstraintData(&rules);
 }
@@ -191,6 +192,36 @@ TEST(SampleModel, EachNodeGivesAKeyOnce) {
       }
     }
   }
+}
+
+// A text the code fills with numbers names each number for what the code
+// passes there, on every model: the watermark hint gets the size it prints
+// at and then the resolution.
+TEST(SampleModel, FormattedTextsNameTheirNumbersInTheCodesOrder) {
+  struct Case {
+    const char *node, *key;
+    unsigned a, b;
+    std::u16string saysA, saysB;
+  } cases[] = {{"ToolChipStr", "TIP_164", 72, 1200, u"72 points", u"1200 dpi"}};
+  const qmdc::Bytes d = Built("VORDEX_D.QMD");
+  for (const char16_t* model : {u"VX-C3020", u"VX-C4030", u"VX-C5040"})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.key);
+      QmdFile* f = Qmd_OpenImage(d.data(), d.size(), model);
+      ASSERT_NE(f, nullptr);
+      WCHAR text[300] = {};
+      ASSERT_TRUE(Qmd_GetItemTextW(f, c.node, c.key, text, 300));
+      Qmd_Close(f);
+      std::u16string filled(text);
+      for (unsigned v : {c.a, c.b}) {
+        const size_t at = filled.find(u"%u");
+        ASSERT_NE(at, std::u16string::npos);
+        const std::string n = std::to_string(v);
+        filled.replace(at, 2, std::u16string(n.begin(), n.end()));
+      }
+      EXPECT_NE(filled.find(c.saysA), std::u16string::npos) << std::string(filled.begin(), filled.end());
+      EXPECT_NE(filled.find(c.saysB), std::u16string::npos) << std::string(filled.begin(), filled.end());
+    }
 }
 
 }  // namespace

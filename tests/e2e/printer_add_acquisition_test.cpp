@@ -71,12 +71,13 @@ class PrinterAddAcquisition : public ::testing::Test {
     ASSERT_TRUE(vx::test::SetInstallationCommunity(ctx_->vendorKeyName));
     devices_ = model_.env->root().path() + "/devices";
     std::filesystem::create_directories(devices_);
-    // A reachable device with a second tray loaded with thick paper, a
-    // hard disk and the finisher; it answers for itself as a standard
-    // machine of the first phase.
+    // A reachable device with A4 in its first tray and Letter of its first
+    // custom media, long edge first, in the second, a hard disk and the
+    // finisher; it answers for itself as a standard machine of the first
+    // phase.
     std::ofstream(devices_ + "/192.0.2.10.bdc")
         << "communication 7\noid .1.3.6.1.4.1.52709.1.1.1.2.1.1.4.1\nmemory 100 3\nfinisher 0x50\nmedia-path 1\n"
-           "input-tray 1 260 1 3 2 -1 15 -1 1\ninput-tray 2 258 1 3 2 -1 15 -1 1\nfirmware FW-7\n"
+           "input-tray 1 260 1 3 2 -1 15 -1 1\ninput-tray 2 1551 135 3 3 -1 0 -1 0\nfirmware FW-7\n"
            "net 00005E0053AF 1 3 0\noptional-function 1\n";
     device_ = std::make_unique<vx::test::RelvaneDevice>();
     vx::test::ScriptAuthCapability(*device_, "Device", 1);
@@ -143,9 +144,14 @@ TEST_F(PrinterAddAcquisition, StoresTheDevicesOptionsTraysAndEncipheredKey) {
   const DevOption& o = block->devOption;
   const DevOption& defaults = ctx_->defaultDevOption;
   EXPECT_EQ(+o.nAutoAcquisition, 1);
-  // The device's trays: the second one's thick paper replaces the default.
+  // The device's trays: the sizes and the custom media it reports are the
+  // model's own.
   EXPECT_STREQ(o.TrayMedia[0].szKeyword, "InTray1");
   EXPECT_STREQ(o.TrayMedia[1].szKeyword, "InTray2");
+  EXPECT_EQ(o.TrayMedia[0].nMediaSize, 9) << "A4";
+  EXPECT_EQ(o.TrayMedia[1].nMediaSize, 1) << "Letter";
+  EXPECT_EQ(o.TrayMedia[1].nMediaOrient, 2) << "landscape";
+  EXPECT_EQ(o.TrayMedia[1].nMediaType, 1001) << "the first custom media";
   EXPECT_NE(std::memcmp(o.TrayMedia, defaults.TrayMedia, sizeof o.TrayMedia), 0);
   // The device's options, and its authentication mapped in.
   EXPECT_EQ(Selected(o, "DevUserAuthentication"), "DevUserAuthentic_Engin");

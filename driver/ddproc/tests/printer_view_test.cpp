@@ -410,6 +410,13 @@ qmdc::Bytes ModelWithUnits(const std::string& machine, const std::string& output
     const size_t end = at == std::string::npos ? at : source.find('"', at + head.size());
     if (end == std::string::npos) return false;
     source.replace(at + head.size(), end - at - head.size(), value);
+    // A unit the series does not offer (the paper feed units) is given the
+    // value here.
+    const size_t line = source.find('\n', at);
+    const size_t close = source.find("\n  end\n", at);
+    if (line == std::string::npos || close == std::string::npos) return false;
+    if (source.substr(line, close - line).find("\"" + value + "\"") == std::string::npos)
+      source.insert(line + 1, "    item key=\"" + value + "\" text=\"" + value + "\"\n");
     return true;
   };
   bool ok = select("OpMachine", machine) && select("OpOutTrayUnit", output);

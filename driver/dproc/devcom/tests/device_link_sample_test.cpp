@@ -87,6 +87,7 @@ TEST_F(SampleLink, UsbDeviceStatusIsMappedIntoTheOptions) {
 
   int changed = 0, mapped = 0;
   options_.TrayMedia[0].nMediaOrient = 0;
+  options_.TrayMedia[0].nMediaSize = 0;
   ASSERT_EQ(Query(1, address, 0x7, &changed, &mapped), 0);
   EXPECT_EQ(changed, 1);
   EXPECT_EQ(mapped, 1);
@@ -94,6 +95,7 @@ TEST_F(SampleLink, UsbDeviceStatusIsMappedIntoTheOptions) {
   EXPECT_EQ(Selected("OpOutTrayUnit"), "DisOpOutTrayUnit");
   EXPECT_STREQ(options_.TrayMedia[0].szKeyword, "InTray1");
   EXPECT_EQ(options_.TrayMedia[0].nMediaOrient, 2) << "the long edge first";
+  EXPECT_EQ(options_.TrayMedia[0].nMediaSize, 9) << "the model's A4";
 }
 
 TEST_F(SampleLink, TestDeviceAnswersAreMappedIntoTheOptions) {

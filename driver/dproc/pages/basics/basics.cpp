@@ -41,6 +41,7 @@
 #include "popup_launcher/popup_launcher.h"
 #include "prsht.h"
 #include "ranges/ranges.h"
+#include "records/devmode.h"
 #include "records/sheet_state.h"
 #include "stop_icons/stop_icons.h"
 #include "text_blocks/text_block.h"
@@ -558,19 +559,11 @@ int OnCopiesChange(HWND page, const PageContext *context) {
 // off (told once) and its tray choice goes back to the defaults.
 void CheckCarbonCopyTrays(HWND page, const PageContext *context, OEMDEV *oem) {
   auto &cc = oem->CarbonCopyTBL;
-  if (!cc.bCarbonCopy || cc.bCopyTray1 || cc.bCopyTray2 || cc.bCopyTray3 || cc.bCopyTray4 || cc.bCopyTray5 ||
-      cc.bCopyTrayLCT || cc.bCopyTrayManual)
-    return;
+  if (!CarbonCopy_LacksTray(cc)) return;
   Msg_BoxInt(page, 7, 288, 0, MB_ICONEXCLAMATION, 0, 0);
-  cc.bCarbonCopy = 0;
   if (Dlg_HasItem(page, kCarbonCopy)) Dlg_SetCheck(page, kCarbonCopy, BST_UNCHECKED);
-  if (const OEMDEV *def = Sheet_InitDefaultPrivateDevMode(context)) {
-    const auto &d = def->CarbonCopyTBL;
-    cc.nCopyOrder = d.nCopyOrder;
-    cc.bCopyTray1 = d.bCopyTray1, cc.bCopyTray2 = d.bCopyTray2, cc.bCopyTray3 = d.bCopyTray3;
-    cc.bCopyTray4 = d.bCopyTray4, cc.bCopyTray5 = d.bCopyTray5;
-    cc.bCopyTrayLCT = d.bCopyTrayLCT, cc.bCopyTrayManual = d.bCopyTrayManual;
-  }
+  const OEMDEV *def = Sheet_InitDefaultPrivateDevMode(context);
+  CarbonCopy_SwitchOff(cc, def ? def->CarbonCopyTBL : cc);
 }
 
 int OnTray(HWND page, const PageContext *context) {

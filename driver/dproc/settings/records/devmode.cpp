@@ -60,6 +60,19 @@ bool OEMDev_ChecksumValid(const OEMDEV *oem) {
          OEMDev_CalcChecksum(oem);
 }
 
+bool CarbonCopy_LacksTray(const OemCarbonCopyTBL &cc) {
+  return cc.bCarbonCopy && !(cc.bCopyTray1 || cc.bCopyTray2 || cc.bCopyTray3 || cc.bCopyTray4 || cc.bCopyTray5 ||
+                             cc.bCopyTrayLCT || cc.bCopyTrayManual);
+}
+
+void CarbonCopy_SwitchOff(OemCarbonCopyTBL &cc, const OemCarbonCopyTBL &defaults) {
+  cc.bCarbonCopy = 0;
+  cc.nCopyOrder = defaults.nCopyOrder;
+  cc.bCopyTray1 = defaults.bCopyTray1, cc.bCopyTray2 = defaults.bCopyTray2, cc.bCopyTray3 = defaults.bCopyTray3;
+  cc.bCopyTray4 = defaults.bCopyTray4, cc.bCopyTray5 = defaults.bCopyTray5;
+  cc.bCopyTrayLCT = defaults.bCopyTrayLCT, cc.bCopyTrayManual = defaults.bCopyTrayManual;
+}
+
 const OEMDEV *OEMDev_FindInDevMode(const DEVMODEW *dm, size_t cbAvail) {
   if (!dm) {
     SetLastError(ERROR_INVALID_PARAMETER);

@@ -69,6 +69,13 @@ void OEMDev_SetChecksum(OEMDEV *oem);
 // Whether the stored checksum matches the section's bytes.
 bool OEMDev_ChecksumValid(const OEMDEV *oem);
 
+// Carbon copy needs a tray for its copies: true when it is on with none of
+// its seven trays chosen, a state its own dialog refuses.
+bool CarbonCopy_LacksTray(const OemCarbonCopyTBL &cc);
+// Switches carbon copy off; its copy order and trays become those of
+// `defaults`.
+void CarbonCopy_SwitchOff(OemCarbonCopyTBL &cc, const OemCarbonCopyTBL &defaults);
+
 // Finds the private section inside the driver-extra bytes of a DEVMODE of
 // `cbAvail` readable bytes: the first position whose three words are the
 // section's size, signature and version and where the whole section lies

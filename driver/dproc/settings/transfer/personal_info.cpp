@@ -386,10 +386,12 @@ int ZUDEROV_FixSetting_Impl(const char* printerName, const char* path) {
           break;
         }
     } else if (IEqA(k, "SelectColor")) {
+      // The colour mode is the model's own option of that name (the
+      // Select Color list), not a colour-matching name.
       accepted = IEqA(v, "Grayscale");
-      const auto* modes = ctx ? static_cast<const ColorModeName*>(Ctx_List(ctx, BL_ColorModeNames)) : nullptr;
-      for (const ColorModeName* m = modes; accepted && m && m->name[0]; ++m)
-        if (IEqA(m->name, "Grayscale")) s.oem->nColorMode = static_cast<BYTE>(m->value);
+      auto* modes = reinterpret_cast<OptionRecord*>(cap ? cap->pSelectColor : nullptr);
+      if (const OptionRecord* m = accepted ? Option_FindByKeyword(modes, "Grayscale") : nullptr)
+        s.oem->nColorMode = static_cast<BYTE>(m->value);
     } else if (IEqA(k, "SelectColor_RB")) {
       accepted = IEqA(v, "Grayscale");
     } else if (IEqA(k, "ChangeUserNotPermit") || IEqA(k, "ChkFixUserName")) {

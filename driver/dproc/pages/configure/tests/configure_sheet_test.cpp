@@ -121,8 +121,8 @@ TEST_F(ConfigurePage, ListsOptionsAsNameAndChoice) {
       u"Tray 5\tNot Installed",           u"Output Tray Unit\tInstalled",
       u"Machine Type\tStandard",          u"User Authentication\tDisable",
       u"Account Track\tDisable",          u"Public User Access\tAllow",
-      u"Paper Feed Unit\tNot Installed",  u"Large Capacity Unit\tNot Installed",
-      u"Post Inserter\tNot Installed",    u"Z-Fold Unit\tNot Installed",
+      u"Large Capacity Unit\tNot Installed", u"Post Inserter\tNot Installed",
+      u"Z-Fold Unit\tNot Installed",
       u"Printer Hard Disk\tNot Installed", u"Saddle Kit\tNot Installed",
       u"Tray 1\tInstalled",               u"Tray 2\tInstalled",
       u"Tray 3\tInstalled",               u"Tray 4\tInstalled",
@@ -191,14 +191,14 @@ TEST_F(ConfigurePage, EveryOptionInstalledStaysInstalledAfterOk) {
   std::vector<std::u16string> expected = chosen;
   for (const char16_t *tray : {u"Tray 1\tInstalled", u"Tray 2\tInstalled", u"Tray 3\tInstalled", u"Tray 4\tInstalled"})
     expected.push_back(tray);
-  EXPECT_EQ(chosen.size(), 9u);
+  EXPECT_EQ(chosen.size(), 8u);
   EXPECT_EQ(shown, expected);
 }
 
-// Removing a paper feed unit or a large capacity unit (installed first by
-// its model) leaves Tray 1 to 4: they are the printer's own.
+// Removing a large capacity unit (installed first by its model) leaves
+// Tray 1 to 4: they are the printer's own.
 TEST_F(ConfigurePage, RemovingAUnitLeavesThePrintersTrays) {
-  for (const char16_t *unit : {u"Paper Feed Unit", u"Large Capacity Unit"}) {
+  for (const char16_t *unit : {u"Large Capacity Unit"}) {
     SCOPED_TRACE(vx::ToUtf8(unit));
     Run([&](HWND sheet, HWND page, PageContext *) {
       HWND list = GetDlgItem(page, kOptionList), combo = GetDlgItem(page, kChoices);

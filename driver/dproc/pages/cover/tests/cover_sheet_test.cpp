@@ -10,6 +10,7 @@
 #include "doc_sheet_session.h"
 #include "features/option_records.h"
 #include "per_page/per_page_records.h"
+#include "records/devmode.h"
 #include "records/oemdev.h"
 #include "vx/gdi_surface.h"
 #include "vx/text.h"
@@ -107,6 +108,48 @@ TEST_F(CoverSheet, CarbonCopyWithoutDetailsIsTurnedOffAgain) {
   ASSERT_EQ(vx::ui::MessageBoxes().size(), 1u);
   EXPECT_EQ(vx::ui::MessageBoxes()[0].type & MB_ICONEXCLAMATION, static_cast<UINT>(MB_ICONEXCLAMATION));
   EXPECT_EQ(out->oemDev.CarbonCopyTBL.bCarbonCopy, 0);
+}
+
+// Carbon copy stored with its trays, opened after Tray 2 was taken away: the
+// tray goes with the model's notice, and carbon copy left with no tray at
+// all is switched off and said so, as its dialog would have it.
+TEST_F(CoverSheet, CarbonCopyWhoseTraysAreRemovedIsFitted) {
+  struct Case {
+    const char *what;
+    BYTE tray1;
+    bool stays;
+  } cases[] = {{"tray 2 only", 0, false}, {"trays 1 and 2", 1, true}};
+  DocSheetSession session;
+  ASSERT_TRUE(session.ready());
+  ASSERT_TRUE(session.SetDeviceOption(u"Tray 2", u"Not Installed"));
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    vx::ui::ResetScript();
+    std::unique_ptr<DocDMode> in = session.Defaults();
+    auto &cc = in->oemDev.CarbonCopyTBL;
+    cc.bCarbonCopy = 1;
+    cc.bCopyTray1 = c.tray1;
+    cc.bCopyTray2 = 1;
+    OEMDev_SetChecksum(&in->oemDev);
+    auto out = std::make_unique<DocDMode>();
+    bool checked = !c.stays;
+    vx::ui::AnswerMessageBox(IDOK);
+    session.Run(
+        S::kCover, out.get(),
+        [&](HWND sheet, HWND page) {
+          checked = S::Checked(page, kCarbonCopy);
+          vx::ui::Press(IDOK)(sheet);
+        },
+        in.get());
+    EXPECT_EQ(checked, c.stays);
+    EXPECT_EQ(out->oemDev.CarbonCopyTBL.bCarbonCopy, c.stays ? 1 : 0);
+    EXPECT_EQ(out->oemDev.CarbonCopyTBL.bCopyTray2, 0);
+    EXPECT_EQ(out->oemDev.CarbonCopyTBL.bCopyTray1, c.tray1);
+    ASSERT_EQ(vx::ui::MessageBoxes().size(), 1u);
+    const std::u16string told = vx::ui::MessageBoxes()[0].text;
+    EXPECT_NE(told.find(u"Tray 2 is not installed."), std::u16string::npos) << vx::ToUtf8(told);
+    EXPECT_EQ(told.find(u"Carbon copy needs a tray") != std::u16string::npos, !c.stays) << vx::ToUtf8(told);
+  }
 }
 
 // A sheet that may not change settings disables the page's list and leaves

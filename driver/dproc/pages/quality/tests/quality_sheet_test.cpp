@@ -4,6 +4,7 @@
 // its stored picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -93,6 +94,48 @@ TEST_F(QualitySheet, ItsButtonsOpenTheirDialogs) {
     EXPECT_EQ(shown, c.opened) << vx::ToUtf8(c.model);
     EXPECT_TRUE(vx::ui::MessageBoxes().empty()) << vx::ToUtf8(c.model);
   }
+}
+
+// Color Profile Management with no profile listed (VX-C3020, from Color
+// Adjust): its hint tells what to do first, and the button it asks the user
+// to press is one the dialog has enabled.
+TEST_F(QualitySheet, TheEmptyProfileListsHintNamesAnEnabledButton) {
+  enum : int { kAddSel = 1534, kAddAll = 1535, kRemove = 1536, kNew = 1540, kHint = 1016 };
+  DocSheetSession session(u"VX-C3020");
+  ASSERT_TRUE(session.ready());
+  std::u16string hint, pressed;
+  bool enabled = false;
+  auto read = [&](HWND frame) {
+    std::vector<HWND> windows{frame};
+    for (HWND w = GetWindow(frame, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) windows.push_back(w);
+    for (HWND w : windows)
+      if (HWND panel = GetDlgItem(w, kHint)) {
+        WCHAR text[600] = {};
+        GetWindowTextW(panel, text, 600);
+        if (text[0]) hint = text;
+      }
+    const size_t at = hint.find(u"Press ");
+    if (at == std::u16string::npos) return;
+    const size_t from = at + 6, end = hint.find_first_of(u" ,.", from);
+    pressed = hint.substr(from, end == std::u16string::npos ? end : end - from);
+    for (HWND w : windows)
+      for (int id : {kAddSel, kAddAll, kRemove, kNew}) {
+        WCHAR caption[64] = {};
+        if (!GetDlgItem(w, id)) continue;
+        GetDlgItemTextW(w, id, caption, 64);
+        std::u16string c(caption);
+        c.erase(std::remove(c.begin(), c.end(), u'&'), c.end());
+        if (c.rfind(pressed, 0) == 0) enabled = enabled || IsWindowEnabled(GetDlgItem(w, id));
+      }
+  };
+  auto out = std::make_unique<DocDMode>();
+  session.Run(kQualityTab, out.get(), [&](HWND, HWND page) {
+    vx::ui::AnswerDialog({vx::ui::Press(kManageProfiles)});
+    vx::ui::AnswerDialog({vx::ui::Do(read), vx::ui::Press(IDCANCEL)});
+    ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kColorAdjust)));
+  });
+  EXPECT_FALSE(pressed.empty()) << vx::ToUtf8(hint);
+  EXPECT_TRUE(enabled) << vx::ToUtf8(hint);
 }
 
 // Setting... beside Color Matching opens the dialog of the choice, on every

@@ -22,9 +22,11 @@
 #include "devmode_rules/public_update.h"
 #include "item_tips/item_tips.h"
 #include "option_host/option_host.h"
+#include "records/devmode.h"
 #include "sheet/sheet.h"
 #include "sysinfoapi.h"
 #include "text_blocks/text_block.h"
+#include "text_format/box_text.h"
 #include "user_helpers/user_helpers.h"
 #include "winbase.h"
 #include "winspool.h"
@@ -64,6 +66,11 @@ struct RunBuffers {
       if (p) GlobalFree(p);
   }
 };
+
+// The message that carbon copy was switched off for want of a tray.
+constexpr DWORD kMsgCarbonCopyWithoutTray = 288;
+// Units of one entry of a model's message block.
+constexpr size_t kMessageEntryUnits = 290;
 
 // A locked text block for the time of a run.
 struct LockedBlock {
@@ -457,7 +464,21 @@ int Cst_DropOptionForbiddenSettings(const CstPage* page, const OEMDEV* defaults,
   std::vector<int32_t> numbers(static_cast<size_t>(std::max<int32_t>(ctx->cstRun.recordCount, 1)));
   LockedBlock cst(ctx->cstMessageStrBlock);
   CstMessageBox box{told, units, numbers.data(), 0, static_cast<int32_t>(numbers.size()), cst.text};
-  const int dropped = Cst_DropOptionForbidden(&copy, 0, defaults, told && units ? &box : nullptr);
+  int dropped = Cst_DropOptionForbidden(&copy, 0, defaults, told && units ? &box : nullptr);
   EndRun();
+  // Carbon copy left without a tray (its trays given up above, or none
+  // stored) is switched off as its dialog would have it, and said so.
+  if (CarbonCopy_LacksTray(page->dm->CarbonCopyTBL)) {
+    CarbonCopy_SwitchOff(page->dm->CarbonCopyTBL, defaults->CarbonCopyTBL);
+    ++dropped;
+    LockedBlock messages(ctx->messageStrBlock);
+    if (told && units && messages.text) {
+      WCHAR line[kCstMessageLineUnits] = {};
+      const LPCWSTR text = Ctx_TextEntry(messages.text, kMsgCarbonCopyWithoutTray);
+      for (size_t i = 0; text && i < kMessageEntryUnits && text[i]; ++i) line[i] = text[i];
+      Cmn_ExpandNewlineEscapes(line);
+      Text_AppendLine(told, units, line);
+    }
+  }
   return dropped;
 }
