@@ -220,6 +220,68 @@ std::vector<std::string> Strings(const std::string& arg) {
   return out;
 }
 
+// The names a text put together from pieces can give: each piece ("+"
+// apart) a literal, a choice between literals, an entry of a table of
+// literals ("kName[...]") or the answer of a function of the file that
+// answers only literals; every piece's names are joined with every other's.
+// None when a piece is anything else (a number written out, a variable).
+std::vector<std::string> Joined(const std::string& code, size_t at, const std::string& arg) {
+  static const std::regex lit(R"re("((?:[^"\\]|\\.)*)")re");
+  static const std::regex table(R"(\b(k[A-Z]\w*)\[)"), call(R"(\b([A-Z]\w*)\()");
+  // The pieces, split at "+" outside parentheses and literals.
+  std::vector<std::string> pieces(1);
+  int depth = 0;
+  for (size_t i = 0; i < arg.size(); ++i) {
+    const char c = arg[i];
+    if (c == '"') {
+      const size_t start = i;
+      for (++i; i < arg.size() && arg[i] != '"'; ++i)
+        if (arg[i] == '\\') ++i;
+      pieces.back() += arg.substr(start, i - start + 1);
+      continue;
+    }
+    if (c == '(' || c == '[') ++depth;
+    if (c == ')' || c == ']') --depth;
+    if (c == '+' && depth == 0) pieces.emplace_back();
+    else pieces.back() += c;
+  }
+  std::vector<std::string> out = {""};
+  for (const std::string& piece : pieces) {
+    std::string rest = std::regex_replace(piece, lit, "");
+    std::vector<std::string> names;
+    for (auto it = std::sregex_iterator(piece.begin(), piece.end(), lit); it != std::sregex_iterator(); ++it)
+      names.push_back((*it)[1].str());
+    // A table of literals defined before the call.
+    for (auto it = std::sregex_iterator(piece.begin(), piece.end(), table); it != std::sregex_iterator(); ++it) {
+      const std::string name = (*it)[1].str();
+      const size_t def = code.rfind(" " + name + "[] = {", at);
+      if (def == std::string::npos) return {};
+      const std::string body = code.substr(def, code.find("};", def) - def);
+      for (auto jt = std::sregex_iterator(body.begin(), body.end(), lit); jt != std::sregex_iterator(); ++jt)
+        names.push_back((*jt)[1].str());
+      rest = std::regex_replace(rest, std::regex("\\b" + name + "\\[[^\\]]*\\]"), "");
+    }
+    // A function of the file whose every answer is a literal.
+    for (auto it = std::sregex_iterator(piece.begin(), piece.end(), call); it != std::sregex_iterator(); ++it) {
+      const std::string name = (*it)[1].str();
+      const size_t def = code.find("\nconst char* " + name + "(");
+      if (def == std::string::npos) continue;
+      const std::string body = code.substr(def, code.find("\n}\n", def) - def);
+      for (auto jt = std::sregex_iterator(body.begin(), body.end(), lit); jt != std::sregex_iterator(); ++jt)
+        names.push_back((*jt)[1].str());
+      rest = std::regex_replace(rest, std::regex("\\b" + name + "\\([^()]*\\)"), "");
+    }
+    // What is left may only choose between the names.
+    rest = std::regex_replace(rest, std::regex(R"(std::string\(\s*\)|\bstd::string\b)"), "");
+    if (names.empty() || rest.find("to_string") != std::string::npos) return {};
+    std::vector<std::string> joined;
+    for (const std::string& head : out)
+      for (const std::string& n : names) joined.push_back(head + n);
+    out = std::move(joined);
+  }
+  return out;
+}
+
 size_t LineOf(const std::string& s, size_t at) { return 1 + std::count(s.begin(), s.begin() + at, '\n'); }
 
 // Readers of numbered texts: call name, the arguments that are entry
@@ -611,8 +673,9 @@ std::vector<CodeKey> KeysInCode() {
       for (const char* call : {"Emit", "EmitQuiet"})
         ForEachCall(code, call, [&](size_t at, const std::vector<std::string>& args) {
           if (args.empty()) return;
-          for (const std::string& s : Strings(args[0]))
-            keys.push_back({"command", "", s, EntriesAt(code, at), place(at)});
+          std::vector<std::string> names = Joined(code, at, args[0]);
+          if (names.empty()) names = Strings(args[0]);
+          for (const std::string& s : names) keys.push_back({"command", "", s, EntriesAt(code, at), place(at)});
         });
       for (const char* call : {"OnOff", "Own"})
         ForEachCall(code, call, [&](size_t at, const std::vector<std::string>& args) {

@@ -36,7 +36,7 @@ using List = std::vector<std::pair<int32_t, std::u16string>>;
 
 // The sample model's colour lists, in the order the model gives them.
 const List kProfiles = {{1, u"sRGB"}, {0, u"Device RGB"}};  // the short per-object lists
-const List kCommon = {{0, u"sRGB"}, {1, u"Device RGB"}};    // valued by position
+const List kCommon = {{0, u"Device RGB"}, {1, u"sRGB"}};    // valued by position, as the built-in list
 const List kMatch = {{1, u"Photographic"}, {0, u"Vivid"}, {2, u"Proof"}, {3, u"Colorimetric"}};
 const List kGray = {{0, u"Composite Black"}, {1, u"Black and Gray"}, {2, u"Black Only"}};
 const List kHalftone = {{2, u"Smooth"}, {1, u"Detail"}, {0, u"Fine Detail"}};

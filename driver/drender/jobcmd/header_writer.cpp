@@ -11,6 +11,7 @@
 #include "cipher/cipher_keys.h"
 #include "context/ui_type.h"
 #include "devmode_rules/paper_rules.h"
+#include "features/vocabulary.h"
 #include "color_adjust.h"
 #include "device_record.h"
 #include "params/interim_record.h"
@@ -233,6 +234,26 @@ struct Walk {
 
 bool Is(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
 
+// The colour lists' name tables, by the name of their built-in list, and the
+// column of each object kind in them.
+constexpr const char* kProfiles = "RGB source profile triples";
+constexpr const char* kIntents = "colour matching triples";
+constexpr const char* kHalftones = "halftone triples";
+enum { kTextColumn = 0, kImageColumn = 1, kGraphicsColumn = 2 };
+
+// The record name of `value` in a colour list's column; `otherwise` when the
+// table has no such value.
+const char* ColourKeyword(const char* table, int value, int column, const char* otherwise) {
+  for (const BuiltinListDef& list : kBuiltinLists) {
+    if (std::strcmp(list.name, table) != 0) continue;
+    for (uint16_t i = 0; i < list.entryCount; ++i) {
+      const char* name = list.entries[i].profiles[column];
+      if (list.entries[i].value == value && name && *name) return name;
+    }
+  }
+  return otherwise;
+}
+
 void Walk::Colour(const char* n, bool& done) {
   done = true;
   const int mode = o->nColorMode;
@@ -309,20 +330,32 @@ void Walk::Colour(const char* n, bool& done) {
       if (Is(n, "Img_RGBGray") && black) return Emit("Img_BandG");
     }
   }
+  // A source, intent or halftone is printed as the value it is: the lists
+  // offer more than two of each (Proof, Colorimetric, Wide RGB, ...).
   const char* custom = nullptr;
-  if (Is(n, "Img_RGBProf")) custom = o->nImageRGBColor ? "Img_sRGB" : "Img_DeviceRGB";
-  else if (Is(n, "Img_RGBColorMatch")) custom = img.nColorChg ? "Img_Photographic" : "Img_Vivid";
+  if (Is(n, "Img_RGBProf"))
+    custom = ColourKeyword(kProfiles, o->nImageRGBColor, kImageColumn, o->nImageRGBColor ? "Img_sRGB" : "Img_DeviceRGB");
+  else if (Is(n, "Img_RGBColorMatch"))
+    custom = ColourKeyword(kIntents, img.nColorChg, kImageColumn, img.nColorChg ? "Img_Photographic" : "Img_Vivid");
   else if (Is(n, "Img_RGBGray")) custom = gray(img.nMkBlack, "Img_4Color", "Img_BandG", "Img_BlackOnly");
-  else if (Is(n, "Img_Halftone")) custom = screen(img.nScreen, "Img_Detail", "Img_UltraDetail", "Img_Smooth");
-  else if (Is(n, "Text_RGBProf")) custom = o->nCharRGBColor ? "Text_sRGB" : "Text_DeviceRGB";
-  else if (Is(n, "Text_RGBColorMatch")) custom = txt.nColorChg ? "Text_Photographic" : "Text_Vivid";
+  else if (Is(n, "Img_Halftone"))
+    custom = ColourKeyword(kHalftones, img.nScreen, kImageColumn, screen(img.nScreen, "Img_Detail", "Img_UltraDetail", "Img_Smooth"));
+  else if (Is(n, "Text_RGBProf"))
+    custom = ColourKeyword(kProfiles, o->nCharRGBColor, kTextColumn, o->nCharRGBColor ? "Text_sRGB" : "Text_DeviceRGB");
+  else if (Is(n, "Text_RGBColorMatch"))
+    custom = ColourKeyword(kIntents, txt.nColorChg, kTextColumn, txt.nColorChg ? "Text_Photographic" : "Text_Vivid");
   else if (Is(n, "Text_RGBGray")) custom = gray(txt.nMkBlack, "Text_4Color", "Text_BandG", "Text_BlackOnly");
-  else if (Is(n, "Text_Halftone")) custom = screen(txt.nScreen, "Text_Detail", "Text_UltraDetail", "Text_Smooth");
+  else if (Is(n, "Text_Halftone"))
+    custom = ColourKeyword(kHalftones, txt.nScreen, kTextColumn, screen(txt.nScreen, "Text_Detail", "Text_UltraDetail", "Text_Smooth"));
   else if (Is(n, "Graphics")) custom = o->nColorGraphics ? "Graph_MatchImage" : "Graph_MatchText";
-  else if (Is(n, "Graph_RGBProf")) custom = o->nGraphicsRGBColor ? "Graph_sRGB" : "Graph_DeviceRGB";
-  else if (Is(n, "Graph_RGBColorMatch")) custom = gra.nColorChg ? "Graph_Photographic" : "Graph_Vivid";
+  else if (Is(n, "Graph_RGBProf"))
+    custom = ColourKeyword(kProfiles, o->nGraphicsRGBColor, kGraphicsColumn, o->nGraphicsRGBColor ? "Graph_sRGB" : "Graph_DeviceRGB");
+  else if (Is(n, "Graph_RGBColorMatch"))
+    custom = ColourKeyword(kIntents, gra.nColorChg, kGraphicsColumn, gra.nColorChg ? "Graph_Photographic" : "Graph_Vivid");
   else if (Is(n, "Graph_RGBGray")) custom = gray(gra.nMkBlack, "Graph_4Color", "Graph_BandG", "Graph_BlackOnly");
-  else if (Is(n, "Graph_Halftone")) custom = screen(gra.nScreen, "Graph_Detail", "Graph_UltraDetail", "Graph_Smooth");
+  else if (Is(n, "Graph_Halftone"))
+    custom = ColourKeyword(kHalftones, gra.nScreen, kGraphicsColumn,
+                           screen(gra.nScreen, "Graph_Detail", "Graph_UltraDetail", "Graph_Smooth"));
   else if (Is(n, "HPProfile")) custom = o->nCommonRGBColor ? "HPProfile_sRGB" : "HPProfile_None";
   if (custom) {
     if (match == 8) Emit(custom);
@@ -331,7 +364,8 @@ void Walk::Colour(const char* n, bool& done) {
   }
   if (Is(n, "Img_Edge") || Is(n, "Text_Edge") || Is(n, "Graph_Edge")) {
     const bool image = Is(n, "Img_Edge");
-    if (match == 8) OnOff(image ? o->bImageEdgeEnhance : Is(n, "Text_Edge") ? o->bCharEdgeEnhance : o->bGraphEdgeEnhance);
+    const bool on = image ? o->bImageEdgeEnhance : Is(n, "Text_Edge") ? o->bCharEdgeEnhance : o->bGraphEdgeEnhance;
+    if (match == 8) OnOff(on);
     else if (!ByColourSetting()) {
       if (image) Emit("Img_EdgeOFF");
       else OnOff(o->bTonerSave);
@@ -537,7 +571,9 @@ void Walk::Stamps(const char* n, bool& done) {
     else if (o->nNumberingType != 0) Emit("WatermarkNumber");
     else Emit(o->nNumberingMode == 1 ? "NumberingFrntCvr" : "NumberingAllPages");
   } else if (Is(n, "DPE_PageNumSkipPages")) {
-    if (cap && cap->nCapDateTimePage_DlgType == 2 && pageNo)
+    // The skip list is the page-number choice of every dialog layout but
+    // the cover layout (type 1), models that name no layout included.
+    if (cap && cap->nCapDateTimePage_DlgType != 1 && pageNo)
       Emit(t.nPN_PrintCover == 1 ? "DPE_PageNumSkip1st" : t.nPN_PrintCover == 2 ? "DPE_PageNumSkip1stLast"
                                                                                 : "DPE_PageNumSkipNoPages");
   } else if (Is(n, "DPE_PageNumber")) {

@@ -43,7 +43,8 @@ class JobHeader : public SampleJob {
            "@PJL SET QVCOE=ON\r\n"
            "@PJL SET STRINGCODESET=UTF8\r\n"
            "@PJL SET JOBDATE=" + Today() + "\r\n"
-           "@PJL SET JOBNAME=\"Quarterly report\"\r\n";
+           "@PJL SET JOBNAME=\"Quarterly report\"\r\n"
+           "@PJL SET QVDRIVER=ON\r\n";
   }
   static std::string Closing() {
     return "@PJL SET OSTYPE=64BIT\r\n"
@@ -56,13 +57,16 @@ class JobHeader : public SampleJob {
            "@PJL SET ORIENTATION=PORTRAIT\r\n" +
            (paper.empty() ? std::string() : "@PJL SET PAPER=" + paper + "\r\n") +
            "@PJL SET CUSTOMPAPER0=" + custom + "\r\n"
-           "@PJL SET MEDIAWEIGHT=\"NORMAL\"\r\n@PJL SET MEDIACOLOR=\"WHITE\"\r\n@PJL SET PREPUNCHED=OFF\r\n"
+           "@PJL SET TRAYCHAIN=ON\r\n@PJL SET TRAYMAPPING=OFF\r\n"
+           "@PJL SET MEDIAWEIGHT=\"NORMAL\"\r\n@PJL SET MEDIATYPE=PLAIN\r\n"
+           "@PJL SET MEDIACOLOR=\"WHITE\"\r\n@PJL SET PREPUNCHED=OFF\r\n"
            "@PJL SET OUTBIN=\"Center tray\"\r\n";
   }
   static std::string Colour(const std::string& gray = "FOURCOLOR\r\n@PJL SET TEXTGRAY=BLACKANDGRAY\r\n"
                                                       "@PJL SET GRAPHICSGRAY=FOURCOLOR",
                             const std::string& setting = "AUTO") {
     return "@PJL SET RENDERMODE=COLOR\r\n"
+           "@PJL SET RESOLUTION=600\r\n"
            "@PJL SET COLORSETTING=" + setting + "\r\n"
            "@PJL SET IMAGEGRAY=" + gray + "\r\n";
   }
@@ -75,7 +79,9 @@ class JobHeader : public SampleJob {
            "@PJL SET SMOOTHING=AUTO\r\n" +
            Quality();
   }
-  static std::string Quality() { return "@PJL SET TONERSAVE=OFF\r\n@PJL SET GLOSSY=OFF\r\n"; }
+  static std::string Quality() {
+    return "@PJL SET TONERSAVE=OFF\r\n@PJL SET EDGESMOOTH=OFF\r\n@PJL SET LOWDENSITY=6\r\n@PJL SET GLOSSY=OFF\r\n";
+  }
   // The layout commands after the binding edge, as the defaults give them.
   static std::string Shifts() {
     return "@PJL SET IMAGESHIFT=OFF\r\n@PJL SET TABIMAGESHIFT=OFF\r\n@PJL SET PRINTPOSITION=TOPEDGE\r\n";
@@ -86,13 +92,16 @@ class JobHeader : public SampleJob {
     return "@PJL SET FOLD=OFF\r\n@PJL SET TRIM=OFF\r\n@PJL SET JOBOFFSET=OFF\r\n@PJL SET ARRANGE=OFF\r\n"
            "@PJL SET FRONTCOVER=OFF\r\n@PJL SET BACKCOVER=OFF\r\n@PJL SET PIFRONTCOVER=OFF\r\n"
            "@PJL SET PIBACKCOVER=OFF\r\n@PJL SET OHPINTERLEAVE=OFF\r\n@PJL SET PERFECTBIND=OFF\r\n"
-           "@PJL SET DATETIME=OFF\r\n@PJL SET HEADERFOOTER=OFF\r\n";
+           "@PJL SET DATETIME=OFF\r\n@PJL SET HEADERFOOTER=OFF\r\n@PJL SET PAGESTAMP=OFF\r\n"
+           "@PJL SET COPYPROTECT=OFF\r\n";
   }
   static std::string PlainFinishing() {
     return "@PJL SET DUPLEX=OFF\r\n"
            "@PJL SET BINDING=LEFTEDGE\r\n" +
            Shifts() +
+           "@PJL SET LAYOUT=NORMAL\r\n@PJL SET CHAPTER=OFF\r\n"
            "@PJL SET STAPLE=OFF\r\n"
+           "@PJL SET FINISH=NONE\r\n"
            "@PJL SET PUNCH=OFF\r\n"
            "@PJL SET OUTPUTORDER=FACEDOWN\r\n" +
            Trailing();
@@ -130,7 +139,8 @@ TEST_F(JobHeader, CollateAsksTheDeviceForCopies) {
   oem().bCollate = 1;
   const std::string h = Header();
   EXPECT_NE(h.find("@PJL SET HOLD=OFF\r\n"), std::string::npos);
-  EXPECT_NE(h.find("@PJL SET JOBNAME=\"Quarterly report\"\r\n@PJL SET QTY=2\r\n"), std::string::npos);
+  EXPECT_NE(h.find("@PJL SET JOBNAME=\"Quarterly report\"\r\n@PJL SET QVDRIVER=ON\r\n@PJL SET QTY=2\r\n"),
+            std::string::npos);
   uint16_t copies = 0;
   EXPECT_EQ(Job_PageCopiesOverride(pdev(), &copies), 1);
   EXPECT_EQ(copies, 1);
@@ -245,7 +255,9 @@ TEST_F(JobHeader, Finishing) {
                           "@PJL SET BINDING=TOPEDGE\r\n" +
                           Shifts() +
                           "@PJL SET NUP=4\r\n"
+                          "@PJL SET LAYOUT=NORMAL\r\n@PJL SET CHAPTER=OFF\r\n"
                           "@PJL SET STAPLE=LEFT2POINTS\r\n"
+                          "@PJL SET FINISH=2POINTS\r\n"
                           "@PJL SET PUNCH=3\r\n"
                           "@PJL SET OUTPUTORDER=FACEUPREVERSE\r\n" +
                           Trailing() + Closing());
@@ -269,6 +281,7 @@ TEST_F(JobHeader, ColourAdjustment) {
             Opening() + "@PJL SET QTY=1\r\n@PJL SET HOLD=OFF\r\n@PJL SET USERAUTH=OFF\r\n" + Paper() +
                 Colour("FOURCOLOR\r\n@PJL SET TEXTGRAY=FOURCOLOR\r\n@PJL SET GRAPHICSGRAY=FOURCOLOR", "PHOTO") +
                 "@PJL SET COLORADJUST=DETAIL\r\n"
+                "@PJL SET MATCHBALANCE=PHOTO\r\n@PJL SET SCREENSMOOTH=AUTO\r\n"
                 "@PJL SET BRIGHTNESSTEXT=-3\r\n@PJL SET BRIGHTNESSPHOTO=2\r\n@PJL SET BRIGHTNESSGRAPH=0\r\n"
                 "@PJL SET CONTRASTTEXT=0\r\n@PJL SET CONTRASTPHOTO=0\r\n@PJL SET CONTRASTGRAPH=1\r\n"
                 "@PJL SET SATURATIONTEXT=0\r\n@PJL SET SATURATIONPHOTO=0\r\n@PJL SET SATURATIONGRAPH=0\r\n"
@@ -360,7 +373,7 @@ TEST_F(JobHeader, TrailerAndStreamReadAsOneJob) {
   pxl::Error err;
   ASSERT_TRUE(pxl::ScanJob({reinterpret_cast<const uint8_t*>(job.data()), job.size()}, v, err)) << err.reason;
   EXPECT_EQ(v.ops, 6u);
-  EXPECT_EQ(v.lines.size(), 62u);  // every command of the header, the trailer included
+  EXPECT_EQ(v.lines.size(), 74u);  // every command of the header, the trailer included
 }
 
 TEST_F(JobHeader, NoListsWriteNothing) {

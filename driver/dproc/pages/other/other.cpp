@@ -644,23 +644,7 @@ int Other_HasUserExcelJobCtrl(HANDLE printer, const WCHAR *vendor) {
   return found ? 1 : 0;
 }
 
-int Other_IsValidEmailAddress(const WCHAR *address) {
-  if (!address || !address[0]) return 1;
-  char ansi[520] = {};
-  const int n = WideCharToMultiByte(CP_ACP, 0, address, -1, ansi, sizeof ansi - 1, nullptr, nullptr);
-  if (n <= 0) return 1;
-  const size_t length = std::strlen(ansi);
-  int ats = 0;
-  for (size_t i = 0; i < length; ++i) {
-    const auto c = static_cast<BYTE>(ansi[i]);
-    if (IsDBCSLeadByte(c)) return 0;
-    if (c == 0x40) {
-      if (i == 0 || i + 1 == length) return 0;
-      ++ats;
-    }
-  }
-  return ats == 1 ? 1 : 0;
-}
+int Other_IsValidEmailAddress(const WCHAR *address) { return Email_IsValidAddress(address); }
 
 int Other_LimitEmailText(HWND page, const PageContext *context) {
   OEMDEV *oem = Sheet_GetPrivateDevMode(context);

@@ -22,9 +22,8 @@ void Other_StoreUserJobValues(const PageContext *context);
 int Other_IsHostExplorer();
 // 1 when the user's key of the printer holds "ExcelJobCtrl".
 int Other_HasUserExcelJobCtrl(HANDLE printer, const WCHAR *vendor);
-// An e-mail address the device takes: empty, or in the ANSI code page with
-// no double-byte character and exactly one "@" that is neither first nor
-// last.
+// An e-mail address the device takes, by the one rule the Email Setting
+// dialog applies too (Email_IsValidAddress).
 int Other_IsValidEmailAddress(const WCHAR *address);
 // Cuts the address edit's text so that its ANSI form fits 128 bytes (never
 // half a double-byte character), keeping the selection, and copies it into

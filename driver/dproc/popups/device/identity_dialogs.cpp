@@ -334,37 +334,6 @@ INT_PTR Proc(const Kind &kind, HWND d, UINT message, WPARAM wParam, LPARAM lPara
 
 }  // namespace
 
-int Identity_IsSafeText(const WCHAR *text) {
-  for (size_t i = 0; text && text[i]; ++i) {
-    const char16_t c = text[i];
-    if (c < 0x20 || c == 0x7F || c == u'"' || c == u'\'' || (c >= 0x80 && c < 0xA0)) return 0;
-  }
-  return 1;
-}
-
-int Email_IsValidAddress(const WCHAR *address) {
-  if (!address || !address[0]) return 1;
-  if (!Identity_IsSafeText(address)) return 0;
-  char bytes[129] = {};
-  BOOL lossy = FALSE;
-  const int n = WideCharToMultiByte(CP_ACP, 0, address, -1, bytes, sizeof bytes, nullptr, &lossy);
-  // A text the code page cannot hold is not a valid address.
-  if (n <= 0 || lossy) return 0;
-  const int length = n - 1;
-  int ats = 0;
-  for (int i = 0; i < length; ++i) {
-    const BYTE b = static_cast<BYTE>(bytes[i]);
-    if (IsDBCSLeadByte(b) && i + 1 < length) {
-      ++i;
-      continue;
-    }
-    if (b != 0x40) continue;
-    if (i == 0 || i == length - 1 || ats == 1) return 0;
-    ++ats;
-  }
-  return ats == 1 ? 1 : 0;
-}
-
 INT_PTR CALLBACK AttestationSettingDlg_Proc(HWND d, UINT m, WPARAM w, LPARAM l) { return Proc(kAttest, d, m, w, l); }
 INT_PTR CALLBACK DepartmentSettingDlg_Proc(HWND d, UINT m, WPARAM w, LPARAM l) { return Proc(kDept, d, m, w, l); }
 INT_PTR CALLBACK EmailSettingDlg_Proc(HWND d, UINT m, WPARAM w, LPARAM l) { return Proc(kMail, d, m, w, l); }

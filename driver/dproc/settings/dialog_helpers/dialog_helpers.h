@@ -137,3 +137,13 @@ bool Dlg_ReadDigits(HWND dialog, int controlId, bool filter, uint32_t lo, uint32
 // ignored).  1 when no row is selected.
 int FormList_IsEntryUnique(HWND dialog);
 int ProfileList_IsEntryUnique(HWND dialog);
+
+// 1 when a user or department name may go into a job header: no line
+// break, quote or control character.
+int Identity_IsSafeText(const WCHAR *text);
+// The one rule for a notification address, wherever it is typed: empty, or
+// in single-byte characters of the ANSI code page with exactly one at sign
+// that is neither first nor last.  Line breaks, quotes, control characters,
+// double-byte characters and a text the code page cannot hold make it
+// invalid.
+int Email_IsValidAddress(const WCHAR *address);

@@ -1,4 +1,5 @@
-// Numeric edit filtering and the duplicate-entry tests of the overlay form
+// Numeric edit filtering, the identity texts and notification address a job
+// carries, and the duplicate-entry tests of the overlay form
 // and colour-profile list dialogs.
 #include <commctrl.h>
 
@@ -18,6 +19,34 @@ void Dlg_FilterNumericEdit(HWND dialog, int controlId, WCHAR *text, int allowMin
     SendDlgItemMessageW(dialog, controlId, EM_SETSEL, i, static_cast<LPARAM>(i));
     return;
   }
+}
+
+int Identity_IsSafeText(const WCHAR *text) {
+  for (size_t i = 0; text && text[i]; ++i) {
+    const char16_t c = text[i];
+    if (c < 0x20 || c == 0x7F || c == u'"' || c == u'\'' || (c >= 0x80 && c < 0xA0)) return 0;
+  }
+  return 1;
+}
+
+int Email_IsValidAddress(const WCHAR *address) {
+  if (!address || !address[0]) return 1;
+  if (!Identity_IsSafeText(address)) return 0;
+  char bytes[129] = {};
+  BOOL lossy = FALSE;
+  const int n = WideCharToMultiByte(CP_ACP, 0, address, -1, bytes, sizeof bytes, nullptr, &lossy);
+  // A text the code page cannot hold is not a valid address.
+  if (n <= 0 || lossy) return 0;
+  const int length = n - 1;
+  int ats = 0;
+  for (int i = 0; i < length; ++i) {
+    const BYTE b = static_cast<BYTE>(bytes[i]);
+    if (IsDBCSLeadByte(b)) return 0;
+    if (b != 0x40) continue;
+    if (i == 0 || i == length - 1 || ats == 1) return 0;
+    ++ats;
+  }
+  return ats == 1 ? 1 : 0;
 }
 
 bool Dlg_ReadDigits(HWND dialog, int controlId, bool filter, uint32_t lo, uint32_t hi, uint32_t *out) {

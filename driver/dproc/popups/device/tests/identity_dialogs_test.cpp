@@ -11,6 +11,7 @@
 
 #include "cipher/cipher.h"
 #include "device/identity_dialogs.h"
+#include "other/other.h"
 #include "edit_limits/edit_limits.h"
 #include "page_framework/page_framework.h"
 #include "popup_launcher/popup_launcher.h"
@@ -86,14 +87,17 @@ TEST(EmailAddress, OneAtSignWithTextOnBothSides) {
   EXPECT_EQ(Email_IsValidAddress(nullptr), 1);
 }
 
-TEST_F(IdentityDialogs, AnAtSignInsideADoubleByteCharacterDoesNotCount) {
+TEST_F(IdentityDialogs, DoubleByteAddressesAreRefusedAsOnTheOtherPage) {
   ASSERT_TRUE(vx::SetSysSetting("nls.acp", "932"));
-  // U+30FC is 0x81 0x5B and U+FF20 (full-width at) 0x81 0x97; U+4E00 is
-  // 0x88 0xEA.  A character whose trail byte is 0x40: U+30A1 (0x83 0x40).
-  EXPECT_EQ(Email_IsValidAddress(u"\u30a1@b"), 1);    // the trail byte 0x40 is no at sign
-  EXPECT_EQ(Email_IsValidAddress(u"a\u30a1b"), 0);    // no at sign at all
-  EXPECT_EQ(Email_IsValidAddress(u"\u30a1"), 0);      // ends in a trail 0x40: still none
-  EXPECT_EQ(Email_IsValidAddress(u"a@\u30a1@b"), 0);  // two real ones
+  // The dialog and the Other page judge an address by one rule: single-byte
+  // characters only.  A character whose trail byte is 0x40: U+30A1 (0x83
+  // 0x40); an address with one real at sign around it is refused all the
+  // same, and so is one the Other page refuses.
+  for (const char16_t *address : {u"\u30a1@b", u"a\u30a1@b", u"a@\u30a1b", u"a@\u30a1@b"}) {
+    EXPECT_EQ(Email_IsValidAddress(address), 0) << std::u16string(address).size();
+    EXPECT_EQ(Email_IsValidAddress(address), Other_IsValidEmailAddress(address));
+  }
+  EXPECT_EQ(Email_IsValidAddress(u"first.last+tag@example.com"), 1);
   // The e-mail field keeps 128 bytes of the code page, never half a
   // character: 64 double-byte characters fit, a 65th is cut.
   std::u16string wide(65, u'\u30a1');

@@ -1,0 +1,212 @@
+// The job header writer emits only what the model's start-command list
+// holds: an entry the list lacks is a setting silently left out of every
+// job.  So every entry the writer knows is in the command data of each
+// sample model that has its feature, and every value of the stamps, copy
+// protection, overlays and input screens that a command template can carry
+// is carried by a command of the sample, unless a short list says why a
+// model may do without it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "qmdc/qmdc.h"
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string Field(const qmdc::Record& r, const char* name) {
+  for (const qmdc::Field& f : r.fields)
+    if (f.spec.name == name) return f.value.text;
+  return {};
+}
+
+// Each sample model's feature switches (key -> value).
+std::map<std::string, std::map<std::string, std::string>> Switches() {
+  std::map<std::string, std::map<std::string, std::string>> out;
+  const qmdc::Source d = qmdc::Parse(ReadFile(std::string(VX_SAMPLE_SERIES) + "/VORDEX_D.qmds"), "VORDEX_D.qmds");
+  for (const qmdc::Block& b : d.models) {
+    auto& into = out[b.model];
+    for (const qmdc::Node& n : b.nodes) {
+      if (n.name != "FeatureSetting") continue;
+      for (const qmdc::Record& table : n.entries)
+        for (const qmdc::Record& pair : table.children) into[Field(pair, "key")] = Field(pair, "value");
+    }
+  }
+  return out;
+}
+
+// Each sample model's job-header entries and the command texts of all its
+// lists.
+struct Commands {
+  std::set<std::string> entries;
+  std::vector<std::string> texts;
+};
+std::map<std::string, Commands> SampleCommands() {
+  std::map<std::string, Commands> out;
+  const qmdc::Source m = qmdc::Parse(ReadFile(std::string(VX_SAMPLE_SERIES) + "/VORDEX_M.qmds"), "VORDEX_M.qmds");
+  for (const qmdc::Block& b : m.models) {
+    Commands& c = out[b.model];
+    for (const qmdc::Node& n : b.nodes)
+      for (const qmdc::Record& entry : n.entries) {
+        if (n.name == "PJL_StartCommand") c.entries.insert(Field(entry, "name"));
+        for (const qmdc::Record& item : entry.children) c.texts.push_back(Field(item, "value"));
+      }
+  }
+  return out;
+}
+
+// The texts that follow `before` in `code`, up to `after`, in order.
+std::vector<std::string> TextsIn(const std::string& code, const std::string& before, char after = '"') {
+  std::vector<std::string> out;
+  for (size_t at = code.find(before); at != std::string::npos; at = code.find(before, at + 1)) {
+    const size_t start = at + before.size(), end = code.find(after, start);
+    if (end != std::string::npos && end - start < 160) out.push_back(code.substr(start, end - start));
+  }
+  return out;
+}
+std::set<std::string> NamesIn(const std::string& code, const std::string& before, char after = '"') {
+  const std::vector<std::string> all = TextsIn(code, before, after);
+  return {all.begin(), all.end()};
+}
+
+// The feature switch a model names when it has the feature an entry
+// serves; entries without one belong to every model.
+struct Gate {
+  const char* prefix;  // an entry name, or the start of a family of them ending in '*'
+  const char* feature;
+  const char* value;   // the value the switch must have; null: any but "Disable"
+};
+const Gate kGates[] = {
+    {"2ColorGradation", "2ColorGradation", nullptr}, {"AutoTrapping", "AutoTrapping", nullptr},
+    {"EdgeType_op", "EdgeType_op", nullptr},         {"PaperOption1", "PaperOption1", nullptr},
+    {"RectOutMode", "RectOutMode", nullptr},         {"Point4Character", "Point4Character", nullptr},
+    {"DiminBarcode", "DiminBarcode", nullptr},       {"ColorSeparation", "ColorSeparation", nullptr},
+    {"CenterErase", "CenterErase", nullptr},         {"PileMode", "PileMode", nullptr},
+    {"Tandem", "Tandem", nullptr},                   {"GlossyMode", "GlossyMode", nullptr},
+    {"Smoothing", "Smoothing", nullptr},             {"TwoColors", "TwoColors", nullptr},
+    {"PaperArrangement", "PaperArrangement", nullptr}, {"PrintPositionSetting", "PrintPosition", nullptr},
+    {"FoldPageFinish", "FoldPageFinish", nullptr},   {"PerfectBindMode", "PerfectBinding", nullptr},
+    {"SimpleAuth", "SimpleAuthentication", nullptr}, {"AccessNumber", "AccountTrackSetting", nullptr},
+    {"SingleSignOn", "SingleSignOn", nullptr},       {"EmailNotify", "EmailNotify", nullptr},
+    {"CopyProtect*", "CopyProtect", nullptr},        {"CP_*", "CopyProtect", nullptr},
+    {"CPE_*", "CopyProtect", nullptr},               {"CSE_*", "CopyProtect", nullptr},
+    {"StartNumber", "CopyProtect", nullptr},         {"Chapter", "Chapter", nullptr},
+    {"CarbonCopy", "CarbonCopy", nullptr},           {"HeaderFooter", "HeaderFooter", nullptr},
+    {"HFE_*", "HeaderFooter", nullptr},              {"PageStamp", "HeaderFooter", nullptr},
+    {"DPE_PN_*", "PageNumberType", "TYPE2"},         {"DPE_*", "DateTimePage", nullptr},
+    {"DevOvl*", "Overlay_DlgType", "SoftAndPrinter2Overlay"},
+    {"ColAdj_MatchBalance", "Dlg_ColorAdjust", nullptr}, {"ColAdj_ScreenSmooth", "Dlg_ColorAdjust", nullptr},
+    {"Img_*", "Dlg_ColorSetting", nullptr},          {"Text_*", "Dlg_ColorSetting", nullptr},
+    {"Graph_*", "Dlg_ColorSetting", nullptr},        {"Graphics", "Dlg_ColorSetting", nullptr},
+    {"HPProfile", "Dlg_ColorSetting", nullptr},
+    // The first command version's date stamp and numbering.
+    {"DateStamp", "QVPJLVer", "1"},                  {"Numbering", "QVPJLVer", "1"},
+};
+
+const Gate* GateOf(const std::string& entry) {
+  for (const Gate& g : kGates) {
+    const std::string p = g.prefix;
+    if (p.back() == '*' ? entry.compare(0, p.size() - 1, p, 0, p.size() - 1) == 0 : entry == p) return &g;
+  }
+  return nullptr;
+}
+
+bool HasFeature(const std::map<std::string, std::string>& switches, const Gate* g) {
+  if (!g) return true;
+  const auto it = switches.find(g->feature);
+  if (it == switches.end()) return false;
+  return g->value ? it->second == g->value : it->second != "Disable";
+}
+
+// Entries a model may leave out, and why.
+struct Optional {
+  const char* name;
+  const char* reason;
+};
+const Optional kOptionalEntries[] = {
+    {"SelectColor", "a multifunction model's colour mode goes through \"SelectColorMFP\"; both say the render mode"},
+    {"JobRetention", "the output method goes through \"OutputMethod\", which has every method of this list and more"},
+    {"MediaType", "the media goes through \"MediaType_cb\", named by the model's own media keywords"},
+};
+const char* OptionalEntry(const std::string& name) {
+  for (const Optional& o : kOptionalEntries)
+    if (name == o.name) return o.reason;
+  return nullptr;
+}
+
+TEST(CommandEntries, EveryEntryTheHeaderWriterKnowsIsInEachModelWithItsFeature) {
+  const std::string code = ReadFile(std::string(VX_SOURCE_DIR) + "/driver/drender/jobcmd/header_writer.cpp");
+  const std::set<std::string> known = NamesIn(code, "Is(n, \"");
+  ASSERT_GT(known.size(), 100u) << "the writer's entry compares are no longer found";
+  const auto switches = Switches();
+  const auto commands = SampleCommands();
+  ASSERT_EQ(commands.size(), 3u);
+  std::string missing;
+  int count = 0;
+  for (const auto& [model, c] : commands)
+    for (const std::string& entry : known) {
+      if (c.entries.count(entry) || OptionalEntry(entry)) continue;
+      if (!HasFeature(switches.at(model), GateOf(entry))) continue;
+      ++count;
+      missing += "\n  " + model + ": " + entry;
+    }
+  EXPECT_EQ(missing, "") << count << " entries the header writer knows are missing from the sample:";
+  // The optional list names only entries the writer knows.
+  for (const Optional& o : kOptionalEntries) EXPECT_TRUE(known.count(o.name)) << o.name;
+}
+
+// Values of the stamps, copy protection, numbering, header, footer, overlays
+// and input screens that no command of the sample needs, and why.
+const Optional kUnusedParameters[] = {
+    {"DateStampType", "only the first command version's date stamp carries it; the series speaks the second"},
+    {"NumberingColor", "only the first command version's numbering carries it; the series speaks the second"},
+    {"NumberingDensity", "only the first command version's numbering carries it; the series speaks the second"},
+    {"NumberingStartNumber", "only the first command version's numbering carries it; the series speaks the second"},
+    {"CP_Pattern", "the copy protection's commands name the extended pattern list, CP_Pattern2"},
+    {"CP_Date", "reads the date field of an older copy-protect editor; this driver's editors set CP_Date2's"},
+    {"CP_Time", "reads the time field of an older copy-protect editor; this driver's editors set CP_Time2's"},
+};
+
+TEST(CommandEntries, EveryStampOverlayAndScreenValueIsCarriedByACommandOfTheSample) {
+  const std::string code = ReadFile(std::string(VX_SOURCE_DIR) + "/driver/drender/jobcmd/params/param_values.cpp");
+  // The parameter table's rows, {"Name", writer, kind}, from the stamps on.
+  std::vector<std::string> params;
+  for (const std::string& row : TextsIn(code, "    {\"", '}')) {
+    const size_t q = row.find('"');
+    if (q == std::string::npos || row.find(", kTpl") == std::string::npos) continue;
+    const std::string name = row.substr(0, q);
+    if (name == "DateStampType" || !params.empty()) params.push_back(name);
+  }
+  ASSERT_GT(params.size(), 40u) << "the parameter table is no longer found";
+  const auto commands = SampleCommands();
+  std::set<std::string> used;
+  for (const auto& [model, c] : commands)
+    for (const std::string& text : c.texts)
+      for (const char* source : {"SET(", "API("})
+        for (const std::string& name : NamesIn(text, source, ')')) used.insert(name);
+  std::string unused;
+  int count = 0;
+  for (const std::string& p : params) {
+    bool listed = false;
+    for (const Optional& o : kUnusedParameters) listed |= p == o.name;
+    if (used.count(p) || listed) continue;
+    ++count;
+    unused += " " + p;
+  }
+  EXPECT_EQ(unused, "") << count << " values no command of the sample carries:";
+  for (const Optional& o : kUnusedParameters)
+    EXPECT_NE(std::find(params.begin(), params.end(), o.name), params.end()) << o.name;
+}
+
+}  // namespace

@@ -1,0 +1,212 @@
+// Values set by importing a settings file, or on a page, are printed as
+// their own commands: the job header carries each value from the model's
+// command tables, not merely a job that differs from the defaults.  Each
+// job is read as a printer reads it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "doc_sheet_session.h"
+#include "one_page_job.h"
+#include "pxl.h"
+#include "sample_printer.h"
+#include "transfer/document/settings_doc.h"
+#include "vx/paths.h"
+#include "vx/text.h"
+#include "vx/ui_script.h"
+#include "windows.h"
+#include "winspool.h"
+
+namespace {
+
+typedef int(WINAPI* TransferFn)(LPCSTR, LPCSTR);
+typedef LPCSTR(WINAPI* MessageFn)(int);
+
+// The job header's settings, as "ENTRY=VALUE" lines.
+struct HeaderLines : pxl::JobVisitor {
+  std::vector<std::string> set;
+  void Line(size_t, std::string_view line) override {
+    std::string entry, value;
+    if (pxl::PjlSetLine(line, &entry, &value)) set.push_back(entry + "=" + value);
+  }
+};
+
+std::vector<std::string> HeaderOf(const std::vector<uint8_t>& job) {
+  HeaderLines lines;
+  pxl::Error err;
+  EXPECT_TRUE(pxl::ScanJob(job, lines, err)) << err.reason;
+  return lines.set;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const std::string& l : lines) s += "\n  " + l;
+  return s;
+}
+
+// A printer of a sample model on a file port whose settings are imported
+// from a file its own export wrote, with some keys changed.
+class ImportingPrinter {
+ public:
+  explicit ImportingPrinter(const std::u16string& model) : env_(model) {
+    if (!env_.installed()) return;
+    dir_ = env_.root().path() + "/files";
+    std::filesystem::create_directories(dir_);
+    out_ = dir_ + "/job.pxl";
+    if (!env_.Add(u"Commands", vx::WindowsPath(out_))) return;
+    module_ = LoadLibraryW((env_.DriverDir() + u"\\VORDEX_U.DLL").c_str());
+    if (!module_) return;
+    export_ = reinterpret_cast<TransferFn>(reinterpret_cast<void*>(GetProcAddress(module_, "ZUDEROV_SettingExport")));
+    import_ = reinterpret_cast<TransferFn>(reinterpret_cast<void*>(GetProcAddress(module_, "ZUDEROV_SettingImport")));
+    message_ = reinterpret_cast<MessageFn>(reinterpret_cast<void*>(GetProcAddress(module_, "ZUDEROV_GetErrorMsg")));
+    pristine_ = dir_ + "/pristine.txt";
+    ready_ = export_ && import_ && message_ && export_("Commands", Windows(pristine_).c_str()) == 0;
+  }
+  ~ImportingPrinter() {
+    if (module_) FreeLibrary(module_);
+  }
+  bool ready() const { return ready_; }
+
+  // Imports the printer's first export with `edits` ({section, key, raw
+  // value}), prints a page and answers the job header's settings.
+  std::vector<std::string> Print(const std::vector<std::array<std::string, 3>>& edits) {
+    const std::string file = dir_ + "/edited.txt";
+    std::filesystem::copy_file(pristine_, file, std::filesystem::copy_options::overwrite_existing);
+    const std::u16string windows = vx::WindowsPath(file);
+    SettingsDoc* doc = SetDoc_Load(windows.c_str());
+    EXPECT_NE(doc, nullptr);
+    if (!doc) return {};
+    for (const auto& e : edits)
+      EXPECT_TRUE(SetDoc_SetRaw(doc, vx::FromUtf8(e[0]).c_str(), vx::FromUtf8(e[1]).c_str(), vx::FromUtf8(e[2]).c_str()))
+          << e[1];
+    EXPECT_TRUE(SetDoc_Save(doc, windows.c_str()));
+    SetDoc_Free(doc);
+    const int imported = import_("Commands", Windows(file).c_str());
+    EXPECT_EQ(imported, 0) << (message_ ? message_(imported) : "");
+    return HeaderOf(vx::test::PrintOnePageJob(u"Commands", out_));
+  }
+
+ private:
+  // The Windows path the exports take, in the ANSI code page.
+  static std::string Windows(const std::string& path) { return vx::ToUtf8(vx::WindowsPath(path)); }
+
+  vx::test::SamplePrinters env_;
+  std::string dir_, out_, pristine_;
+  HMODULE module_ = nullptr;
+  TransferFn export_ = nullptr, import_ = nullptr;
+  MessageFn message_ = nullptr;
+  bool ready_ = false;
+};
+
+struct Case {
+  const char* what;
+  const char16_t* model;
+  std::vector<std::array<std::string, 3>> edits;
+  std::vector<std::string> lines;  // header settings the job must carry
+};
+
+// One value of each kind per command, with the values the lists and ranges
+// reach at their ends.
+const Case kCases[] = {
+    {"custom colour, Proof and Colorimetric intents", u"VX-C4030",
+     {{"OEMDEV", "nColorMatch", "8"}, {"OEMDEV", "nCommonRGBColor", "1"}, {"OEMDEV", "ColorImage.nColorChg", "2"},
+      {"OEMDEV", "ColorImage.nScreen", "1"}, {"OEMDEV", "ColorChar.nColorChg", "3"}, {"OEMDEV", "ColorChar.nScreen", "0"},
+      {"OEMDEV", "nColorGraphics", "0"}, {"OEMDEV", "ColorGraphics.nColorChg", "1"}},
+     {"COLORSETTING=CUSTOM", "RGBSOURCE=SRGB", "IMAGEINTENT=PROOF", "IMAGEHALFTONE=DETAIL", "TEXTINTENT=COLORIMETRIC",
+      "TEXTHALFTONE=FINEDETAIL", "GRAPHICSCOLOR=TEXT", "GRAPHICSINTENT=PHOTOGRAPHIC"}},
+    {"custom colour, per-object sources", u"VX-C3020",
+     {{"OEMDEV", "nColorMatch", "8"}, {"OEMDEV", "nCommonRGBColor", "0"}, {"OEMDEV", "nImageRGBColor", "128"},
+      {"OEMDEV", "nCharRGBColor", "1"}, {"OEMDEV", "ColorImage.nColorChg", "0"}},
+     {"RGBSOURCE=DEVICERGB", "IMAGERGBSOURCE=ADOBERGB1998", "TEXTRGBSOURCE=SRGB", "IMAGEINTENT=VIVID"}},
+    {"device overlay 5, red, 50, over the document", u"VX-C4030",
+     {{"OEMDEV", "nOverlay_Switch_op", "3"}, {"OEMDEV", "DevOvlInfo.bDevOvlSurfacePrint", "1"},
+      {"OEMDEV", "DevOvlInfo.DevOvlSurface.nDevOvlNo", "5"}, {"OEMDEV", "DevOvlInfo.DevOvlSurface.nDevOvlColor", "3"},
+      {"OEMDEV", "DevOvlInfo.DevOvlSurface.nDevOvlDensity", "50"},
+      {"OEMDEV", "DevOvlInfo.DevOvlSurface.nDevOvlPlacement", "2"}},
+     {"DEVICEOVERLAY=ON", "DEVICEOVERLAYNUMBER=5", "DEVICEOVERLAYCOLOR=RED", "DEVICEOVERLAYDENSITY=50",
+      "DEVICEOVERLAYPLACEMENT=INFRONT"}},
+    {"header and footer: device setting and start number", u"VX-C4030",
+     {{"OEMDEV", "bHeadFooter", "1"}, {"OEMDEV", "bHFE_PrintHeader", "1"}, {"OEMDEV", "bHFE_PrintFooter", "1"},
+      {"OEMDEV", "nHFE_DevSetting", "7"}, {"OEMDEV", "dwHFE_StartNumber", "900"}},
+     {"HEADERFOOTER=ON", "HEADERFOOTERSETTING=7", "HEADERSTARTNUMBER=900", "FOOTERSTARTNUMBER=900"}},
+    {"copy protect: distribution number of eight digits, lightest density", u"VX-C4030",
+     {{"OEMDEV", "bCopyProtect", "1"}, {"OEMDEV", "bDistributionNumber", "1"}, {"OEMDEV", "dwStartNumber", "42"},
+      {"OEMDEV", "bDigit", "0"}, {"OEMDEV", "bCompositeMethod", "1"}, {"OEMDEV", "nCPE_CP_Density", "-3"}},
+     {"COPYPROTECT=ON", "CPSTARTNUMBER=42", "CPNUMBERDIGITS=8", "CPDENSITY=DENSITYL3"}},
+    {"copy protect: distribution number as needed, darkest density", u"VX-C5040",
+     {{"OEMDEV", "bCopyProtect", "1"}, {"OEMDEV", "bDistributionNumber", "1"}, {"OEMDEV", "dwStartNumber", "77"},
+      {"OEMDEV", "bDigit", "1"}, {"OEMDEV", "bCompositeMethod", "1"}, {"OEMDEV", "nCPE_CP_Density", "3"}},
+     {"CPSTARTNUMBER=77", "CPNUMBERDIGITS=AUTO", "CPDENSITY=DENSITYD3"}},
+    {"date format and page number with chapter, cover layout", u"VX-C5040",
+     {{"OEMDEV", "DateTimePageNo.bDateTime", "1"}, {"OEMDEV", "DPE_DateTime.wDateFormat", "3"},
+      {"OEMDEV", "DateTimePageNo.bPageNo", "1"}, {"OEMDEV", "DateTimePageNo.nPN_StartPage", "2"},
+      {"OEMDEV", "DateTimePageNo.nPN_StartNum", "42"}, {"OEMDEV", "DateTimePageNo.bPN_PageNumFormat", "4"},
+      {"OEMDEV", "DateTimePageNo.nPN_ChapterNum", "7"}},
+     {"DATETIME=ON", "DATETIMEDATE=DATE4", "PAGENUMBER=ON", "PAGENUMBERSTART=2", "PAGENUMBERSTARTNUMBER=42",
+      "PAGENUMBERFORMAT=\"C-N\"", "PAGENUMBERCHAPTER=7"}},
+    {"page number, skip layout", u"VX-C4030",
+     {{"OEMDEV", "DateTimePageNo.bPageNo", "1"}, {"OEMDEV", "DateTimePageNo.nPN_PrintCover", "1"},
+      {"OEMDEV", "DateTimePageNo.nPN_StartNum", "5"}},
+     {"PAGENUMBER=ON", "PAGENUMBERSKIP=FIRST", "PAGENUMBERSTARTNUMBER=5"}},
+    {"page number, skip layout", u"VX-C3020",
+     {{"OEMDEV", "DateTimePageNo.bPageNo", "1"}, {"OEMDEV", "DateTimePageNo.nPN_PrintCover", "2"}},
+     {"PAGENUMBER=ON", "PAGENUMBERSKIP=FIRSTANDLAST"}},
+    {"combination two in one", u"VX-C4030", {{"OEMDEV", "bLayout", "1"}, {"OEMDEV", "nLayoutMode", "0"}},
+     {"LAYOUT=2IN1"}},
+    {"combination rotated repeat", u"VX-C4030", {{"OEMDEV", "bLayout", "1"}, {"OEMDEV", "nLayoutMode", "4"}},
+     {"LAYOUT=REPEATROTATEUP"}},
+    {"chapter pages with combination and two-sided", u"VX-C4030",
+     {{"OEMDEV", "bLayout", "1"}, {"OEMDEV", "nLayoutMode", "1"}, {"OEMDEV", "bChapterMode", "1"},
+      {"OEMDEV", "szChapterPage", "\"2\""}, {"OEMDEV", "nDuplex", "2"}},
+     {"LAYOUT=REPEAT2IN1", "CHAPTER=ON", "DUPLEX=ON"}},
+    {"access number", u"VX-C4030", {{"OEMDEV", "szQVSectionName", "\"4711\""}}, {"ACCESSNUMBER=\"4711\""}},
+    {"custom media of the last slot", u"VX-C4030",
+     {{"CustomMedia", "name20", "\"Recycled blue\""}, {"CustomMedia", "media20", "257"},
+      {"OEMDEV", "nMediaType", "1020"}, {"OEMDEV", "PTInfoAuto.nPaperType2", "1020"}},
+     {"MEDIATYPE=CUSTOM20"}},
+};
+
+TEST(JobCommands, ImportedValuesPrintAsTheirOwnCommands) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.what) + " on " + vx::ToUtf8(c.model));
+    auto p = std::make_unique<ImportingPrinter>(c.model);
+    ASSERT_TRUE(p->ready());
+    const std::vector<std::string> header = p->Print(c.edits);
+    for (const std::string& want : c.lines)
+      EXPECT_NE(std::find(header.begin(), header.end(), want), header.end()) << want << " not in" << Joined(header);
+  }
+}
+
+// E-mail notification set on the Other page goes out with its address.
+TEST(JobCommands, EmailNotificationCarriesItsAddress) {
+  using S = vx::test::DocSheetSession;
+  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / ("vx-mail-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string out = (dir / "job.pxl").string();
+  S session(u"VX-C4030", nullptr, vx::WindowsPath(out));
+  ASSERT_TRUE(session.ready());
+  auto dm = std::make_unique<DocDMode>();
+  bool shown = false;
+  EXPECT_EQ(session.Run(S::kOther, dm.get(),
+                        [&](HWND sheet, HWND page) {
+                          shown = GetDlgItem(page, 1218) && IsWindowVisible(GetDlgItem(page, 1218));
+                          if (!S::Checked(page, 1218)) vx::ui::Click(GetDlgItem(page, 1218));
+                          SetWindowTextW(GetDlgItem(page, 1880), u"ops@example.test");
+                          vx::ui::Press(IDOK)(sheet);
+                        }),
+            IDOK);
+  ASSERT_TRUE(shown);
+  const std::vector<std::string> header = HeaderOf(vx::test::PrintOnePageJob(session.name(), out, &dm->dmPublic));
+  for (const char* want : {"NOTIFY=ON", "NOTIFYADDRESS=\"ops@example.test\""})
+    EXPECT_NE(std::find(header.begin(), header.end(), want), header.end()) << want << " not in" << Joined(header);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
