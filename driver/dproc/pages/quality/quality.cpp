@@ -75,14 +75,6 @@ void Changed(HWND page, const PageContext *context) {
 // ---- Layout of the colour column: the print-black row and Color
 // Adjustment follow the colour selector, the colour-matching group ends where
 // the (hidden) detail button ends.
-void MoveBy(HWND page, int id, int dy) {
-  HWND item = GetDlgItem(page, id);
-  if (!item || !dy) return;
-  RECT r{};
-  GetWindowRect(item, &r);
-  MapWindowPoints(nullptr, page, reinterpret_cast<POINT *>(&r), 2);
-  SetWindowPos(item, nullptr, r.left, r.top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOREDRAW);
-}
 RECT ClientRect(HWND page, int id) {
   RECT r{};
   if (HWND item = GetDlgItem(page, id)) {
@@ -107,18 +99,18 @@ void LayoutControls(HWND page, const PageContext *context, int skipMatching) {
   int y = a.bottom + gap;
   if (CapValue(&CmnDevCap::bCapPrintWithBlack) == 1) {
     const int dy = y - ClientRect(page, kPrintBlack).top;
-    for (int id : {kPrintBlack, kPrintBlackHint, kPrintBlackMode}) MoveBy(page, id, dy);
+    for (int id : {kPrintBlack, kPrintBlackHint, kPrintBlackMode}) Dlg_MoveItemBy(page, id, dy);
     RECT m = ClientRect(page, kPrintBlackMode);
     const LRESULT h = SendDlgItemMessageW(page, kPrintBlackMode, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
     y = m.top + (h > 0 ? static_cast<int>(h) + 6 : 20) + gap;
   }
   if (CapValue(&CmnDevCap::bCapDlg_ColorAdjust)) {
-    MoveBy(page, kColorAdjust, y - ClientRect(page, kColorAdjust).top);
+    Dlg_MoveItemBy(page, kColorAdjust, y - ClientRect(page, kColorAdjust).top);
     y = ClientRect(page, kColorAdjust).bottom + gap;
   }
   if (!skipMatching) {
     const int d = ClientRect(page, kMatchDetail).bottom - ClientRect(page, kMatchList).bottom;
-    for (int id : {kMatchHint, kMatchLabel, kMatchList}) MoveBy(page, id, d);
+    for (int id : {kMatchHint, kMatchLabel, kMatchList}) Dlg_MoveItemBy(page, id, d);
   }
 }
 

@@ -13,6 +13,9 @@
 HWND StopIcon_GetTooltip(const HintRecord *record);
 void StopIcon_SetTooltip(HintRecord *record, HWND tooltip);
 
+// Moves a control of the dialog down by `dy` pixels (up when negative); an
+// icon's stored place moves with it.
+void Dlg_MoveItemBy(HWND dialog, int controlId, int dy);
 // Records where each icon of the table that the dialog has sits (its
 // window rectangle in the dialog's client coordinates).
 void StopIcon_StoreRects(HWND dialog, HintRecord *table);
