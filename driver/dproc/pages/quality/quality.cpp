@@ -4,6 +4,7 @@
 // the sheet and the favourite selection changed when the value moved.
 #include "quality/quality.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "availability/availability.h"
@@ -98,7 +99,8 @@ void LayoutControls(HWND page, const PageContext *context, int skipMatching) {
   }
   int y = a.bottom + gap;
   if (CapValue(&CmnDevCap::bCapPrintWithBlack) == 1) {
-    const int dy = y - ClientRect(page, kPrintBlack).top;
+    // The group starts at its topmost control: the icon stands above its check box.
+    const int dy = y - std::min(ClientRect(page, kPrintBlack).top, Dlg_ItemPlace(page, kPrintBlackHint).top);
     for (int id : {kPrintBlack, kPrintBlackHint, kPrintBlackMode}) Dlg_MoveItemBy(page, id, dy);
     RECT m = ClientRect(page, kPrintBlackMode);
     const LRESULT h = SendDlgItemMessageW(page, kPrintBlackMode, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
@@ -111,6 +113,16 @@ void LayoutControls(HWND page, const PageContext *context, int skipMatching) {
   if (!skipMatching) {
     const int d = ClientRect(page, kMatchDetail).bottom - ClientRect(page, kMatchList).bottom;
     for (int id : {kMatchHint, kMatchLabel, kMatchList}) Dlg_MoveItemBy(page, id, d);
+  }
+  // Rows above that reach the colour-matching label push it and its list
+  // down; the list gives up as much of its height, so nothing below moves.
+  const int over = y - std::min(ClientRect(page, kMatchLabel).top, Dlg_ItemPlace(page, kMatchHint).top);
+  if (over > 0) {
+    for (int id : {kMatchHint, kMatchLabel}) Dlg_MoveItemBy(page, id, over);
+    const RECT l = ClientRect(page, kMatchList);
+    if (HWND list = GetDlgItem(page, kMatchList))
+      SetWindowPos(list, nullptr, l.left, l.top + over, l.right - l.left, std::max<int>(0, l.bottom - l.top - over),
+                   SWP_NOZORDER | SWP_NOREDRAW);
   }
 }
 

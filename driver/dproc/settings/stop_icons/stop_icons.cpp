@@ -149,6 +149,15 @@ void Dlg_GetItemClientRect(HWND dialog, int controlId, RECT *out) {
   Cmn_RectScreenToClient(dialog, out);
 }
 
+RECT Dlg_ItemPlace(HWND dialog, int controlId) {
+  RECT r{};
+  if (!Dlg_HasItem(dialog, controlId)) return r;
+  for (const HintRecord *h = CurrentTable(); h && h->controlId; ++h)
+    if (h->controlId == controlId) return RECT{h->state[0], h->state[1], h->state[2], h->state[3]};
+  Dlg_GetItemClientRect(dialog, controlId, &r);
+  return r;
+}
+
 void Dlg_MoveItemBy(HWND dialog, int controlId, int dy) {
   HWND item = Dlg_HasItem(dialog, controlId) ? GetDlgItem(dialog, controlId) : nullptr;
   if (!item || !dy) return;
