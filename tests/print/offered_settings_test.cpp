@@ -330,6 +330,7 @@ const NotInJob kNotInJob[] = {
     {"", "button 1287 > ", "the per-tray paper setting describes trays the job, fed automatically, does not name"},
     {"", "control 2261 check box \"Presentation Job Control\"", "it acts on jobs of presentation programs only"},
     {"", "button 1301 > ", "the font settings act on the TrueType fonts a document names; the pages name none of them"},
+    {"", "control 1300 item", "the image compression acts on raster images; the pages hold none"},
     {"Finishing", "control 1026 check box \"Staple\" turned over",
      "where the check keeps the position \"Off\" (VX-C3020), nothing is stapled; each position reaches the job"},
     {"Finishing", "control 1029 check box \"Punch\" turned over",

@@ -30,6 +30,7 @@
 #include "dialog_helpers/dialog_helpers.h"
 #include "dialog_helpers/dialog_items.h"
 #include "dialog_helpers/owner_draw.h"
+#include "easyset/easyset_apply.h"
 #include "fixups/fixups.h"
 #include "help_files/help_files.h"
 #include "hint_panel/hint_panel.h"
@@ -1407,11 +1408,10 @@ void WO_ReleaseSheetWatermarks(const PageContext *context) { SheetLists_FreeWate
 
 int WO_NormalizeOverlaySwitch(const PageContext *context) {
   OEMDEV *oem = Sheet_GetPrivateDevMode(context);
-  const DevOption *dev = Sheet_GetDeviceOptions(context);
   if (!oem || oem->nOverlay_Switch_op != kOvlCreateShare) return 0;
-  if (dev && dev->Overlay_Shared == 1) return 0;
-  oem->nOverlay_Switch_op = kOvlCreate;
-  return 1;
+  // A form is made in the shared folder only where the folder takes a file.
+  Ovl_FixSharedFolderSwitch(context, oem);
+  return oem->nOverlay_Switch_op != kOvlCreateShare;
 }
 
 int WO_CheckOverlayBeforeLeave(const PageContext *context) {

@@ -415,16 +415,6 @@ void ShortenCheckTexts(HWND page) {
 }
 
 // Moves controls up by `dy` dialog pixels, keeping their sizes.
-void MoveUp(HWND page, std::initializer_list<int> ids, int dy) {
-  for (int id : ids) {
-    HWND item = GetDlgItem(page, id);
-    if (!item) continue;
-    RECT r{};
-    GetWindowRect(item, &r);
-    Cmn_RectScreenToClient(page, &r);
-    MoveWindow(item, r.left, r.top - dy, r.right - r.left, r.bottom - r.top, TRUE);
-  }
-}
 int TopOf(HWND page, int id) {
   HWND item = GetDlgItem(page, id);
   if (!item) return 0;
@@ -479,9 +469,9 @@ void OnInitDialog(HWND page, LPARAM lParam) {
   const CmnDevCap *cap = Cap();
   const bool email = cap && cap->bCapEmailNotify;
   if (!inMyTab && !email) {
-    MoveUp(page, {2528, 2591, 2596, 3349, 3551}, TopOf(page, kRectOutIcon) - TopOf(page, kEmailIcon));
-    MoveUp(page, {2527, 2592, 2597, 2598, 3350, 3351, 3352, 3353, 3354, 3550},
-           TopOf(page, kRectOut) - TopOf(page, kEmail));
+    const int dy = TopOf(page, kEmail) - TopOf(page, kRectOut);
+    for (int id : {2528, 2591, 2596, 3349, 3551, 2527, 2592, 2597, 2598, 3350, 3351, 3352, 3353, 3354, 3550})
+      Dlg_MoveItemBy(page, id, dy);
   }
   for (int id : {kEmail, kEmailAddress, kEmailIcon}) Dlg_ShowItem(page, id, Page_IsControlAvailable(context, id));
   if (email) {

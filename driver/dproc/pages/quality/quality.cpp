@@ -4,6 +4,7 @@
 // the sheet and the favourite selection changed when the value moved.
 #include "quality/quality.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "availability/availability.h"
@@ -75,14 +76,6 @@ void Changed(HWND page, const PageContext *context) {
 // ---- Layout of the colour column: the print-black row and Color
 // Adjustment follow the colour selector, the colour-matching group ends where
 // the (hidden) detail button ends.
-void MoveBy(HWND page, int id, int dy) {
-  HWND item = GetDlgItem(page, id);
-  if (!item || !dy) return;
-  RECT r{};
-  GetWindowRect(item, &r);
-  MapWindowPoints(nullptr, page, reinterpret_cast<POINT *>(&r), 2);
-  SetWindowPos(item, nullptr, r.left, r.top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOREDRAW);
-}
 RECT ClientRect(HWND page, int id) {
   RECT r{};
   if (HWND item = GetDlgItem(page, id)) {
@@ -106,19 +99,30 @@ void LayoutControls(HWND page, const PageContext *context, int skipMatching) {
   }
   int y = a.bottom + gap;
   if (CapValue(&CmnDevCap::bCapPrintWithBlack) == 1) {
-    const int dy = y - ClientRect(page, kPrintBlack).top;
-    for (int id : {kPrintBlack, kPrintBlackHint, kPrintBlackMode}) MoveBy(page, id, dy);
+    // The group starts at its topmost control: the icon stands above its check box.
+    const int dy = y - std::min(ClientRect(page, kPrintBlack).top, Dlg_ItemPlace(page, kPrintBlackHint).top);
+    for (int id : {kPrintBlack, kPrintBlackHint, kPrintBlackMode}) Dlg_MoveItemBy(page, id, dy);
     RECT m = ClientRect(page, kPrintBlackMode);
     const LRESULT h = SendDlgItemMessageW(page, kPrintBlackMode, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
     y = m.top + (h > 0 ? static_cast<int>(h) + 6 : 20) + gap;
   }
   if (CapValue(&CmnDevCap::bCapDlg_ColorAdjust)) {
-    MoveBy(page, kColorAdjust, y - ClientRect(page, kColorAdjust).top);
+    Dlg_MoveItemBy(page, kColorAdjust, y - ClientRect(page, kColorAdjust).top);
     y = ClientRect(page, kColorAdjust).bottom + gap;
   }
   if (!skipMatching) {
     const int d = ClientRect(page, kMatchDetail).bottom - ClientRect(page, kMatchList).bottom;
-    for (int id : {kMatchHint, kMatchLabel, kMatchList}) MoveBy(page, id, d);
+    for (int id : {kMatchHint, kMatchLabel, kMatchList}) Dlg_MoveItemBy(page, id, d);
+  }
+  // Rows above that reach the colour-matching label push it and its list
+  // down; the list gives up as much of its height, so nothing below moves.
+  const int over = y - std::min(ClientRect(page, kMatchLabel).top, Dlg_ItemPlace(page, kMatchHint).top);
+  if (over > 0) {
+    for (int id : {kMatchHint, kMatchLabel}) Dlg_MoveItemBy(page, id, over);
+    const RECT l = ClientRect(page, kMatchList);
+    if (HWND list = GetDlgItem(page, kMatchList))
+      SetWindowPos(list, nullptr, l.left, l.top + over, l.right - l.left, std::max<int>(0, l.bottom - l.top - over),
+                   SWP_NOZORDER | SWP_NOREDRAW);
   }
 }
 

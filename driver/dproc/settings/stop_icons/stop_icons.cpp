@@ -149,6 +149,26 @@ void Dlg_GetItemClientRect(HWND dialog, int controlId, RECT *out) {
   Cmn_RectScreenToClient(dialog, out);
 }
 
+RECT Dlg_ItemPlace(HWND dialog, int controlId) {
+  RECT r{};
+  if (!Dlg_HasItem(dialog, controlId)) return r;
+  for (const HintRecord *h = CurrentTable(); h && h->controlId; ++h)
+    if (h->controlId == controlId) return RECT{h->state[0], h->state[1], h->state[2], h->state[3]};
+  Dlg_GetItemClientRect(dialog, controlId, &r);
+  return r;
+}
+
+void Dlg_MoveItemBy(HWND dialog, int controlId, int dy) {
+  HWND item = Dlg_HasItem(dialog, controlId) ? GetDlgItem(dialog, controlId) : nullptr;
+  if (!item || !dy) return;
+  RECT r{};
+  Dlg_GetItemClientRect(dialog, controlId, &r);
+  SetWindowPos(item, nullptr, r.left, r.top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOREDRAW);
+  // An icon is shown again at its stored place, which moves with it.
+  for (HintRecord *h = CurrentTable(); h && h->controlId; ++h)
+    if (h->controlId == controlId) h->state[1] += dy, h->state[3] += dy;
+}
+
 void StopIcon_StoreRects(HWND dialog, HintRecord *table) {
   for (HintRecord *r = table; r && r->controlId; ++r) {
     if (!Dlg_HasItem(dialog, r->controlId)) continue;

@@ -13,6 +13,12 @@
 HWND StopIcon_GetTooltip(const HintRecord *record);
 void StopIcon_SetTooltip(HintRecord *record, HWND tooltip);
 
+// Where a control of the dialog stands in its client coordinates; for an
+// icon, the place it is shown at, also while it is folded away.
+RECT Dlg_ItemPlace(HWND dialog, int controlId);
+// Moves a control of the dialog down by `dy` pixels (up when negative); an
+// icon's stored place moves with it.
+void Dlg_MoveItemBy(HWND dialog, int controlId, int dy);
 // Records where each icon of the table that the dialog has sits (its
 // window rectangle in the dialog's client coordinates).
 void StopIcon_StoreRects(HWND dialog, HintRecord *table);

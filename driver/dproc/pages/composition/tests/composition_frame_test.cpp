@@ -587,6 +587,31 @@ TEST_F(StampFrame, TheChosenFormIsFoundAgainAfterTheSharedFolderChanged) {
   EXPECT_TRUE(share);
 }
 
+// A stored "create in the shared folder" stays chosen only where the shared
+// folder takes a file; one that cannot be written makes it a form of the
+// user's own, as the favourite's apply does.
+TEST_F(StampFrame, StoredSharedCreationNeedsAWritableFolder) {
+  ASSERT_TRUE(CreateDirectoryW(u"C:\\Shared", nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+  cap_->bCapOverlay = 1;
+  cap_->nCapOverlay_DlgType = 2;
+  cap_->nCapSoftOverlay_DlgType = 2;
+  cap_->bCapOverlay_Shared = 1;
+  DevOption *dev = Sheet_GetDeviceOptions(&sheet_.context);
+  dev->Overlay_Shared = 1;
+  struct Case {
+    std::u16string folder;
+    int kept;
+  } cases[] = {{u"C:\\Shared", 4}, {u"C:\\Shared\\Missing", 1}};
+  for (const Case &c : cases) {
+    std::memset(dev->szSharedFormFolder, 0, sizeof dev->szSharedFormFolder);
+    std::memcpy(dev->szSharedFormFolder, c.folder.c_str(), c.folder.size() * 2);
+    settings().nOverlay_Switch_op = 4;
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_EQ(+settings().nOverlay_Switch_op, c.kept) << "folder " << &c - cases;
+    Close();
+  }
+}
+
 // A first-page form and another for the other pages: the summary shows both
 // under their labels in the list's place, a second form not chosen as an
 // empty line.

@@ -118,6 +118,7 @@ TEST_F(QualityPage, EachControlShowsAndWritesItsField) {
       {kPrintBlackMode, &OEMDEV::nPrintBlack, 2}, {kGlossy, &OEMDEV::bGlossyMode, 1},
       {kTonerSave, &OEMDEV::bTonerSave, 1},
   };
+  settings().bPrintBlack = 1;  // the black-printing mode is chosen once Print Black is ticked
   for (const Case &c : cases) {
     SCOPED_TRACE(c.id);
     if (!IsWindowVisible(GetDlgItem(page_, c.id))) continue;  // not offered by the sample model
