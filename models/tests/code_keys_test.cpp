@@ -435,6 +435,15 @@ std::vector<CodeKey> KeysWorkedOut() {
         keys.push_back({"text", "ChgMessageStr", (*it)[4].str(), {}, at});
       }
   }
+  // The message numbers of the built-in result tables of device
+  // communication and of the print-start check.
+  {
+    const SourceFile f("driver/dproc/settings/model_texts/model_texts.cpp");
+    static const std::regex rlva(R"re(\{\d+, \d+, "\w*", (\d+), nullptr\})re"), start(R"(\{\d+, \d+, (\d+), nullptr\})");
+    for (const std::regex* re : {&rlva, &start})
+      for (auto it = std::sregex_iterator(f.code.begin(), f.code.end(), *re); it != std::sregex_iterator(); ++it)
+        keys.push_back({"text", "MessageStr", (*it)[1].str(), {}, f.Place(static_cast<size_t>(it->position()))});
+  }
   // The model data loader: range nodes (also names put together from a
   // table of parts) and option-list nodes.
   const SourceFile loader("driver/dproc/settings/model_data/model_data.cpp");

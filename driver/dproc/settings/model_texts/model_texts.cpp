@@ -177,7 +177,11 @@ const WCHAR* Rlva_MessageText(ModelContext* ctx, int32_t code, const char* detai
     // message of a result no earlier row names.
     const bool match = r.flags == 0 || (r.flags == 1 && r.code == code) ||
                        (r.flags == 2 && detail && detail[0] && Keyword_EqualsNoCase(r.detail, detail));
-    if (match) return r.text && r.text[0] ? r.text : Rlva_MessageTextByNumber(ctx, 424);
+    if (!match) continue;
+    if (r.text && r.text[0]) return r.text;
+    // The model lacks the row's own text: the general one stands in.
+    Lookup_MissNumber("MessageStr", r.number);
+    return Rlva_MessageTextByNumber(ctx, 424);
   }
   return Rlva_MessageTextByNumber(ctx, 424);
 }

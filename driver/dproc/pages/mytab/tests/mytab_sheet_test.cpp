@@ -557,8 +557,8 @@ TEST_F(MyTabPage, EditDialogArrangesTheColumns) {
 }
 
 // Default refills the columns with the model's arrangement and stores
-// nothing; Cancel leaves My Tab as it was.  Groups the lists cannot name
-// (no text in the model) stay in the arrangement an OK stores.
+// nothing; Cancel leaves My Tab as it was; an OK stores what the columns
+// hold.
 TEST_F(MyTabPage, EditDialogDefaultCancelAndUnnamedGroups) {
   using vx::ui::Do;
   UseDefaultArrangement({1064}, {3103, 2113});
@@ -567,7 +567,7 @@ TEST_F(MyTabPage, EditDialogDefaultCancelAndUnnamedGroups) {
           [&](HWND page) {
             HWND edit = GetDlgItem(page, kEdit);
             vx::ui::AnswerDialog({Do([&](HWND d) {
-              EXPECT_EQ(Rows(d, kRight), (Texts{u"Watermark", u"Date/Time, Page Number"})) << "the overlay group has no name";
+              EXPECT_EQ(Rows(d, kRight), (Texts{u"Watermark", u"Overlay", u"Date/Time, Page Number"}));
               ASSERT_TRUE(vx::ui::Pick(GetDlgItem(d, kLeft), 0));
               ASSERT_TRUE(vx::ui::Click(GetDlgItem(d, kDelete)));
               ASSERT_TRUE(vx::ui::Click(GetDlgItem(d, kDelete)));
@@ -586,7 +586,7 @@ TEST_F(MyTabPage, EditDialogDefaultCancelAndUnnamedGroups) {
             ASSERT_TRUE(vx::ui::Click(edit));
             HWND child = ChildOf(page);
             EXPECT_EQ(GetDlgItem(child, kWatermark), nullptr);
-            EXPECT_NE(GetDlgItem(child, 3103), nullptr) << "the unnamed overlay group is kept";
+            EXPECT_NE(GetDlgItem(child, 3103), nullptr);
             EXPECT_NE(GetDlgItem(child, 2113), nullptr);
           },
           IDCANCEL);

@@ -9,6 +9,7 @@
 #include "context/instances.h"
 #include "context/model_context.h"
 #include "devcap/devcap.h"
+#include "lookup_misses/lookup_misses.h"
 #include "model_texts/model_texts.h"
 #include "model_texts/system_texts.h"
 #include "qmdc/qmdc.h"
@@ -69,6 +70,9 @@ TEST(ResultMessages, RowsTakeTheirNumbersTexts) {
             u"The printer gave an answer the driver does not know.");
   EXPECT_EQ(std::u16string(Rlva_MessageText(ctx.get(), 0, nullptr)), u"Could not connect. \nTry again.")
       << "code 0 has message 420, not loaded: message 424 stands in";
+  bool missed420 = false;
+  for (const LookupMiss& m : Lookup_Misses()) missed420 |= m.node == "MessageStr" && m.key == "420";
+  EXPECT_TRUE(missed420) << "the stand-in does not hide that message 420 is missing";
   const PrintStartMessageRow* ps = PrintStart_MessageRows(ctx.get());
   EXPECT_EQ(TextOf(ps, 0), u"Print now?");
   EXPECT_EQ(TextOf(ps, 1), u"(none)");
