@@ -84,6 +84,10 @@ std::vector<uint8_t> Text() {
 // (`old`: the older node layout; `constraints`: the rule file).
 std::vector<Damage> FileDamages(const std::vector<uint8_t>& whole, bool old, bool constraints) {
   std::vector<Damage> damages;
+  // The model's block.
+  QmdFile* f = Qmd_OpenImage(whole.data(), whole.size(), u"VX-C4030");
+  const size_t base = f ? f->base : 0, size = f ? f->blockSize : whole.size();
+  Qmd_Close(f);
   for (int percent : {50, 90, 99})
     damages.push_back({"cut at " + std::to_string(percent) + "%", [percent](auto& b) {
                          b.resize(b.size() * static_cast<size_t>(percent) / 100);
@@ -103,18 +107,15 @@ std::vector<Damage> FileDamages(const std::vector<uint8_t>& whole, bool old, boo
     }
   } else {
     // The rule block's arrays leading beyond it.
-    QmdFile* f = Qmd_OpenImage(whole.data(), whole.size(), u"VX-C4030");
-    const size_t base = f ? f->base : 0, size = f ? f->blockSize : 0;
-    Qmd_Close(f);
-    if (size)
-      damages.push_back({"condition array beyond the block",
+    damages.push_back({"condition array beyond the block",
                          [=](auto& b) { Put32(b, base + 16, static_cast<uint32_t>(size)); }});
   }
-  for (unsigned seed : {1u, 2u, 3u})
-    damages.push_back({"random patches, seed " + std::to_string(seed), [seed](auto& b) {
+  // Patches inside the model's block, behind its first 8 bytes.
+  for (unsigned seed : {1u, 2u, 3u, 4u, 5u})
+    damages.push_back({"random patches, seed " + std::to_string(seed), [=](auto& b) {
                          std::mt19937 random(seed);
-                         for (int i = 0; i < 24; ++i) {
-                           const size_t at = random() % (b.size() - 4);
+                         for (int i = 0; i < 8; ++i) {
+                           const size_t at = base + 8 + random() % (size - 12);
                            for (int k = 0; k < 4; ++k) b[at + k] = static_cast<uint8_t>(random());
                          }
                        }});
