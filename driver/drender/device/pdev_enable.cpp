@@ -12,6 +12,7 @@
 #include "constraint_data/constraint_data.h"
 #include "context/model_context.h"
 #include "ddi_entries.h"
+#include "gfx/gfx_image.h"
 #include "file_damage/file_damage.h"
 #include "job.h"
 #include "model_data/model_data.h"
@@ -223,8 +224,10 @@ DHPDEV APIENTRY DrvEnablePDEV(DEVMODEW* pdm, LPWSTR logicalAddress, ULONG cPat, 
   pdev->settingsPtr = &pdev->settings;
   pdev->modelContext = ctx;
   if (!Pdev_Create(pdev, &pdev->settings) || !SetupDevice(pdev, printerName, logicalAddress, printer) ||
-      !Job_Event(pdev, kEventEnablePdev) || Damage_Stops()) {
+      !Job_Event(pdev, kEventEnablePdev) || (pdev->job.compression == 2 && (Gfx_LoadJpegModule(pdev), false)) ||
+      Damage_Stops()) {
     if (pdev->jobCommands) Job_Event(pdev, kEventDisablePdev);
+    Gfx_ReleaseJpegModule(pdev);
     if (pdev->palette) EngDeletePalette(pdev->palette);
     if (pdev->fontModule) EngFreeModule(pdev->fontModule);
     std::free(pdev);

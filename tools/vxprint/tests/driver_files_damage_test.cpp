@@ -228,7 +228,7 @@ TEST_F(DriverFilesDamage, CommandDataWithoutARecordTheModelNeedsAreRefusedByName
 }
 
 TEST_F(DriverFilesDamage, ModulesThatAreNoModulesAreRefusedByName) {
-  for (const char* name : {"VORDEX_X.DLL", "VORDEX_F.DLL", "VORDEX_C.DLL", "VORDEX_D.DLL"}) {
+  for (const char* name : {"VORDEX_X.DLL", "VORDEX_F.DLL", "VORDEX_C.DLL", "VORDEX_D.DLL", "VORDEX_J.DLL"}) {
     SCOPED_TRACE(name);
     const std::string path = DriverFile(name);
     const std::vector<uint8_t> whole = vx::test::ReadFileBytes(path);
