@@ -85,9 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (!f) return 0;
   // The whole-file check of both node layouts.
-  char what[96];
-  Qmd_BlockDamaged(f, QmdShape::kNodes, what, sizeof what);
-  Qmd_BlockDamaged(f, QmdShape::kOldNodes, what, sizeof what);
+  Qmd_BlockDamaged(f, QmdShape::kNodes);
+  Qmd_BlockDamaged(f, QmdShape::kOldNodes);
   // Every node of the chain, the way the finder walks it.
   QmdFileHeader block{};
   Qmd_ReadBytes(f, 0, sizeof(block), &block);
