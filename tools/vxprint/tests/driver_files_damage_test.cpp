@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "print_runs.h"
 #include "qmd/qmd_file.h"
 #include "qmdc/qmdc.h"
 #include "temp_sysroot.h"
@@ -24,28 +25,10 @@
 
 namespace {
 
-int RunPrint(const vx::test::TempSysRoot& root, const std::string& args, std::string* output) {
-  const std::string out = root.path() + "/out.txt";
-  const int rc = std::system((std::string(VXPRINT_EXE) + " " + args + " > " + out + " 2>&1").c_str());
-  std::ifstream in(out);
-  *output = std::string(std::istreambuf_iterator<char>(in), {});
-  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-}
-
-void Write(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::filesystem::remove(path);
-  std::ofstream(path, std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-void Put32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
-  ASSERT_LE(at + 4, bytes.size());
-  std::memcpy(bytes.data() + at, &value, 4);
-}
-
-std::string DriverFile(const char* name) {
-  return vx::LinuxPath(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\" + std::u16string(name, name + std::strlen(name)));
-}
+using vxprint_test::DriverFile;
+using vxprint_test::Put32;
+using vxprint_test::RunPrint;
+using vxprint_test::WriteBytes;
 
 // Where model VX-C4030's block of a node file lies, and its nodes.
 struct Block {
@@ -170,10 +153,10 @@ TEST_F(DriverFilesDamage, ModelDatabaseFilesAreReadWholeOrRefusedByName) {
       SCOPED_TRACE(std::string(f.name) + ": " + d.what);
       std::vector<uint8_t> bytes = whole;
       d.apply(bytes);
-      Write(path, bytes);
+      WriteBytes(path, bytes);
       ExpectRefusedOrWhole(path, f.name, d.what.rfind("random", 0) == 0, f.constraints);
     }
-    Write(path, whole);
+    WriteBytes(path, whole);
   }
   // Whole again, every file prints.
   std::string out;
@@ -187,7 +170,7 @@ TEST_F(DriverFilesDamage, UnreadableRulesAreSaidAndTheJobGoesOut) {
   const std::string path = DriverFile("VORDEX_C.QMD");
   const std::vector<uint8_t> whole = vx::test::ReadFileBytes(path);
   std::vector<uint8_t> cut(whole.begin(), whole.begin() + static_cast<long>(whole.size() / 2));
-  Write(path, cut);
+  WriteBytes(path, cut);
   std::string out;
   EXPECT_EQ(RunPrint(root_, "--out " + job_ + " --check " + doc_, &out), 0) << out;
   EXPECT_NE(out.find("the driver says: The settings rules of the printer driver could not be read"),
@@ -198,7 +181,7 @@ TEST_F(DriverFilesDamage, UnreadableRulesAreSaidAndTheJobGoesOut) {
   std::filesystem::remove(path);
   EXPECT_EQ(RunPrint(root_, "--out " + job_ + " --check " + doc_, &out), 0) << out;
   EXPECT_EQ(out.find("settings rules"), std::string::npos) << out;
-  Write(path, whole);
+  WriteBytes(path, whole);
 }
 
 // Command data that read whole but lack the record of a tray, a paper or a
@@ -217,14 +200,14 @@ TEST_F(DriverFilesDamage, CommandDataWithoutARecordTheModelNeedsAreRefusedByName
     ASSERT_NE(at, std::string::npos);
     text.replace(at, item.size(), "- command-item name=\"Renamed\"");
     const qmdc::Bytes bytes = qmdc::CompileText(text);
-    Write(path, bytes);
+    WriteBytes(path, bytes);
     ExpectRefusedOrWhole(path, "VORDEX_M.QMD", false, false);
   }
   // The sample's own command data print.
-  Write(path, qmdc::CompileText(source));
+  WriteBytes(path, qmdc::CompileText(source));
   std::string out;
   EXPECT_EQ(RunPrint(root_, "--out " + job_ + " --check " + doc_, &out), 0) << out;
-  Write(path, whole);
+  WriteBytes(path, whole);
 }
 
 TEST_F(DriverFilesDamage, ModulesThatAreNoModulesAreRefusedByName) {
@@ -233,9 +216,9 @@ TEST_F(DriverFilesDamage, ModulesThatAreNoModulesAreRefusedByName) {
     const std::string path = DriverFile(name);
     const std::vector<uint8_t> whole = vx::test::ReadFileBytes(path);
     ASSERT_FALSE(whole.empty()) << path;
-    Write(path, Text());
+    WriteBytes(path, Text());
     ExpectRefusedOrWhole(path, name, false, false);
-    Write(path, whole);
+    WriteBytes(path, whole);
   }
 }
 
