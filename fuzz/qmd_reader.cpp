@@ -1,5 +1,6 @@
-// Arbitrary bytes as a model database file: open it for a model, then find
-// and read every node, item, entry, record and text the chain leads to.  Some
+// Arbitrary bytes as a model database file: open it for a model, check it
+// whole, then find and read every node, item, entry, record and text the
+// chain leads to.  Some
 // inputs are read as the driver reads installed files: a view of the file
 // mapped whole, or reads from the file.
 #include <cstddef>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "qmd/qmd_file.h"
+#include "qmd/qmd_whole.h"
 #include "qmdc/qmdc.h"
 #include "temp_folder.h"
 #include "vx/paths.h"
@@ -82,6 +84,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     f = Qmd_OpenWith(windowsPath.c_str(), kKeys[size % 4], size % 3 == 1 ? QmdLoad::kWholeFile : QmdLoad::kFromFile);
   }
   if (!f) return 0;
+  // The whole-file check of both node layouts.
+  Qmd_BlockDamaged(f, QmdShape::kNodes);
+  Qmd_BlockDamaged(f, QmdShape::kOldNodes);
   // Every node of the chain, the way the finder walks it.
   QmdFileHeader block{};
   Qmd_ReadBytes(f, 0, sizeof(block), &block);

@@ -12,6 +12,7 @@
 #include "constraint_data/constraint_data.h"
 #include "context/model_context.h"
 #include "ddi_entries.h"
+#include "gfx/gfx_image.h"
 #include "file_damage/file_damage.h"
 #include "job.h"
 #include "model_data/model_data.h"
@@ -222,9 +223,14 @@ DHPDEV APIENTRY DrvEnablePDEV(DEVMODEW* pdm, LPWSTR logicalAddress, ULONG cPat, 
   pdev->size = kPdevSize;
   pdev->settingsPtr = &pdev->settings;
   pdev->modelContext = ctx;
-  if (!Pdev_Create(pdev, &pdev->settings) || !SetupDevice(pdev, printerName, logicalAddress, printer) ||
-      !Job_Event(pdev, kEventEnablePdev) || Damage_Stops()) {
+  bool made = Pdev_Create(pdev, &pdev->settings) && SetupDevice(pdev, printerName, logicalAddress, printer) &&
+              Job_Event(pdev, kEventEnablePdev);
+  // A JPEG job's encoder is loaded now, so that one that is damaged stops
+  // the job before it starts.
+  if (made && pdev->job.compression == 2) Gfx_LoadJpegModule(pdev);
+  if (!made || Damage_Stops()) {
     if (pdev->jobCommands) Job_Event(pdev, kEventDisablePdev);
+    Gfx_ReleaseJpegModule(pdev);
     if (pdev->palette) EngDeletePalette(pdev->palette);
     if (pdev->fontModule) EngFreeModule(pdev->fontModule);
     std::free(pdev);

@@ -17,6 +17,7 @@
 #include "gfx/state/gfx_raster.h"
 #include "gfx/state/gfx_state.h"
 #include "gfx/state/gfx_surface.h"
+#include "file_damage/file_damage.h"
 #include "text_blocks/text_block.h"
 #include "vx/jpeg_block.h"
 #include "windows.h"
@@ -189,7 +190,7 @@ JpegEncodeStartFn LoadEncoder(PDEV* pdev) {
       const size_t slash = p.find_last_of(u"\\/");
       if (slash == std::u16string::npos) return nullptr;
       p = p.substr(0, slash + 1) + u"VORDEX_J.DLL";
-      pdev->jpegModule = LoadLibraryW(p.c_str());
+      pdev->jpegModule = Damage_LoadModule(p.c_str());
     } else {
       // Linked into a program rather than loaded as the module: the module folder.
       pdev->jpegModule = LoadLibraryW(u"VORDEX_J.DLL");
@@ -293,6 +294,10 @@ int32_t Gfx_ImageMode(PDEV* pdev, uint32_t width, uint32_t height, bool force) {
 void Gfx_ReleaseJpegModule(PDEV* pdev) {
   if (pdev->jpegModule) FreeLibrary(pdev->jpegModule);
   pdev->jpegModule = nullptr;
+}
+
+void Gfx_LoadJpegModule(PDEV* pdev) {
+  if (pdev) LoadEncoder(pdev);
 }
 
 namespace {

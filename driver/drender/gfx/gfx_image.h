@@ -20,5 +20,9 @@ int Gfx_WriteImage(PDEV* pdev, CLIPOBJ* clip, SURFOBJ* src, LONG width, LONG hei
 
 // Releases the encoder module a PDEV loaded.
 void Gfx_ReleaseJpegModule(PDEV* pdev);
+// Loads the encoder module for a JPEG job before its first image: one that
+// is there but is no module is noted as damaged (file_damage), so that the
+// job stops before it starts rather than print its images otherwise.
+void Gfx_LoadJpegModule(PDEV* pdev);
 
 }  // namespace vx::render

@@ -11,6 +11,7 @@
 #include "commctrl.h"
 #include "context/instances.h"
 #include "devmode_rules/host_rules.h"
+#include "file_damage/file_damage.h"
 #include "model_data/model_data.h"
 #include "qmd/qmd_file.h"
 #include "qmd/qmd_whole.h"
@@ -28,10 +29,11 @@ HMODULE g_devModule = nullptr;
 bool g_procTried = false;
 bool g_devTried = false;
 
+// A sibling that is there but is no module is noted as damaged.
 HMODULE LoadSibling(const char16_t* fileName) {
   char16_t path[MAX_PATH];
   if (!Qmd_PathBesideModule(Module_GetInstance(), fileName, path, MAX_PATH)) return nullptr;
-  return Udc_LoadLibrary(path);
+  return Damage_LoadModule(path);
 }
 
 bool IsFullPath(const char16_t* p) {

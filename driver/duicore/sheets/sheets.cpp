@@ -371,9 +371,10 @@ void Udc_WakeOnCallCheck(DOCUMENTPROPERTYHEADER* h) {
 namespace {
 
 // Before a sheet opens: the user is told of the driver's files that are
-// damaged for the printer's model.  Without its model data the sheet would
-// show no settings at all: it stays closed (false).  Rules that cannot be
-// read are said, and the sheet opens without them.
+// damaged for the printer's model.  Without its model data or the modules of
+// its pages the sheet would show no settings at all: it stays closed
+// (false).  Rules that cannot be read are said, and the sheet opens without
+// them.
 bool SheetMayOpen() {
   ModelContext* ctx = Ctx_Current();
   Damage_Clear();
@@ -384,7 +385,10 @@ bool SheetMayOpen() {
     Cst_LoadConstraintData(Module_GetInstance(), ctx->instanceName, &rules);
     Cst_FreeConstraintData(&rules);
   }
-  const bool stops = (!ctx || !ctx->devCap) && Damage_Stops();
+  // The settings and device modules the pages call.
+  Udc_LoadProcModule();
+  Udc_GetDevModule();
+  const bool stops = Damage_Stops();
   Damage_Tell(nullptr);
   return !stops;
 }

@@ -439,9 +439,9 @@ TEST(SheetCaptions, ALongCaptionIsCut) {
 }
 
 // A driver file found damaged when the document sheet opens is said, with
-// the file: model data the driver cannot read keep the sheet closed (it
-// would show no settings at all); unreadable rules are said and the sheet
-// opens without them.
+// the file: model data the driver cannot read, or a settings module that is
+// no module, keep the sheet closed (it would show no settings at all);
+// unreadable rules are said and the sheet opens without them.
 TEST(SheetDamage, DamagedModelFilesAreSaidWhenTheSheetOpens) {
   const struct {
     const char16_t* file;
@@ -450,6 +450,7 @@ TEST(SheetDamage, DamagedModelFilesAreSaidWhenTheSheetOpens) {
   } cases[] = {
       {u"VORDEX_D.QMD", false, u"The printer driver's model data "},
       {u"VORDEX_C.QMD", true, u"The settings rules of the printer driver could not be read: "},
+      {u"VORDEX_U.DLL", false, u"The printer driver's module "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(vx::ToUtf8(c.file));

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "print_runs.h"
 #include "qmd/qmd_file.h"
 #include "qmdc/qmdc.h"
 #include "temp_sysroot.h"
@@ -24,28 +25,10 @@
 
 namespace {
 
-int RunPrint(const vx::test::TempSysRoot& root, const std::string& args, std::string* output) {
-  const std::string out = root.path() + "/out.txt";
-  const int rc = std::system((std::string(VXPRINT_EXE) + " " + args + " > " + out + " 2>&1").c_str());
-  std::ifstream in(out);
-  *output = std::string(std::istreambuf_iterator<char>(in), {});
-  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-}
-
-void Write(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::filesystem::remove(path);
-  std::ofstream(path, std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-void Put32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
-  ASSERT_LE(at + 4, bytes.size());
-  std::memcpy(bytes.data() + at, &value, 4);
-}
-
-std::string DriverFile(const char* name) {
-  return vx::LinuxPath(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\" + std::u16string(name, name + std::strlen(name)));
-}
+using vxprint_test::DriverFile;
+using vxprint_test::Put32;
+using vxprint_test::RunPrint;
+using vxprint_test::WriteBytes;
 
 // Where model VX-C4030's block of a node file lies, and its nodes.
 struct Block {
@@ -84,6 +67,10 @@ std::vector<uint8_t> Text() {
 // (`old`: the older node layout; `constraints`: the rule file).
 std::vector<Damage> FileDamages(const std::vector<uint8_t>& whole, bool old, bool constraints) {
   std::vector<Damage> damages;
+  // The model's block.
+  QmdFile* f = Qmd_OpenImage(whole.data(), whole.size(), u"VX-C4030");
+  const size_t base = f ? f->base : 0, size = f ? f->blockSize : whole.size();
+  Qmd_Close(f);
   for (int percent : {50, 90, 99})
     damages.push_back({"cut at " + std::to_string(percent) + "%", [percent](auto& b) {
                          b.resize(b.size() * static_cast<size_t>(percent) / 100);
@@ -103,18 +90,15 @@ std::vector<Damage> FileDamages(const std::vector<uint8_t>& whole, bool old, boo
     }
   } else {
     // The rule block's arrays leading beyond it.
-    QmdFile* f = Qmd_OpenImage(whole.data(), whole.size(), u"VX-C4030");
-    const size_t base = f ? f->base : 0, size = f ? f->blockSize : 0;
-    Qmd_Close(f);
-    if (size)
-      damages.push_back({"condition array beyond the block",
+    damages.push_back({"condition array beyond the block",
                          [=](auto& b) { Put32(b, base + 16, static_cast<uint32_t>(size)); }});
   }
-  for (unsigned seed : {1u, 2u, 3u})
-    damages.push_back({"random patches, seed " + std::to_string(seed), [seed](auto& b) {
+  // Patches inside the model's block, behind its first 8 bytes.
+  for (unsigned seed : {1u, 2u, 3u, 4u, 5u})
+    damages.push_back({"random patches, seed " + std::to_string(seed), [=](auto& b) {
                          std::mt19937 random(seed);
-                         for (int i = 0; i < 24; ++i) {
-                           const size_t at = random() % (b.size() - 4);
+                         for (int i = 0; i < 8; ++i) {
+                           const size_t at = base + 8 + random() % (size - 12);
                            for (int k = 0; k < 4; ++k) b[at + k] = static_cast<uint8_t>(random());
                          }
                        }});
@@ -169,10 +153,10 @@ TEST_F(DriverFilesDamage, ModelDatabaseFilesAreReadWholeOrRefusedByName) {
       SCOPED_TRACE(std::string(f.name) + ": " + d.what);
       std::vector<uint8_t> bytes = whole;
       d.apply(bytes);
-      Write(path, bytes);
+      WriteBytes(path, bytes);
       ExpectRefusedOrWhole(path, f.name, d.what.rfind("random", 0) == 0, f.constraints);
     }
-    Write(path, whole);
+    WriteBytes(path, whole);
   }
   // Whole again, every file prints.
   std::string out;
@@ -186,7 +170,7 @@ TEST_F(DriverFilesDamage, UnreadableRulesAreSaidAndTheJobGoesOut) {
   const std::string path = DriverFile("VORDEX_C.QMD");
   const std::vector<uint8_t> whole = vx::test::ReadFileBytes(path);
   std::vector<uint8_t> cut(whole.begin(), whole.begin() + static_cast<long>(whole.size() / 2));
-  Write(path, cut);
+  WriteBytes(path, cut);
   std::string out;
   EXPECT_EQ(RunPrint(root_, "--out " + job_ + " --check " + doc_, &out), 0) << out;
   EXPECT_NE(out.find("the driver says: The settings rules of the printer driver could not be read"),
@@ -197,7 +181,7 @@ TEST_F(DriverFilesDamage, UnreadableRulesAreSaidAndTheJobGoesOut) {
   std::filesystem::remove(path);
   EXPECT_EQ(RunPrint(root_, "--out " + job_ + " --check " + doc_, &out), 0) << out;
   EXPECT_EQ(out.find("settings rules"), std::string::npos) << out;
-  Write(path, whole);
+  WriteBytes(path, whole);
 }
 
 // Command data that read whole but lack the record of a tray, a paper or a
@@ -216,25 +200,25 @@ TEST_F(DriverFilesDamage, CommandDataWithoutARecordTheModelNeedsAreRefusedByName
     ASSERT_NE(at, std::string::npos);
     text.replace(at, item.size(), "- command-item name=\"Renamed\"");
     const qmdc::Bytes bytes = qmdc::CompileText(text);
-    Write(path, bytes);
+    WriteBytes(path, bytes);
     ExpectRefusedOrWhole(path, "VORDEX_M.QMD", false, false);
   }
   // The sample's own command data print.
-  Write(path, qmdc::CompileText(source));
+  WriteBytes(path, qmdc::CompileText(source));
   std::string out;
   EXPECT_EQ(RunPrint(root_, "--out " + job_ + " --check " + doc_, &out), 0) << out;
-  Write(path, whole);
+  WriteBytes(path, whole);
 }
 
 TEST_F(DriverFilesDamage, ModulesThatAreNoModulesAreRefusedByName) {
-  for (const char* name : {"VORDEX_X.DLL", "VORDEX_F.DLL", "VORDEX_C.DLL", "VORDEX_D.DLL"}) {
+  for (const char* name : {"VORDEX_X.DLL", "VORDEX_F.DLL", "VORDEX_C.DLL", "VORDEX_D.DLL", "VORDEX_J.DLL"}) {
     SCOPED_TRACE(name);
     const std::string path = DriverFile(name);
     const std::vector<uint8_t> whole = vx::test::ReadFileBytes(path);
     ASSERT_FALSE(whole.empty()) << path;
-    Write(path, Text());
+    WriteBytes(path, Text());
     ExpectRefusedOrWhole(path, name, false, false);
-    Write(path, whole);
+    WriteBytes(path, whole);
   }
 }
 

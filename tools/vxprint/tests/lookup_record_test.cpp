@@ -10,22 +10,18 @@
 #include <fstream>
 #include <string>
 
+#include "print_runs.h"
 #include "qmdc/qmdc.h"
 #include "temp_sysroot.h"
 #include "vx/paths.h"
 
 namespace {
 
+// A print beside a record named `misses`; a print held up for good would
+// hold the test up: it is ended after a while.
 int RunPrint(const vx::test::TempSysRoot& root, const std::string& misses, const std::string& args,
              std::string* output) {
-  const std::string out = root.path() + "/out.txt";
-  // A print held up for good would hold the test up: it is ended after a while.
-  const std::string command = "VX_LOOKUP_MISSES='" + misses + "' timeout 120 " + VXPRINT_EXE + " " + args + " > " +
-                              out + " 2>&1";
-  const int rc = std::system(command.c_str());
-  std::ifstream in(out);
-  *output = std::string(std::istreambuf_iterator<char>(in), {});
-  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  return vxprint_test::RunPrint(root, args, output, "VX_LOOKUP_MISSES='" + misses + "' timeout 120 ");
 }
 
 std::string Read(const std::string& path) {
@@ -40,17 +36,14 @@ TEST(LookupRecord, NeverHoldsAPrintUpNorWritesIntoItsJob) {
   ASSERT_EQ(RunPrint(root, "", "--out " + job + " " + doc, &out), 0) << out;
   // Command data whose job comment is named otherwise: the print asks for a
   // command that is not there.
-  const std::string commands = vx::LinuxPath(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\VORDEX_M.QMD");
+  const std::string commands = vxprint_test::DriverFile("VORDEX_M.QMD");
   std::ifstream in(VX_SAMPLE_COMMANDS_SOURCE);
   std::string text((std::istreambuf_iterator<char>(in)), {});
   const std::string comment = "- command-item name=\"Comment\"";
   const size_t at = text.find(comment);
   ASSERT_NE(at, std::string::npos);
   text.replace(at, comment.size(), "- command-item name=\"Remark\"");
-  const qmdc::Bytes bytes = qmdc::CompileText(text);
-  std::filesystem::remove(commands);
-  std::ofstream(commands, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                   static_cast<std::streamsize>(bytes.size()));
+  vxprint_test::WriteBytes(commands, qmdc::CompileText(text));
 
   // A plain file gets the lines.
   const std::string list = root.path() + "/misses.txt";

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "qmd/qmd_file.h"
+#include "print_runs.h"
 #include "qmdc/qmdc.h"
 #include "temp_sysroot.h"
 #include "vx/paths.h"
@@ -23,23 +24,9 @@
 
 namespace {
 
-int RunPrint(const vx::test::TempSysRoot& root, const std::string& args, std::string* output) {
-  const std::string out = root.path() + "/out.txt";
-  const int rc = std::system((std::string(VXPRINT_EXE) + " " + args + " > " + out + " 2>&1").c_str());
-  std::ifstream in(out);
-  *output = std::string(std::istreambuf_iterator<char>(in), {});
-  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-}
-
-void Put32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
-  ASSERT_LE(at + 4, bytes.size());
-  std::memcpy(bytes.data() + at, &value, 4);
-}
-
-void Write(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(bytes.data()),
-                                                                static_cast<std::streamsize>(bytes.size()));
-}
+using vxprint_test::Put32;
+using vxprint_test::RunPrint;
+using vxprint_test::WriteBytes;
 
 TEST(ModelDamage, DamagedModelRecordsAreRefusedAsADamagedDatabase) {
   vx::test::TempSysRoot root;
@@ -96,7 +83,7 @@ TEST(ModelDamage, DamagedModelRecordsAreRefusedAsADamagedDatabase) {
     SCOPED_TRACE(c.what);
     std::vector<uint8_t> bytes = whole;
     c.damage(bytes);
-    Write(database, bytes);
+    WriteBytes(database, bytes);
     std::filesystem::remove(job);
     EXPECT_EQ(RunPrint(root, "--out " + job + " --check " + doc, &out), 1) << out;
     EXPECT_NE(out.find(damaged), std::string::npos) << out;
@@ -108,20 +95,20 @@ TEST(ModelDamage, DamagedModelRecordsAreRefusedAsADamagedDatabase) {
     EXPECT_EQ(out.find("cannot open printer"), std::string::npos) << out;
   }
   // Whole again, the model prints.
-  Write(database, whole);
+  WriteBytes(database, whole);
   EXPECT_EQ(RunPrint(root, "--out " + job + " --check " + doc, &out), 0) << out;
 
   // Cut short before the model's entry, the file has lost the model: that
   // is said, not that the driver never knew it.
   std::vector<uint8_t> cut(whole.begin(), whole.begin() + static_cast<long>(base) - 300);
-  Write(database, cut);
+  WriteBytes(database, cut);
   EXPECT_EQ(RunPrint(root, "--out " + job + " " + doc, &out), 1) << out;
   EXPECT_NE(out.find(damaged + ": it is cut short inside its list of models, and model VX-C4030 is not in the part "
                                "left"),
             std::string::npos)
       << out;
   EXPECT_EQ(out.find("knows no model"), std::string::npos) << out;
-  Write(database, whole);
+  WriteBytes(database, whole);
 }
 
 // A driver whose graphics module is no module (a text file in its place):
@@ -178,7 +165,7 @@ TEST(ModelDamage, ModelLeavingAListOutPrints) {
       text.erase(at, end + 7 - at);
     }
     const qmdc::Bytes bytes = qmdc::CompileText(text);
-    Write(database, bytes);
+    WriteBytes(database, bytes);
     EXPECT_EQ(RunPrint(root, "--out " + job + " --check " + doc, &out), 0) << out;
     EXPECT_EQ(out.find("damaged"), std::string::npos) << out;
   }

@@ -4,7 +4,6 @@
 #include "qmd/qmd_whole.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <unordered_set>
 
@@ -24,16 +23,11 @@ constexpr NodeLayout kNodes{sizeof(QmdNodeHeader), offsetof(QmdNodeHeader, next)
 constexpr NodeLayout kOldNodes{sizeof(QmdOldNodeHeader), offsetof(QmdOldNodeHeader, next),
                                sizeof(QmdOldNodeDescriptor)};
 // A command entry of the older layout: name[32], item count, first item;
-// its items are 44 bytes with the next item's offset at 40.
+// its items are 44 bytes with the next item's offset at 40.  The job's
+// reader takes at most 512 entries of a list and 4096 items of an entry:
+// the check goes as far.
 constexpr DWORD kCommandEntry = 40, kCommandItem = 44, kCommandItemNext = 40;
-
-void Say(char* what, size_t capacity, const char* text, const char* node = nullptr) {
-  if (!what || capacity == 0) return;
-  if (node)
-    std::snprintf(what, capacity, "%s of node \"%s\"", text, node);
-  else
-    std::snprintf(what, capacity, "%s", text);
-}
+constexpr DWORD kCommandEntriesRead = 512, kCommandItemsRead = 4096;
 
 // A node name as the compiler writes it: printable ASCII, 1 to 32
 // characters (a NUL ends a shorter one).
@@ -47,8 +41,7 @@ bool NameReadable(const CHAR (&name)[32]) {
   return n > 0;
 }
 
-// An offset the block holds `size` bytes at (0 means none and is no damage
-// where `none` allows it).
+// An offset other than 0 that the block holds `size` bytes at.
 bool Holds(DWORD end, DWORD offset, uint64_t size) { return offset != 0 && uint64_t{offset} + size <= end; }
 
 // A chain of items from `first` (0: none): at most `count` of them, each
@@ -99,10 +92,11 @@ bool ItemsWhole(QmdFile* f, DWORD end, DWORD first, DWORD count, DWORD table) {
 // A command entry's items (older layout).
 bool CommandsWhole(QmdFile* f, DWORD end, DWORD count, DWORD table) {
   if (count == 0 || table == 0) return true;
-  for (DWORD i = 0; i < count; ++i) {
+  for (DWORD i = 0; i < count && i < kCommandEntriesRead; ++i) {
     DWORD at = 0, items = 0, first = 0;
     if (!Qmd_ReadU32(f, table + 4 * i, &at) || !Qmd_ReadU32(f, at + 32, &items) || !Qmd_ReadU32(f, at + 36, &first))
       return false;
+    items = std::min(items, kCommandItemsRead);
     if (items && !ChainWhole(f, end, first, items, kCommandItem, kCommandItemNext)) return false;
   }
   return true;
@@ -110,15 +104,11 @@ bool CommandsWhole(QmdFile* f, DWORD end, DWORD count, DWORD table) {
 
 }  // namespace
 
-bool Qmd_BlockDamaged(QmdFile* file, QmdShape shape, char* what, size_t capacity) {
-  if (what && capacity) what[0] = 0;
+bool Qmd_BlockDamaged(QmdFile* file, QmdShape shape) {
   if (!file) return false;
   // A model whose block is whole reads whole also from a file cut short
   // behind it; one the directory does not name may have been lost to the cut.
-  if (!Qmd_SelectedModelFound(file) && Qmd_DirectoryCutShort(file)) {
-    Say(what, capacity, "the list of models is cut short before the model");
-    return true;
-  }
+  if (!Qmd_SelectedModelFound(file) && Qmd_DirectoryCutShort(file)) return true;
   if (shape == QmdShape::kConstraints) return false;  // its loader checks its arrays
   const bool old = shape == QmdShape::kOldNodes;
   const NodeLayout& layout = old ? kOldNodes : kNodes;
@@ -126,10 +116,8 @@ bool Qmd_BlockDamaged(QmdFile* file, QmdShape shape, char* what, size_t capacity
   // The block's first word after its own: where its chain of nodes ends.  A
   // file of one block may carry five bytes behind it.
   if (!Qmd_ReadBytes(file, 0, sizeof header, &header) || header.size < sizeof header ||
-      (header.size != file->blockSize && uint64_t{header.size} + 5 != file->blockSize)) {
-    Say(what, capacity, "the model's block does not end where it says");
+      (header.size != file->blockSize && uint64_t{header.size} + 5 != file->blockSize))
     return true;
-  }
   const DWORD end = header.size;
   DWORD at = end > sizeof header ? sizeof header : 0;
   while (at != 0) {
@@ -137,18 +125,13 @@ bool Qmd_BlockDamaged(QmdFile* file, QmdShape shape, char* what, size_t capacity
     QmdOldNodeHeader o{};
     const bool read = old ? Qmd_ReadOldNodeHeader(file, at, &o) : Qmd_ReadNodeHeader(file, at, &h);
     const CHAR(&name)[32] = old ? o.name : h.name;
-    if (!read || uint64_t{at} + layout.header + layout.descriptor > end || !NameReadable(name)) {
-      Say(what, capacity, "the chain of nodes leads to no node");
-      return true;
-    }
+    // The chain leads to a node: a whole header with a name.
+    if (!read || uint64_t{at} + layout.header + layout.descriptor > end || !NameReadable(name)) return true;
     char node[33] = {};
     std::memcpy(node, name, 32);
     const DWORD next = old ? o.next : h.next;
     // The chain goes forward and ends at 0 or at the end of the block.
-    if (next != 0 && next < end && next < at + layout.header + layout.descriptor) {
-      Say(what, capacity, "the chain of nodes loops back", node);
-      return true;
-    }
+    if (next != 0 && next < end && next < at + layout.header + layout.descriptor) return true;
     const DWORD firstItem = old ? o.firstItem : h.firstItem;
     uint64_t reach = uint64_t{at} + layout.header + layout.descriptor;
     // What a node points at lies behind its header and descriptor.
@@ -172,14 +155,8 @@ bool Qmd_BlockDamaged(QmdFile* file, QmdShape shape, char* what, size_t capacity
               EntriesWhole(file, end, d.count, d.entryTable, 4, &reach) &&
               (firstItem == 0 || ItemsWhole(file, end, firstItem, d.count, d.entryTable));
     }
-    if (!whole) {
-      Say(what, capacity, "the records", node);
-      return true;
-    }
-    if (next != 0 && next < end && next < reach) {
-      Say(what, capacity, "the chain of nodes leads into the records", node);
-      return true;
-    }
+    // The next node lies behind this one's records.
+    if (!whole || (next != 0 && next < end && next < reach)) return true;
     at = next != 0 && next < end ? next : 0;
   }
   return false;
@@ -192,7 +169,7 @@ QmdFile* Qmd_OpenWhole(LPCWSTR path, LPCWSTR modelKey, QmdShape shape, QmdFound*
     // A file that is there but cannot be opened as a model database.
     const DWORD attributes = path ? GetFileAttributesW(path) : INVALID_FILE_ATTRIBUTES;
     state = attributes == INVALID_FILE_ATTRIBUTES ? QmdFound::kMissing : QmdFound::kDamaged;
-  } else if (Qmd_BlockDamaged(file, shape, nullptr, 0)) {
+  } else if (Qmd_BlockDamaged(file, shape)) {
     Qmd_Close(file);
     file = nullptr;
     state = QmdFound::kDamaged;

@@ -12,10 +12,9 @@
 // (VORDEX_C).
 enum class QmdShape { kNodes, kOldNodes, kConstraints };
 
-// Whether the selected block cannot be read whole, with what of it in
-// `what` (at most `capacity` - 1 characters and a NUL; may be null).  A
-// file cut short behind a model's whole block still serves that model.
-bool Qmd_BlockDamaged(QmdFile* file, QmdShape shape, char* what, size_t capacity);
+// Whether the selected block cannot be read whole.  A file cut short behind
+// a model's whole block still serves that model.
+bool Qmd_BlockDamaged(QmdFile* file, QmdShape shape);
 
 // How a model database file beside the driver was found.
 enum class QmdFound { kWhole, kMissing, kDamaged };
