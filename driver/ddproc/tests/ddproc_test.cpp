@@ -174,21 +174,21 @@ TEST_F(DeviceModule, AuthCapabilityLoadsTheModelOnlyForAPrinterWithAnAddress) {
 TEST(DeviceModuleAuth, PrinterWithoutAddressLoadsTheModelOnlyWhenItsCachedPathMayBeOn) {
   const std::string sample = vx::test::ReadSource(VX_SAMPLE_MODEL_SOURCE);
   const std::string version = "- machine-value key=\"RLVAVersion\" text=\"VERSION_3_3\"";
-  const std::string cacheSwitch = "pair key=\"DeviceInfoCache\" value=\"Enable\"";
+  const std::string cacheSwitch = "pair key=\"DeviceInfoCache\" value=\"Disable\"";
   struct Case {
     const char* label;
     bool switchOn, cacheList;
   };
-  for (const Case c : {Case{"sample: switch on, no list", true, false}, Case{"switch off, list", false, true},
-                       Case{"switch on, list", true, true}}) {
+  for (const Case c : {Case{"sample: switch off, no list", false, false}, Case{"switch on, no list", true, false},
+                       Case{"switch off, list", false, true}, Case{"switch on, list", true, true}}) {
     std::string source = sample;
     if (c.cacheList) {
       ASSERT_TRUE(vx::test::ReplaceAfter(source, "machine name=\"VX-C4030\"", version,
                                          version + "\n      - machine-value key=\"Cache\" text=\"Enable\""));
     }
-    if (!c.switchOn) {
+    if (c.switchOn) {
       ASSERT_TRUE(vx::test::ReplaceAfter(source, "group switches\n", cacheSwitch,
-                                         "pair key=\"DeviceInfoCache\" value=\"Disable\""));
+                                         "pair key=\"DeviceInfoCache\" value=\"Enable\""));
     }
     const qmdc::Bytes model = qmdc::CompileText(source);
     ASSERT_FALSE(model.empty()) << c.label;

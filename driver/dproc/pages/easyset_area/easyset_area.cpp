@@ -149,7 +149,8 @@ void OnSelect(HWND page) {
     OEMDEV* s = Sheet_GetPrivateDevMode(context);
     std::u16string said;
     if (s && EasySet_FitToPrinter(context, page, s, &said)) {
-      Cst_ShowRefusalBox(said.c_str());
+      // What the user did not set is fitted without a word.
+      if (!said.empty()) Cst_ShowRefusalBox(said.c_str());
       EasySet_MarkModified(page, s);
     }
     if (!Sheet_IsUICoreSheet(context)) EasySet_SyncHostItems(page, context);

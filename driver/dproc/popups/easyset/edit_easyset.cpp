@@ -555,7 +555,7 @@ EasySetRecord* FitToPrinter(HWND dialog, EasySetRecord* record) {
   SetDoc_Free(doc);
   if (!fitted) return record;
   EasySet_FreeBlob(record);
-  MessageBoxW(dialog, said.c_str(), caption, MB_ICONINFORMATION);
+  if (!said.empty()) MessageBoxW(dialog, said.c_str(), caption, MB_ICONINFORMATION);
   return fitted;
 }
 

@@ -61,10 +61,15 @@ int EasySet_FitToPrinter(const PageContext* page, HWND window, OEMDEV* settings,
   const CstPage sheet{window, settings, Sheet_GetDeviceOptions(page), Sheet_GetWorkArea(page),
                       Sheet_IsUICoreSheet(page), nullptr, page};
   const int dropped = Cst_DropOptionForbiddenSettings(&sheet, &ctx->defaultOEMDEV, told, kCstBoxTextUnits);
-  if (said && !unfit.empty()) {
+  // The detail of a setting that is off is fitted without a word: the user
+  // did not set it.
+  std::vector<ImportSetting> named;
+  for (const ImportSetting& s : unfit)
+    if (s.inEffect) named.push_back(s);
+  if (said && !named.empty()) {
     WCHAR format[290] = {};
     MsgText_Load(kMsgFittedToPrinter, format, 290);
-    const std::u16string names = SettingNames(unfit);
+    const std::u16string names = SettingNames(named);
     std::vector<WCHAR> out(290 + names.size());
     Msg_Format(out.data(), out.size(), format, names.c_str(), u"");
     *said = out.data();

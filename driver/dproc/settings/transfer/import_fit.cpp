@@ -184,10 +184,28 @@ bool IsList(const ConstraintItem& item) {
          item.pOptions;
 }
 
+// Whether `item` is the detail ("X_op") of an on/off setting "X" that is
+// off in the bound settings `base`: a detail is not in effect then.
+bool DetailOfSwitchedOff(const ConstraintItem& item, const std::vector<ConstraintItem>& items, const uint8_t* base) {
+  char keyword[33] = {};
+  Cst_WideToAnsi(item.szKeyword, keyword, sizeof keyword);
+  const size_t n = strlen(keyword);
+  if (n <= 3 || strcmp(keyword + n - 3, "_op") != 0) return false;
+  keyword[n - 3] = 0;
+  for (const ConstraintItem& other : items) {
+    if (!other.szKeyword[0] || !other.pValue || !Cst_WideEqualsNoCase(other.szKeyword, keyword)) continue;
+    const auto* at = static_cast<const uint8_t*>(other.pValue);
+    if (at < base || at >= base + sizeof(OEMDEV)) return false;
+    return Cst_ReadTypedValue(at, other.nValueType) == 0;
+  }
+  return false;
+}
+
 // Every setting of `dev` the model bounds, bound to a copy of it: `visit`
 // gets the item, the field's offset and width, its value, whether it is
-// chosen from a list, and its range (a list's: 1 to 0), and whether the
-// value is the model's own starting value.
+// chosen from a list, and its range (a list's: 1 to 0), whether the value
+// is the model's own starting value and whether it is in effect (not the
+// detail of a setting that is off).
 template <typename Visit>
 void EachBoundSetting(const OEMDEV* dev, Visit visit) {
   ModelContext* ctx = Ctx_Current();
@@ -224,7 +242,8 @@ void EachBoundSetting(const OEMDEV* dev, Visit visit) {
       const int32_t value = Cst_ReadTypedValue(at, item.nValueType);
       const bool offered = Offered(item.pOptions, value) || SheetsOwnPaper(item, value) ||
                            (item.nValueType == kColourValue && ColourOffered(item.pOptions, value));
-      visit(item, offset, width, value, true, offered ? value : 1, offered ? value : 0, isDefault(offset, width));
+      visit(item, offset, width, value, true, offered ? value : 1, offered ? value : 0, isDefault(offset, width),
+            !DetailOfSwitchedOff(item, items, base));
       continue;
     }
     if (item.nCtrlKind == kCstCtrlCheck) {
@@ -232,7 +251,8 @@ void EachBoundSetting(const OEMDEV* dev, Visit visit) {
       // of it names; its range is the value itself when it is one of these.
       const int32_t value = Cst_ReadTypedValue(at, item.nValueType);
       const bool state = value == 0 || value == 1 || Offered(item.pOptions, value);
-      visit(item, offset, width, value, false, state ? value : 0, state ? value : 1, isDefault(offset, width));
+      visit(item, offset, width, value, false, state ? value : 0, state ? value : 1, isDefault(offset, width),
+            !DetailOfSwitchedOff(item, items, base));
       continue;
     }
     const Bound* b = item.nCtrlKind == kCstCtrlEdit ? BoundOf(item) : nullptr;
@@ -248,7 +268,7 @@ void EachBoundSetting(const OEMDEV* dev, Visit visit) {
       b->range(*copy, fields[i].inch, &lo, &hi);
       if (lo == 0 && hi == 0) continue;
       visit(item, fields[i].offset, width, Cst_ReadTypedValue(base + fields[i].offset, item.nValueType), false, lo, hi,
-            isDefault(fields[i].offset, width));
+            isDefault(fields[i].offset, width), !DetailOfSwitchedOff(item, items, base));
     }
   }
   for (const FieldBound& f : kFieldBounds) {
@@ -256,7 +276,7 @@ void EachBoundSetting(const OEMDEV* dev, Visit visit) {
     int32_t lo = 0, hi = 0;
     f.range(*copy, false, &lo, &hi);
     if (!SetIO_OEMDEVKeyAt(copy.get(), f.offset, &value)) continue;
-    visit(FieldItem(value.key), f.offset, f.width, value.value, false, lo, hi, isDefault(f.offset, f.width));
+    visit(FieldItem(value.key), f.offset, f.width, value.value, false, lo, hi, isDefault(f.offset, f.width), true);
   }
 }
 
@@ -271,7 +291,7 @@ std::vector<ImportSetting> Import_FindUnfitValues(const OEMDEV* dev) {
   std::vector<ImportSetting> unfit;
   std::vector<size_t> seen;
   EachBoundSetting(dev, [&](const ConstraintItem& item, size_t offset, size_t width, int32_t value, bool listed,
-                            int32_t lo, int32_t hi, bool modelDefault) {
+                            int32_t lo, int32_t hi, bool modelDefault, bool inEffect) {
     if (modelDefault || (value >= lo && value <= hi)) return;
     for (size_t o : seen)
       if (o == offset) return;
@@ -282,6 +302,7 @@ std::vector<ImportSetting> Import_FindUnfitValues(const OEMDEV* dev) {
     s.field.min = listed ? 1 : lo;
     s.field.max = listed ? 0 : hi;
     s.listed = listed;
+    s.inEffect = inEffect;
     s.offset = offset;
     s.width = width;
     Cst_WideToAnsi(item.szKeyword, s.keyword, sizeof s.keyword);
@@ -307,7 +328,7 @@ void Import_NameRange(const OEMDEV* dev, OemDevValue* wrapped) {
   if (!wrapped) return;
   bool named = false;
   EachBoundSetting(dev, [&](const ConstraintItem&, size_t offset, size_t, int32_t, bool listed, int32_t lo, int32_t hi,
-                            bool) {
+                            bool, bool) {
     if (named || KeyAt(dev, offset) != wrapped->key) return;
     named = true;
     wrapped->min = listed ? 1 : lo;

@@ -19,6 +19,7 @@ struct ImportSetting {
   OemDevValue field;  // the document's key, the value and the range it missed
   char keyword[32];   // the setting (the keyword of its constraint item)
   bool listed;        // chosen from a list; else a bounded number
+  bool inEffect;      // false for the detail of a setting that is off
   size_t offset;      // of the field in the private part
   size_t width;       // of the field, in bytes
 };

@@ -51,7 +51,6 @@ class AcquisitionDialog : public ::testing::Test {
     AcquisitionDialog_Install();
     Page_SetConstraintRunner(Engine);
     g_refuse = 0;
-    cap()->nCapSnmpSetting = 1;
     cap()->bCapUseOSProxySetting = 1;
     DeletePrinterDataW(sample_.printer, const_cast<LPWSTR>(u"SNMPReadCommunityName"));
   }

@@ -503,4 +503,23 @@ TEST_F(EditEasySetImport, AnotherPrintersValuesAreFittedAndSaid) {
   EXPECT_EQ(Value(u"Moved", u"bStaple"), u"0");
 }
 
+// A cover mode this printer does not offer is fitted either way, but named
+// only where the cover is on: with the cover off the user never set it.
+TEST_F(EditEasySetImport, TheDetailOfASettingThatIsOffIsFittedWithoutAWord) {
+  struct Case {
+    const char16_t* cover;
+    bool named;
+  } cases[] = {{u"0", false}, {u"1", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(vx::ToUtf8(c.cover));
+    ui::ResetScript();
+    EasySet_ClearList(list_);
+    Add(u"Alpha", 1);
+    const std::u16string said = Import(File({{u"bFrontCover", c.cover}, {u"nFrontCoverMode", u"99"}}));
+    EXPECT_EQ(said.find(u"Front Cover") != std::u16string::npos, c.named) << vx::ToUtf8(said);
+    EXPECT_EQ(said.empty(), !c.named) << vx::ToUtf8(said);
+    EXPECT_NE(Value(u"Moved", u"nFrontCoverMode"), u"99");
+  }
+}
+
 }  // namespace
