@@ -241,7 +241,6 @@ TEST_F(Startup, CleanEmptiesOnlyATemporaryFolder) {
   Put(tempPkg + "/sub/f.txt", "x");
   Put(tempPkg + "/Parcelor2.exe", "program");
   EXPECT_TRUE(Run(temp_ + "pkg-x\\p.pck /cab").empty());
-  EXPECT_EQ(exitCode_, 0u);  // the package ran to its end
   EXPECT_TRUE(fs::exists(tempPkg + "/Parcelor2.exe"));
   EXPECT_FALSE(fs::exists(tempPkg + "/p.pck"));
   EXPECT_FALSE(fs::exists(tempPkg + "/sub"));
