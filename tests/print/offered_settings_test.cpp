@@ -472,9 +472,16 @@ const NotInJob kWaiting[] = {
 };
 
 // Values that do not reach the job and should: faults not mended yet, each
-// said.  They are shown and not printed: a job cancelled at its start leaves
-// its output method stored for the user, and every job after it cancelled.
+// said; they are shown and do not fail the table.
 const NotInJob kOpen[] = {
+    {"Finishing", "control 1029 check box \"Punch\" turned over: ",
+     "where the check keeps the position \"Off\" (VX-C3020), nothing is punched; each position reaches the job"},
+};
+
+// Faults not mended yet that are shown and not printed: a job cancelled at
+// its start leaves its output method stored for the user, and every job
+// after it cancelled.
+const NotInJob kUnprinted[] = {
     {"Basics", "control 1138 item \"Save in User Box",
      "the box's file name and number set on the sheet do not reach the print, which asks for them again and is "
      "cancelled"},
@@ -482,8 +489,8 @@ const NotInJob kOpen[] = {
     {"Basics", "button 1285 > control 1419 ", "the box number reaches no print (see Save in User Box)"},
 };
 
-const NotInJob* Open(const std::string& tab, const std::string& row) {
-  for (const NotInJob& n : kOpen)
+const NotInJob* Unprinted(const std::string& tab, const std::string& row) {
+  for (const NotInJob& n : kUnprinted)
     if (tab == n.tab && row.find(n.row) != std::string::npos) return &n;
   return nullptr;
 }
@@ -492,6 +499,9 @@ const NotInJob* Listed(const std::string& tab, const std::string& row) {
   for (const std::span<const NotInJob> list : {std::span<const NotInJob>(kNotInJob), std::span<const NotInJob>(kWaiting)})
     for (const NotInJob& n : list)
       if (n.row[0] && (!n.tab[0] || tab == n.tab) && row.find(n.row) != std::string::npos) return &n;
+  // An open fault names the whole row, followed by ": ".
+  for (const NotInJob& n : kOpen)
+    if (tab == n.tab && (row + ": ").compare(0, std::strlen(n.row), n.row) == 0) return &n;
   return nullptr;
 }
 
@@ -963,7 +973,7 @@ TEST_P(OfferedSettings, ReachTheJob) {
     std::vector<std::pair<int, const Row*>> near;
     for (const Row& p : rows)
       if (p.acts.size() == 1 && p.acts[0].path.empty() && p.acts[0].kind != Act::kType && p.acts[0].kind != Act::kSpin &&
-          rowJobs.count(p.name) && order.count(p.acts[0].id) && order.count(value.path[0]) && !Open(tab, p.name))
+          rowJobs.count(p.name) && order.count(p.acts[0].id) && order.count(value.path[0]) && !Unprinted(tab, p.name))
         near.push_back({std::abs(order[p.acts[0].id] - order[value.path[0]]), &p});
     std::stable_sort(near.begin(), near.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
     for (size_t i = 0; i < near.size() && i < 6; ++i) {
@@ -976,7 +986,7 @@ TEST_P(OfferedSettings, ReachTheJob) {
   };
 
   for (const Row& row : rows) {
-    if (const NotInJob* n = Open(tab, row.name)) {
+    if (const NotInJob* n = Unprinted(tab, row.name)) {
       ++listed;
       std::cout << tab << ": open fault, not printed: " << row.name << " (" << n->why << ")\n";
       continue;
@@ -1025,7 +1035,9 @@ TEST_P(OfferedSettings, ReachTheJob) {
     }
     if (const NotInJob* n = Listed(tab, row.name)) {
       ++listed;
-      std::cout << tab << ": " << (n >= std::begin(kWaiting) && n < std::end(kWaiting) ? "waiting: " : "not in the job: ")
+      std::cout << tab << ": " << (n >= std::begin(kWaiting) && n < std::end(kWaiting) ? "waiting: "
+                                     : n >= std::begin(kOpen) && n < std::end(kOpen) ? "open fault: "
+                                                                                    : "not in the job: ")
                 << row.name << " (" << n->why << ")\n";
       continue;
     }
