@@ -24,6 +24,7 @@
 #include <iterator>
 #include <iostream>
 #include <map>
+#include <regex>
 #include <memory>
 #include <set>
 #include <span>
@@ -36,6 +37,7 @@
 #include "pdfprint.h"
 #include "prsht.h"
 #include "pxl.h"
+#include "qmdc/qmdc.h"
 #include "records/devmode.h"
 #include "sample_driver.h"
 #include "sample_printer.h"
@@ -105,9 +107,11 @@ std::u16string ItemText(HWND c, int i, bool list) {
 }
 
 // Push buttons that open no popup of settings: they close the dialog, put
-// its defaults back, act in place or show help.
+// its defaults back, act in place or show help, or keep the settings as an
+// Easy Set (Save) or read one from a file (Import).
 bool OpensSettings(int id) {
   static const std::set<int> kNot = {IDOK,   IDCANCEL, 9 /* Help */, 1032 /* Defaults */, 1130 /* figure */,
+                                     1133 /* Save */, 1911 /* Import */,
                                      1102,   1098 /* per-page list rows */, 1549, 1540, 1602, 1342, 1679, 1680,
                                      1899,   1908,     1909,         1914,                827,  828, 829, 830, 831,
                                      838,    813,      2265,         3567,                1782};
@@ -120,10 +124,17 @@ bool OpensSettings(int id) {
 struct Act {
   std::vector<int> path;  // the push buttons pressed from the page to reach the dialog
   int id = 0;
-  enum Kind { kItem, kToggle, kRadio, kRow, kSlide } kind = kItem;
-  int index = 0;         // the list's item or row, the slider's position
-  std::u16string label;  // what the person sees of it
+  enum Kind { kItem, kToggle, kRadio, kRow, kSlide, kType, kSpin } kind = kItem;
+  int index = 0;         // the list's item or row, the slider's or spin button's position
+  std::u16string label;  // what the person sees of it; the text typed
+  bool secret = false;   // typed into a password field
+  bool number = false;   // typed into a number field
 };
+
+// Whether two acts are the same act.
+bool Same(const Act& a, const Act& b) {
+  return a.path == b.path && a.id == b.id && a.kind == b.kind && a.index == b.index && a.label == b.label;
+}
 
 std::string Describe(const Act& a) {
   std::string s;
@@ -135,6 +146,8 @@ std::string Describe(const Act& a) {
     case Act::kToggle: return s + " check box \"" + U8(a.label) + "\" turned over";
     case Act::kRadio: return s + " radio button \"" + U8(a.label) + "\"";
     case Act::kSlide: return s + " slider at " + std::to_string(a.index);
+    case Act::kType: return s + " typed \"" + U8(a.label) + "\"";
+    case Act::kSpin: return s + " spun to " + std::to_string(a.index);
   }
   return s;
 }
@@ -151,6 +164,29 @@ bool Agreeing(const std::function<bool()>& act, const std::function<bool()>& don
   return act() && done();
 }
 
+std::vector<std::u16string> Typed(HWND edit, const std::vector<HWND>& all, bool& number);
+
+// Runs `act`; a popup it opens by itself (a choice that needs more data) is
+// filled as a person fills it, a text in each empty field, and left with OK.
+bool Answering(const std::function<bool()>& act) {
+  bool opened = false;
+  vx::ui::AnswerDialog({vx::ui::Do([&](HWND popup) {
+    opened = true;
+    std::vector<HWND> all;
+    Controls(popup, all);
+    for (HWND c : all)
+      if (ClassOf(c) == u"edit" && Reachable(c) && !(GetWindowLongW(c, GWL_STYLE) & ES_READONLY) && TextOf(c).empty()) {
+        bool number = false;
+        const std::vector<std::u16string> texts = Typed(c, all, number);
+        if (!number || !texts.empty()) vx::ui::Type(c, number ? texts[texts.size() / 2] : u"1357");
+      }
+    vx::ui::Press(IDOK)(popup);
+  })});
+  const bool done = act();
+  if (!opened) vx::ui::ResetScript();
+  return done;
+}
+
 bool Do(HWND dialog, const Act& a) {
   HWND c = Find(dialog, a.id);
   if (!c) return false;
@@ -163,18 +199,29 @@ bool Do(HWND dialog, const Act& a) {
       const int n = static_cast<int>(SendMessageW(c, list ? LB_GETCOUNT : CB_GETCOUNT, 0, 0));
       for (int i = 0; i < n; ++i)
         if (ItemText(c, i, list) == a.label) at = i;
-      return Agreeing([&] { return vx::ui::Pick(c, at); },
+      return Agreeing([&] { return Answering([&] { return vx::ui::Pick(c, at); }); },
                       [&] { return SendMessageW(c, list ? LB_GETCURSEL : CB_GETCURSEL, 0, 0) == at; });
     }
     case Act::kToggle: {
       const LRESULT was = SendMessageW(c, BM_GETCHECK, 0, 0);
-      return Agreeing([&] { return vx::ui::Click(c); }, [&] { return SendMessageW(c, BM_GETCHECK, 0, 0) != was; });
+      return Agreeing([&] { return Answering([&] { return vx::ui::Click(c); }); },
+                      [&] { return SendMessageW(c, BM_GETCHECK, 0, 0) != was; });
     }
     case Act::kRadio:
       return Agreeing([&] { return vx::ui::Click(c); },
                       [&] { return SendMessageW(c, BM_GETCHECK, 0, 0) == BST_CHECKED; });
     case Act::kSlide:
       return vx::ui::Slide(c, a.index) && SendMessageW(c, TBM_GETPOS, 0, 0) == a.index;
+    case Act::kType:
+      return Agreeing([&] { return vx::ui::Type(c, a.label); }, [&] { return TextOf(c) == a.label; });
+    case Act::kSpin: {
+      // The arrow held down: the position runs up to the number's neighbour,
+      // and the last step is the one the dialog sees.
+      const int pos = static_cast<int>(SendMessageW(c, UDM_GETPOS32, 0, 0));
+      const int step = a.index > pos ? 1 : -1;
+      if (a.index - step != pos) SendMessageW(c, UDM_SETPOS32, 0, a.index - step);
+      return vx::ui::Spin(c, step) && SendMessageW(c, UDM_GETPOS32, 0, 0) == a.index;
+    }
   }
   return false;
 }
@@ -197,8 +244,46 @@ bool Within(HWND dialog, const std::vector<int>& path, size_t at, const std::fun
   return opened && result;
 }
 
+// What a person types into an edit field without a spin button: a number
+// field with a range beside it ("[1...999]") gets each end of the range and
+// a number inside it, another number field a small number, a text field a
+// short text of digits (box numbers and IDs take digits only).  The text it
+// shows now is left out.  `number` says whether the field takes a number.
+std::vector<std::u16string> Typed(HWND edit, const std::vector<HWND>& all, bool& number) {
+  std::vector<std::u16string> out;
+  int lo = 0, hi = 0;
+  bool range = false;
+  const auto at = std::find(all.begin(), all.end(), edit);
+  for (auto it = at; it != all.end() && it - at <= 3 && !range; ++it) {
+    static const std::regex kRange(R"(\[(-?[0-9]+)\.\.\.(-?[0-9]+)\])");
+    std::smatch m;
+    const std::string text = U8(TextOf(*it));
+    if (ClassOf(*it) == u"static" && std::regex_match(text, m, kRange)) {
+      lo = std::stoi(m[1]);
+      hi = std::stoi(m[2]);
+      range = true;
+    }
+  }
+  if (lo > hi) std::swap(lo, hi);
+  number = range || (GetWindowLongW(edit, GWL_STYLE) & ES_NUMBER);
+  if (range)
+    for (int v : {lo, lo + (hi - lo) / 2, hi}) out.push_back(vx::FromUtf8(std::to_string(v)));
+  else
+    out.push_back(number ? u"2" : u"2468");
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  std::erase(out, TextOf(edit));
+  return out;
+}
+
+// The edit field a spin button sets; null when none.
+HWND BuddyOf(HWND spin) {
+  return ClassOf(spin) == u"msctls_updown32" ? reinterpret_cast<HWND>(SendMessageW(spin, UDM_GETBUDDY, 0, 0)) : nullptr;
+}
+
 // What a person can set in `dialog`: every other item, row, check and radio
-// button, each as an act of its own.
+// button, and what they type into each edit field, each as an act of its
+// own.
 std::vector<Act> Offered(HWND dialog, const std::vector<int>& path) {
   std::vector<Act> out;
   std::vector<HWND> all;
@@ -212,7 +297,21 @@ std::vector<Act> Offered(HWND dialog, const std::vector<int>& path) {
       if (list && (GetWindowLongW(c, GWL_STYLE) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL | LBS_NOSEL))) continue;
       const int n = static_cast<int>(SendMessageW(c, list ? LB_GETCOUNT : CB_GETCOUNT, 0, 0));
       const int chosen = static_cast<int>(SendMessageW(c, list ? LB_GETCURSEL : CB_GETCURSEL, 0, 0));
-      for (int i = 0; i < n; ++i)
+      // Items that differ by a number only ("Form 02" to "Form 99") are a
+      // range of numbers: its ends and one inside it stand for it.
+      std::map<std::u16string, std::vector<int>> shapes;
+      for (int i = 0; i < n; ++i) {
+        std::u16string shape;
+        for (char16_t ch : ItemText(c, i, list))
+          if (!(ch >= u'0' && ch <= u'9')) shape += ch;
+          else if (shape.empty() || shape.back() != u'#') shape += u'#';
+        shapes[shape].push_back(i);
+      }
+      std::set<int> taken;
+      for (const auto& [shape, items] : shapes)
+        if (shape.find(u'#') == std::u16string::npos || items.size() <= 3) taken.insert(items.begin(), items.end());
+        else taken.insert({items.front(), items[items.size() / 2], items.back()});
+      for (int i : taken)
         if (i != chosen) out.push_back({path, id, list ? Act::kRow : Act::kItem, i, ItemText(c, i, list)});
     } else if (IsCheck(c)) {
       out.push_back({path, id, Act::kToggle, 0, TextOf(c)});
@@ -224,6 +323,21 @@ std::vector<Act> Offered(HWND dialog, const std::vector<int>& path) {
       const int lo = static_cast<int>(SendMessageW(c, TBM_GETRANGEMIN, 0, 0));
       const int hi = static_cast<int>(SendMessageW(c, TBM_GETRANGEMAX, 0, 0));
       if (lo != hi) out.push_back({path, id, Act::kSlide, pos == hi ? lo : hi, {}});
+    } else if (cls == u"msctls_updown32") {
+      // A number set with its spin button: each end of its range and a
+      // number inside it, as its field shows them.
+      int lo = 0, hi = 0;
+      SendMessageW(c, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&lo), reinterpret_cast<LPARAM>(&hi));
+      if (lo > hi) std::swap(lo, hi);
+      const int pos = static_cast<int>(SendMessageW(c, UDM_GETPOS32, 0, 0));
+      for (int v : std::set<int>{lo, lo + (hi - lo) / 2, hi})
+        if (v != pos) out.push_back({path, id, Act::kSpin, v, {}, false, true});
+    } else if (cls == u"edit" && !(GetWindowLongW(c, GWL_STYLE) & ES_READONLY) &&
+               std::none_of(all.begin(), all.end(), [&](HWND s) { return BuddyOf(s) == c && Reachable(s); })) {
+      const bool secret = GetWindowLongW(c, GWL_STYLE) & ES_PASSWORD;
+      bool number = false;
+      for (const std::u16string& text : Typed(c, all, number))
+        out.push_back({path, id, Act::kType, 0, text, secret, number});
     }
   }
   return out;
@@ -331,24 +445,227 @@ const NotInJob kNotInJob[] = {
     {"", "control 2261 check box \"Presentation Job Control\"", "it acts on jobs of presentation programs only"},
     {"", "button 1301 > ", "the font settings act on the TrueType fonts a document names; the pages name none of them"},
     {"", "control 1300 item", "the image compression acts on raster images; the pages hold none"},
-    {"Finishing", "control 1026 check box \"Staple\" turned over",
-     "where the check keeps the position \"Off\" (VX-C3020), nothing is stapled; each position reaches the job"},
-    {"Finishing", "control 1029 check box \"Punch\" turned over",
-     "where the check keeps the position \"Off\" (VX-C3020), nothing is punched; each position reaches the job"},
+    {"", "button 2115 > control 2237 check box", "the dialog's own box turns off again the date the page turned on"},
+    {"", "button 2115 > control 2239 check box",
+     "the dialog's own box turns off again the page numbers the page turned on"},
+    {"", "button 1215 > control 1092 item \"Page List ", "a per-page setting list with no entry treats no page apart"},
+    {"", "button 1215 > button 1109 > ",
+     "the index paper's layout places the tabs of the list's entries; an empty list has none"},
+    {"Layout", "button 1052 > control 1364 spun to 0", "a binding margin of 0 shifts nothing"},
+    {"Other", "control 3353 spun",
+     "the threshold rounds the pages' one near-grey colour alike at 10 and 20, and not at all at 1"},
+};
+
+// Values whose command the model's tables do not give yet: each waits for
+// its command entry, named.  Shown, they do not fail the table.
+const NotInJob kWaiting[] = {
+    {"", "button 3107 > control 3122 spun", "the device overlay's density: entry DevOvlSurfaceSelDensity"},
+    {"", "button 2115 > control 1376 spun",
+     "the page numbers' start page: a command with the DPE_PageNumStartPage parameter"},
+    {"", "button 2115 > control 1378 spun",
+     "the page numbers' start number: a command with the DPE_PageNumStartNum parameter"},
+    {"", "button 2550 > control 1378 spun",
+     "the page numbers' start number: a command with the DPE_PageNumStartNum parameter"},
+    {"", "button 2550 > control 2556 spun", "the chapter number: entry DPE_PN_ChapterNum"},
+    {"", "button 2251 > control 2110 spun", "the header and footer start number: entries HFE_HeadStartNum, HFE_FootStartNum"},
+    {"Layout", "control 1294 check box \"Chapter Pages\" turned over, then control 1147 typed", "the chapter pages: entry Chapter"},
+    {"", "button 2307 > control 2326 spun", "the tab shift width: the TISInfo parameter in command TABImageShift_ON"},
 };
 
 // Values that do not reach the job and should: faults not mended yet, each
 // said; they are shown and do not fail the table.
 const NotInJob kOpen[] = {
-    {"Layout", "control 1288 check box \"Binding Margin\"",
-     "its width defaults to 0 while the sample lacks the binding shift ranges BindShift_Front and BindShift_Back"},
+    {"Finishing", "control 1029 check box \"Punch\" turned over: ",
+     "where the check keeps the position \"Off\" (VX-C3020), nothing is punched; each position reaches the job"},
 };
 
+// Faults not mended yet that are shown and not printed: a job cancelled at
+// its start leaves its output method stored for the user, and every job
+// after it cancelled.
+const NotInJob kUnprinted[] = {
+    {"Basics", "control 1138 item \"Save in User Box",
+     "the box's file name and number set on the sheet do not reach the print, which asks for them again and is "
+     "cancelled"},
+    {"Basics", "button 1285 > control 1421 ", "the box's file name reaches no print (see Save in User Box)"},
+    {"Basics", "button 1285 > control 1419 ", "the box number reaches no print (see Save in User Box)"},
+};
+
+const NotInJob* Unprinted(const std::string& tab, const std::string& row) {
+  for (const NotInJob& n : kUnprinted)
+    if (tab == n.tab && row.find(n.row) != std::string::npos) return &n;
+  return nullptr;
+}
+
 const NotInJob* Listed(const std::string& tab, const std::string& row) {
-  for (const std::span<const NotInJob> list : {std::span<const NotInJob>(kNotInJob), std::span<const NotInJob>(kOpen)})
+  for (const std::span<const NotInJob> list : {std::span<const NotInJob>(kNotInJob), std::span<const NotInJob>(kWaiting)})
     for (const NotInJob& n : list)
       if (n.row[0] && (!n.tab[0] || tab == n.tab) && row.find(n.row) != std::string::npos) return &n;
+  // An open fault names the whole row, followed by ": ".
+  for (const NotInJob& n : kOpen)
+    if (tab == n.tab && (row + ": ").compare(0, std::strlen(n.row), n.row) == 0) return &n;
   return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// The model's tables: the job commands the model gives (each command's PJL
+// lines as patterns, a parameter standing for any text) and its option
+// lists (display text and keyword), read from the sample series' source.
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string FieldText(const qmdc::Record& r, const char* name) {
+  for (const qmdc::Field& f : r.fields)
+    if (f.spec.name == name) return f.value.text;
+  return {};
+}
+
+std::u16string FieldWide(const qmdc::Record& r, const char* name) {
+  for (const qmdc::Field& f : r.fields)
+    if (f.spec.name == name) return f.value.wtext;
+  return {};
+}
+
+// The PJL lines of a command's template ("\"...\"" with \" inside and
+// parameters %s{...}), each as a pattern.
+std::vector<std::regex> CommandLines(const std::string& value) {
+  std::vector<std::regex> out;
+  const size_t open = value.find('"'), close = value.rfind('"');
+  if (open == std::string::npos || close <= open) return out;
+  std::string body;
+  for (size_t i = open + 1; i < close; ++i) {
+    if (value[i] == '\\' && i + 1 < close) ++i;
+    body += value[i];
+  }
+  size_t start = 0;
+  while (start < body.size()) {
+    size_t end = body.find('\n', start);
+    if (end == std::string::npos) end = body.size();
+    std::string line = body.substr(start, end - start);
+    start = end + 1;
+    while (!line.empty() && line.back() == '\r') line.pop_back();
+    const size_t at = line.find("@PJL");
+    if (at == std::string::npos) continue;
+    std::string pattern;
+    for (size_t i = at; i < line.size(); ++i) {
+      if (line.compare(i, 3, "%s{") == 0) {
+        const size_t brace = line.find('}', i);
+        if (brace == std::string::npos) break;
+        pattern += ".*";
+        i = brace;
+      } else if (std::strchr("\\^$.|?*+()[]{}", line[i])) {
+        pattern += std::string("\\") + line[i];
+      } else {
+        pattern += line[i];
+      }
+    }
+    out.emplace_back(pattern);
+  }
+  return out;
+}
+
+struct ModelTables {
+  std::map<std::string, std::vector<std::regex>> commands;  // a command's name -> its PJL lines
+  // The option lists, each as its options' display texts and keywords.
+  std::vector<std::vector<std::pair<std::u16string, std::string>>> lists;
+
+  // The command of the option `text` of a list whose options are each named
+  // as a command; null when no such list, or several, offer the text.
+  const std::pair<const std::string, std::vector<std::regex>>* CommandOf(const std::u16string& text) const {
+    const std::pair<const std::string, std::vector<std::regex>>* found = nullptr;
+    int lists = 0;
+    for (const auto& list : this->lists)
+      for (const auto& [shown, keyword] : list)
+        if (shown == text) {
+          ++lists;
+          if (std::all_of(list.begin(), list.end(), [&](const auto& o) { return commands.count(o.second) > 0; }))
+            found = &*commands.find(keyword);
+        }
+    return lists == 1 ? found : nullptr;
+  }
+  // Whether one of the model's commands gives the PJL line.
+  bool Gives(const std::string& line) const {
+    for (const auto& [name, lines] : commands)
+      for (const std::regex& r : lines)
+        if (std::regex_match(line, r)) return true;
+    return false;
+  }
+};
+
+const ModelTables& TablesOf(const std::u16string& model) {
+  static std::map<std::u16string, ModelTables> all;
+  auto it = all.find(model);
+  if (it != all.end()) return it->second;
+  ModelTables& t = all[model];
+  const std::string name = vx::ToUtf8(model), series = VX_SAMPLE_SERIES;
+  const qmdc::Source commands = qmdc::Parse(ReadFile(series + "/VORDEX_M.qmds"), "VORDEX_M.qmds");
+  for (const qmdc::Block& b : commands.models)
+    if (b.model == name)
+      for (const qmdc::Node& n : b.nodes)
+        if (n.name != "BeginPage")
+          for (const qmdc::Record& entry : n.entries)
+            for (const qmdc::Record& item : entry.children) {
+              std::vector<std::regex>& lines = t.commands[FieldText(item, "name")];
+              for (std::regex& r : CommandLines(FieldText(item, "value"))) lines.push_back(std::move(r));
+            }
+  const qmdc::Source data = qmdc::Parse(ReadFile(series + "/VORDEX_D.qmds"), "VORDEX_D.qmds");
+  for (const qmdc::Block& b : data.models)
+    if (b.model == name)
+      for (const qmdc::Node& n : b.nodes) {
+        std::vector<std::pair<std::u16string, std::string>> list;
+        for (const qmdc::Record& r : n.entries)
+          if (r.kind && r.kind->name == "option") list.emplace_back(FieldWide(r, "text"), FieldText(r, "keyword"));
+        if (!list.empty()) t.lists.push_back(std::move(list));
+      }
+  return t;
+}
+
+// The PJL lines of `job` the default job lacks.
+std::vector<std::string> NewPjlLines(const JobLines& base, const JobLines& job) {
+  const std::set<std::string> had(base.lines.begin(), base.lines.end());
+  std::vector<std::string> out;
+  for (const std::string& line : job.lines)
+    if (line.compare(0, 3, "op ") != 0 && !had.count(line) && line.find("@PJL") != std::string::npos)
+      out.push_back(line.substr(line.find("@PJL")));
+  return out;
+}
+
+// Whether the pages of `job` (their operators) differ from the default job's.
+bool PagesDiffer(const JobLines& base, const JobLines& job) {
+  std::vector<std::string> a, b;
+  for (const std::string& l : base.lines)
+    if (l.compare(0, 3, "op ") == 0) a.push_back(l);
+  for (const std::string& l : job.lines)
+    if (l.compare(0, 3, "op ") == 0) b.push_back(l);
+  return a != b;
+}
+
+// What is wrong with the job of a value that changed it, judged by the
+// model's tables; empty when nothing is: every PJL line it adds is a command
+// of the model's tables, an option of the page from a list whose options are
+// each named as a command prints its command, and a text typed reaches the
+// job as itself (unless it is a password, which the job carries enciphered,
+// or it changed the pages).
+std::string AgainstTables(const ModelTables& tables, const Act& value, const JobLines& base, const JobLines& job) {
+  const std::vector<std::string> added = NewPjlLines(base, job);
+  for (const std::string& line : added)
+    if (!tables.Gives(line)) return "the line " + line.substr(0, 120) + " is no command of the model's tables";
+  if (value.kind == Act::kItem && value.path.empty())
+    if (const auto* command = tables.CommandOf(value.label))
+      for (const std::regex& r : command->second)
+        if (std::none_of(job.lines.begin(), job.lines.end(), [&](const std::string& l) {
+              const size_t at = l.find("@PJL");
+              return at != std::string::npos && std::regex_match(l.substr(at), r);
+            }))
+          return "the job lacks the command " + command->first + " of the option";
+  if (value.kind == Act::kType && !value.secret && !value.number && !PagesDiffer(base, job)) {
+    const std::string typed = U8(value.label);
+    if (std::none_of(added.begin(), added.end(), [&](const std::string& l) { return l.find(typed) != std::string::npos; }))
+      return "the job does not carry the text typed";
+  }
+  return {};
 }
 
 // Controls whose value must reach the pages themselves: a paper source
@@ -484,28 +801,64 @@ class TablePrinter {
   bool ready_ = false;
 };
 
+// How many popups deep the table opens popups of popups.
+constexpr size_t kDepth = 3;
+
+// What the dialog `path` leads to offers, with what the popups its buttons
+// open offer, down to kDepth popups; each popup is left with Cancel.  Below
+// the page, only buttons whose caption says they open a dialog ("...") are
+// pressed.  `only`, when given, names the buttons of `dialog` to open.
+void Gather(HWND dialog, const std::vector<int>& path, std::vector<Act>& acts, const std::set<int>* only = nullptr) {
+  const std::vector<Act> own = Offered(dialog, path);
+  acts.insert(acts.end(), own.begin(), own.end());
+  if (path.size() >= kDepth) return;
+  for (const auto& [id, text] : Buttons(dialog)) {
+    if ((only && !only->count(id)) || (!path.empty() && (text.size() < 3 || text.substr(text.size() - 3) != u"...")))
+      continue;
+    std::vector<int> inner = path;
+    inner.push_back(id);
+    Within(dialog, {id}, 0, [&](HWND popup) {
+      Gather(popup, inner, acts);
+      vx::ui::Press(IDCANCEL)(popup);
+      return true;
+    });
+  }
+}
+
+// The ids of the controls of `dialog` a person can reach.
+std::set<int> ReachableIds(HWND dialog) {
+  std::set<int> ids;
+  std::vector<HWND> all;
+  Controls(dialog, all);
+  for (HWND c : all)
+    if (Reachable(c)) ids.insert(GetDlgCtrlID(c));
+  return ids;
+}
+
 // The rows of the tab: what its page and the popups of its buttons offer
-// from the defaults, then what the controls a check box or radio button
-// turns on offer with it.
-std::vector<Row> RowsOf(TablePrinter& printer, std::u16string& label) {
+// from the defaults, then what a setting made first turns on with it (the
+// controls of its dialog and the popups whose buttons it enables).
+std::vector<Row> RowsOf(TablePrinter& printer, std::u16string& label, std::map<int, int>& order) {
   std::vector<Act> acts;
   std::vector<std::pair<int, std::u16string>> buttons;
   printer.Sheet(
       [&](HWND page) {
         acts = Offered(page, {});
         buttons = Buttons(page);
+        std::vector<HWND> all;
+        Controls(page, all);
+        for (HWND c : all) order.emplace(GetDlgCtrlID(c), static_cast<int>(order.size()));
       },
       false, nullptr, &label);
-  // The popups, one level down, each opened from the defaults.
+  // The popups, each opened from the defaults.
   for (const auto& [id, text] : buttons)
     printer.Sheet(
         [&, id = id](HWND page) {
-          Within(page, {id}, 0, [&](HWND popup) {
-            const std::vector<Act> inner = Offered(popup, {id});
-            acts.insert(acts.end(), inner.begin(), inner.end());
-            vx::ui::Press(IDCANCEL)(popup);
-            return true;
-          });
+          const std::set<int> only = {id};
+          std::vector<Act> inner;
+          Gather(page, {}, inner, &only);
+          for (const Act& a : inner)
+            if (!a.path.empty()) acts.push_back(a);
         },
         false);
   std::vector<Row> rows;
@@ -516,25 +869,35 @@ std::vector<Row> RowsOf(TablePrinter& printer, std::u16string& label) {
     if (names.insert(name).second) rows.push_back({std::move(chain), name});
   };
   for (const Act& a : acts) add({a});
-  // What a check box or radio button turns on, with it.
-  for (const Act& a : acts) {
-    if (a.kind != Act::kToggle && a.kind != Act::kRadio) continue;
-    std::set<int> had;
+  // What a setting turns on, with it: a list's item, a check box or a radio
+  // button made first, then each value of the controls and popups it makes
+  // reachable.
+  const std::vector<Act> offered = acts;
+  for (const Act& a : offered) {
+    if (a.kind != Act::kToggle && a.kind != Act::kRadio && a.kind != Act::kItem) continue;
     std::vector<Act> after;
     printer.Sheet(
         [&](HWND page) {
           Within(page, a.path, 0, [&](HWND d) {
-            std::vector<HWND> all;
-            Controls(d, all);
-            for (HWND c : all)
-              if (Reachable(c)) had.insert(GetDlgCtrlID(c));
-            if (Do(d, a)) after = Offered(d, a.path);
+            const std::set<int> had = ReachableIds(d);
+            if (!Do(d, a)) return true;
+            std::set<int> opened;
+            for (int id : ReachableIds(d))
+              if (!had.count(id)) opened.insert(id);
+            for (const Act& b : Offered(d, a.path))
+              if (opened.count(b.id)) after.push_back(b);
+            if (a.path.size() < kDepth) {
+              std::vector<Act> inner;
+              Gather(d, a.path, inner, &opened);
+              for (const Act& b : inner)
+                if (b.path.size() > a.path.size()) after.push_back(b);
+            }
             return true;
           });
         },
         false);
     for (const Act& b : after)
-      if (!had.count(b.id)) add({a, b});
+      if (std::none_of(offered.begin(), offered.end(), [&](const Act& o) { return Same(o, b); })) add({a, b});
   }
   return rows;
 }
@@ -554,9 +917,11 @@ TEST_P(OfferedSettings, ReachTheJob) {
   TablePrinter printer(GetParam().model, GetParam().tab);
   ASSERT_TRUE(printer.ready());
   std::u16string label;
-  const std::vector<Row> rows = RowsOf(printer, label);
+  std::map<int, int> order;  // the page's controls in window order
+  const std::vector<Row> rows = RowsOf(printer, label, order);
   if (label.empty()) GTEST_SKIP() << "the sheet has no such tab";
   const std::string tab = U8(label);
+  const double found = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
   // The job of the defaults, as the sheet's OK stores them.
   std::vector<uint8_t> base;
@@ -565,64 +930,124 @@ TEST_P(OfferedSettings, ReachTheJob) {
   std::string why;
   ASSERT_TRUE(printer.Print(base, baseJob, why)) << why;
 
+  const ModelTables& tables = TablesOf(GetParam().model);
   std::map<std::vector<uint8_t>, JobLines> jobs;  // each distinct setting printed once
   jobs[base] = baseJob;
+  std::map<std::string, const JobLines*> rowJobs;  // by the row's name
+  std::map<std::string, std::vector<std::pair<std::u16string, const JobLines*>>> numbers;  // by field
   int reached = 0, listed = 0, refused = 0;
   std::string faults;
-  for (const Row& row : rows) {
-    std::vector<uint8_t> settings;
+
+  // Sets the acts from the defaults, leaves with OK and prints; the job, or
+  // null when the sheet refused (`refusal`) or no job came (`why`).
+  auto run = [&](const std::vector<Act>& acts, std::vector<uint8_t>& settings, bool& refusal) -> const JobLines* {
     bool done = true;
     const bool ok = printer.Sheet(
         [&](HWND page) {
-          for (const Act& a : row.acts)
-            done = done && Within(page, a.path, 0, [&](HWND d) { return Do(d, a); });
+          for (const Act& a : acts) done = done && Within(page, a.path, 0, [&](HWND d) { return Do(d, a); });
         },
         true, &settings);
+    refusal = !ok || !done;
+    if (refusal) return nullptr;
+    auto it = jobs.find(settings);
+    if (it == jobs.end()) {
+      JobLines job;
+      if (!printer.Print(settings, job, why)) return nullptr;
+      it = jobs.emplace(settings, job).first;
+    }
+    return &it->second;
+  };
+  // What is wrong with the job of `value` set after what gave `reference`.
+  auto judge = [&](const Act& value, const JobLines& reference, const JobLines& job) -> std::string {
+    const std::string difference = FirstDifference(reference, job);
+    if (difference.empty()) return "the job is the defaults' job";
+    if (FeedsPages(value) && job.sources == reference.sources)
+      return "the pages do not feed from it (" + difference + ")";
+    return AgainstTables(tables, value, reference, job);
+  };
+
+  // Values of a popup whose job is the defaults' job may need a setting of
+  // the page first (a box number needs Save in User Box): the page's
+  // settings nearest the popup's button are tried first, each made before.
+  auto after = [&](const Row& row) -> std::string {
+    const Act& value = row.acts.front();
+    std::vector<std::pair<int, const Row*>> near;
+    for (const Row& p : rows)
+      if (p.acts.size() == 1 && p.acts[0].path.empty() && p.acts[0].kind != Act::kType && p.acts[0].kind != Act::kSpin &&
+          rowJobs.count(p.name) && order.count(p.acts[0].id) && order.count(value.path[0]) && !Unprinted(tab, p.name))
+        near.push_back({std::abs(order[p.acts[0].id] - order[value.path[0]]), &p});
+    std::stable_sort(near.begin(), near.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    for (size_t i = 0; i < near.size() && i < 6; ++i) {
+      std::vector<uint8_t> settings;
+      bool refusal = false;
+      const JobLines* job = run({near[i].second->acts[0], value}, settings, refusal);
+      if (job && judge(value, *rowJobs[near[i].second->name], *job).empty()) return near[i].second->name;
+    }
+    return {};
+  };
+
+  for (const Row& row : rows) {
+    if (const NotInJob* n = Unprinted(tab, row.name)) {
+      ++listed;
+      std::cout << tab << ": open fault, not printed: " << row.name << " (" << n->why << ")\n";
+      continue;
+    }
+    std::vector<uint8_t> settings;
+    bool refusal = false;
+    const JobLines* job = run(row.acts, settings, refusal);
     // A value the sheet does not let be set alone (it says why, or takes
     // another back) is no value offered from the defaults.
-    if (!ok || !done) {
+    if (refusal) {
       ++refused;
       std::cout << tab << ": not set alone: " << row.name << "\n";
       continue;
     }
-    auto it = jobs.find(settings);
-    if (it == jobs.end()) {
-      JobLines job;
-      if (!printer.Print(settings, job, why)) {
-        if (const NotInJob* n = Listed(tab, row.name)) {
-          ++listed;
-          std::cout << tab << ": not in the job: " << row.name << " (" << n->why << ")\n";
-        } else {
-          faults += "\n  " + row.name + ": " + why;
-        }
+    std::string wrong = job ? judge(row.acts.back(), baseJob, *job) : why;
+    if (job) {
+      rowJobs[row.name] = job;
+      // A command that names a tray, a bin or a medium names one.
+      for (const std::string& line : job->lines)
+        if (line.size() > 3 && line.compare(line.size() - 3, 3, "=\"\"") == 0 && line.find("PASSWORD") == std::string::npos)
+          faults += "\n  " + row.name + ": the job names nothing in " + line;
+      if (wrong == "the job is the defaults' job" && settings == base) wrong = "OK stores nothing of it";
+    }
+    // The numbers of one field, each printed as itself: no two give one job.
+    if (const Act& last = row.acts.back(); job && (last.kind == Act::kType || last.kind == Act::kSpin) && last.number) {
+      std::string field;
+      for (size_t i = 0; i + 1 < row.acts.size(); ++i) field += Describe(row.acts[i]) + ", then ";
+      for (int b : last.path) field += std::to_string(b) + ">";
+      field += std::to_string(last.id);
+      auto& seen = numbers[field];
+      for (const auto& [other, before] : seen)
+        if (wrong.empty() && FirstDifference(*before, *job).empty()) wrong = "it gives the job of " + U8(other) + " there";
+      seen.emplace_back(last.kind == Act::kSpin ? vx::FromUtf8(std::to_string(last.index)) : last.label, job);
+    }
+    if (wrong == "the job is the defaults' job" && row.acts.size() == 1 && !row.acts[0].path.empty() &&
+        !Listed(tab, row.name))
+      if (const std::string first = after(row); !first.empty()) {
+        ++reached;
+        std::cout << tab << ": " << row.name << ": reaches the job after " << first << "\n";
         continue;
       }
-      it = jobs.emplace(settings, job).first;
-    }
-    // A command that names a tray, a bin or a medium names one.
-    for (const std::string& line : it->second.lines)
-      if (line.size() > 3 && line.compare(line.size() - 3, 3, "=\"\"") == 0 && line.find("PASSWORD") == std::string::npos)
-        faults += "\n  " + row.name + ": the job names nothing in " + line;
-    const std::string difference = FirstDifference(baseJob, it->second);
-    const bool pages = !FeedsPages(row.acts.back()) || it->second.sources != baseJob.sources;
-    if (!difference.empty() && pages) {
+    if (wrong.empty()) {
       ++reached;
-      std::cout << tab << ": " << row.name << ": " << difference << "\n";
+      std::cout << tab << ": " << row.name << ": " << FirstDifference(baseJob, *job) << "\n";
       continue;
     }
     if (const NotInJob* n = Listed(tab, row.name)) {
       ++listed;
-      std::cout << tab << ": not in the job: " << row.name << " (" << n->why << ")\n";
+      std::cout << tab << ": " << (n >= std::begin(kWaiting) && n < std::end(kWaiting) ? "waiting: "
+                                     : n >= std::begin(kOpen) && n < std::end(kOpen) ? "open fault: "
+                                                                                    : "not in the job: ")
+                << row.name << " (" << n->why << ")\n";
       continue;
     }
-    faults += "\n  " + row.name +
-              (difference.empty() ? (settings == base ? ": OK stores nothing of it" : ": the job is the defaults' job")
-                                  : ": the pages do not feed from it (" + difference + ")");
+    faults += "\n  " + row.name + ": " + wrong;
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::cout << "figures: " << U8(GetParam().model) << " " << tab << ": " << rows.size() << " values, " << reached
             << " reach the job, " << listed << " listed, " << refused << " not set alone, " << printer.printed
-            << " jobs printed, " << seconds << " s\n";
+            << " jobs printed, " << seconds << " s (" << found << " s to find the values)\n";
   EXPECT_EQ(faults, "") << "values that do not reach the job:";
   vx::test::ExpectNoLookupMisses(misses);
 }

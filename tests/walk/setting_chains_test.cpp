@@ -1012,7 +1012,7 @@ const std::vector<std::array<const char*, 3>> kBrings = {
     {"DevFinisher", "Staple", "StapleON"},           {"DevFinisher", "CenterStaple", "CenterStapleON"},
     {"DevFinisher", "OutputTray", "Tray3"},          {"OpSaddleKit", "CenterStaple", "CenterStapleON"},
     {"OpCoverSheetUnit", "PIFrontCover", "PIFrontCoverON"}, {"OpCoverSheetUnit", "PIBackCover", "PIBackCoverON"},
-    {"OpZFoldUnit", "Folding_op", "ZFold"},          {"OpInTrayUnit", "InTray", "InTrayLCT"},
+    {"OpZFoldUnit", "Folding_op", "Z_Fold1"},          {"OpInTrayUnit", "InTray", "InTrayLCT"},
     {"OpCoverSheetUnit", "PerPageListPaperSrc", "PPSPITray1"}, {"OpCoverSheetUnit", "PerPageListPaperSrc", "PPSPITray2"},
     {"OpInTrayUnit", "CC_CopyTrayLCT", "CC_CopyTrayLCTON"},
     {"DevFinisher", "PerPageListStaple", "PPS_StapleLeftTop"},  {"DevFinisher", "PerPageListStaple", "PPS_StapleRightTop"}};

@@ -98,9 +98,9 @@ TEST_F(FinishPage, StapleWithLeftBindingMarksTheOtherEdges) {
         sharedIconsDestroyed = vx::gdi::SharedIconDestroyCount() - destroysBefore;
       },
       in.get());
-  const std::map<std::string, bool> expected = {{"StapleOff", false},        {"OneStapleLeftTop", false},
-                                                {"OneStapleRightTop", true}, {"TwoStaplesLeft", false},
-                                                {"TwoStaplesTop", true},     {"TwoStaplesRight", true}};
+  const std::map<std::string, bool> expected = {{"OneStapleLeftTop", false}, {"OneStapleRightTop", true},
+                                                {"TwoStaplesLeft", false},   {"TwoStaplesTop", true},
+                                                {"TwoStaplesRight", true}};
   EXPECT_EQ(marked, expected);
   EXPECT_EQ(icon, expected);
   EXPECT_EQ(sharedIconsDestroyed, 0u) << "the warning icon is the system's own";

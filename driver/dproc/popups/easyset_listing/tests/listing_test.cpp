@@ -351,7 +351,7 @@ TEST_F(Listing, FinishingRows) {
   EXPECT_EQ(Rows(), (std::vector<std::string>{
                         "0|2|Staple||",
                         "0|1|Hole Punch|Off|",
-                        "0|1|Folding|Off|",
+                        "0|1|Folding|Half Fold|",
                         "0|1|Center Staple and Fold||",
                         "0|1|Trim||",
                         "0|2|Divide Output||",

@@ -168,7 +168,7 @@ TEST_F(PerPageSubDialogs, ListNameOwnNameDefaultAndCancel) {
 TEST_F(PerPageSubDialogs, PunchAndStapleMarksChoicesAndCancel) {
   OEMDEV &o = settings();
   o.nPunchNum = 0;
-  o.nStapleMode = 0;
+  o.nStapleMode = 3;  // OneStapleLeftTop, the list's first item
   // The binding edge forbids two holes at the top.
   ModelContext *ctx = Ctx_Current();
   ctx->devCap->bCapBindingEdge = 0;
@@ -242,12 +242,15 @@ TEST_F(PerPageSubDialogs, PunchAndStapleMarksChoicesAndCancel) {
 }
 
 TEST_F(PerPageSubDialogs, DefaultNotOffered) {
-  // The model offers no "off" (the default 0) in either list.
+  // Neither list offers the default value: its entry is made another.
   CmnDevCap *cap = Ctx_Current()->devCap;
-  ASSERT_EQ(cap->pHolePunch[0].h.nValue, 0);
-  ASSERT_EQ(cap->pStaple[0].h.nValue, 0);
+  const OEMDEV &defaults = Ctx_Current()->defaultOEMDEV;
+  ASSERT_EQ(cap->pHolePunch[0].h.nValue, defaults.nPunchNum);
+  size_t staple = 0;
+  while (cap->pStaple[staple].h.szKeyword[0] && cap->pStaple[staple].h.nValue != defaults.nStapleMode) ++staple;
+  ASSERT_TRUE(cap->pStaple[staple].h.szKeyword[0]);
   cap->pHolePunch[0].h.nValue = 90;
-  cap->pStaple[0].h.nValue = 90;
+  cap->pStaple[staple].h.nValue = 90;
   settings().nPunchNum = 2;
   settings().nStapleMode = 2;
   // Punch takes its first option, Staple keeps the default value unlisted.
@@ -260,9 +263,9 @@ TEST_F(PerPageSubDialogs, DefaultNotOffered) {
                             EXPECT_EQ(SendDlgItemMessageW(d, 1047, CB_GETCURSEL, 0, 0), CB_ERR);
                           }),
                           Press(IDOK)});
-  EXPECT_EQ(+settings().nStapleMode, 0);
-  cap->pHolePunch[0].h.nValue = 0;
-  cap->pStaple[0].h.nValue = 0;
+  EXPECT_EQ(+settings().nStapleMode, defaults.nStapleMode);
+  cap->pHolePunch[0].h.nValue = defaults.nPunchNum;
+  cap->pStaple[staple].h.nValue = defaults.nStapleMode;
 }
 
 // What Help of a sub-dialog reports with the developer's keys held: the

@@ -76,7 +76,7 @@ TEST_F(Eval, OptionConditionsAndExpressions) {
   };
   // Condition 0 holds, condition 1 does not, condition 2 holds.
   const std::vector<Cond> conds = {{u"Staple_op", u"TwoStaplesLeft"}, {u"Staple_op", u"OneStapleLeftTop"},
-                                   {u"Staple_op", u"StapleOff", 1006}};
+                                   {u"Staple_op", u"OneStapleRightTop", 1006}};
   const Case cases[] = {
       {"single", {0, 1017}, 1},
       {"and", {0, 1, 1003, 1017}, 0},
@@ -129,13 +129,13 @@ TEST_F(Eval, UnresolvedConditions) {
 }
 
 TEST_F(Eval, InvolvedOnlyAsksWhetherTheChangedControlIsNamed) {
-  RuleSet rules({{1023, u"Staple", u"", u"", u"", {{u"Copies", u"1", 1010}, {u"Staple_op", u"StapleOff"}}, {0, 1, 1003, 1017}}});
+  RuleSet rules({{1023, u"Staple", u"", u"", u"", {{u"Copies", u"1", 1010}, {u"Staple_op", u"OneStapleLeftTop"}}, {0, 1, 1003, 1017}}});
   Use(rules);
   HWND window = CreateWindowExW(0, u"STATIC", u"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   SetWindowLongPtrW(window, GWLP_ID, 110);
   page.window = window;
   dm.nCopies = 3;
-  dm.nStapleMode = 0;
+  dm.nStapleMode = 3;  // OneStapleLeftTop
   int32_t result = -7, first = -7;
   EXPECT_EQ(Cst_EvaluateRecord(&page, 1047, 0, 255, 1, &first, &result), CST_EVAL_DONE);  // Staple_op
   EXPECT_EQ(result, 1);
@@ -149,10 +149,10 @@ TEST_F(Eval, InvolvedOnlyAsksWhetherTheChangedControlIsNamed) {
 }
 
 TEST_F(Eval, FixedSettingsBlockSettingRules) {
-  RuleSet rules({{1022, u"DoubleSides", u"", u"DoubleSides", u"Duplex", {{u"Staple_op", u"StapleOff", 1006}}, {0, 1017}},
-                 {1023, u"DoubleSides", u"", u"DoubleSides", u"Duplex", {{u"Staple_op", u"StapleOff", 1006}}, {0, 1017}}});
+  RuleSet rules({{1022, u"DoubleSides", u"", u"DoubleSides", u"Duplex", {{u"Staple_op", u"OneStapleLeftTop", 1006}}, {0, 1017}},
+                 {1023, u"DoubleSides", u"", u"DoubleSides", u"Duplex", {{u"Staple_op", u"OneStapleLeftTop", 1006}}, {0, 1017}}});
   Use(rules);
-  dm.nStapleMode = 2;
+  dm.nStapleMode = 5;  // TwoStaplesLeft
   FixSettingRecord fixed{};
   fixed.count = 1;
   strcpy(fixed.entries[0].key, "doublesides");

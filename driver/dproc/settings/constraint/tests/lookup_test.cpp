@@ -34,8 +34,8 @@ TEST_F(Lookup, OptionIndexesAndSpecialTexts) {
     int32_t index;
   };
   const Case cases[] = {
-      {u"TwoStaplesLeft", "Staple_op", 3},
-      {u"twostaplesleft", "Staple_op", 3},  // option keywords ignore case
+      {u"TwoStaplesLeft", "Staple_op", 2},
+      {u"twostaplesleft", "Staple_op", 2},  // option keywords ignore case
       {u"NoSuchStaple", "Staple_op", CST_OPT_NONE},
       {u"", "Staple_op", CST_OPT_EMPTY},
       {u"UserPaper", "PaperSize", CST_OPT_USERPAPER},
@@ -53,7 +53,7 @@ TEST_F(Lookup, OptionIndexesAndSpecialTexts) {
 
 TEST_F(Lookup, OptionValuesAndSpecialIndexes) {
   const int32_t staple = Find("Staple_op"), paper = Find("PaperSize");
-  EXPECT_EQ(Cst_OptionValueOf(staple, 3), 5);  // TwoStaplesLeft
+  EXPECT_EQ(Cst_OptionValueOf(staple, 2), 5);  // TwoStaplesLeft
   EXPECT_EQ(Cst_OptionValueOf(Find("PaperSize"), 2), 8);  // A3
   EXPECT_EQ(Cst_OptionValueOf(Find("Copies"), 42), 42);
   for (int32_t special : {CST_OPT_USERPAPER, CST_OPT_USERLONG, CST_OPT_USERLARGE, CST_OPT_EMPTY})
@@ -61,7 +61,7 @@ TEST_F(Lookup, OptionValuesAndSpecialIndexes) {
   EXPECT_EQ(Cst_OptionValueOf(paper, CST_OPT_DEFAULTPAPER), ctx->defaultOEMDEV.nPaperSize);
   EXPECT_EQ(Cst_OptionValueOf(Find("UserSetting"), 0), CST_VAL_NOLIST);
   // Indexes outside the list never read past it.
-  EXPECT_EQ(Cst_OptionValueOf(staple, 6), CST_VAL_NONE);
+  EXPECT_EQ(Cst_OptionValueOf(staple, 5), CST_VAL_NONE);
   EXPECT_EQ(Cst_OptionValueOf(staple, CST_OPT_NONE), CST_VAL_NONE);
   EXPECT_EQ(Cst_OptionValueOf(staple, -3), CST_VAL_NONE);
 }
@@ -72,10 +72,10 @@ TEST_F(Lookup, CacheKeepsTheFirstKeywordOfABucketAndNoMisses) {
   const int32_t staple = Find("Staple_op");
   // "TwoStaplesTop" and "TwoStaplesTpo" have equal code-unit sums.
   EXPECT_EQ(Cst_HashOptionName(u"TwoStaplesTop", staple), Cst_HashOptionName(u"TwoStaplesTpo", staple));
-  EXPECT_EQ(Cst_OptionIndexOf(u"twostaplestop", staple), 4);
+  EXPECT_EQ(Cst_OptionIndexOf(u"twostaplestop", staple), 3);
   const uint32_t b = Cst_HashOptionName(u"twostaplestop", staple);
   EXPECT_EQ(std::u16string(cache[b].szName), u"twostaplestop");  // cached as written in the rule
-  EXPECT_EQ(cache[b].nOption, 4);
+  EXPECT_EQ(cache[b].nOption, 3);
   EXPECT_EQ(cache[b].cchName, 13u);
   // A miss is not cached.
   const uint32_t miss = Cst_HashOptionName(u"TwoStaplesTpo", staple);

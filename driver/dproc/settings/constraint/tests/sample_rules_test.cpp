@@ -114,9 +114,9 @@ TEST_F(SampleRules, RulesHoldForTheSettingsTheyDescribe) {
   EXPECT_EQ(Holds(proof), 0);
 
   options.anOptionValue[0] = 1;  // DevFinisher_Staple: the finisher tray is there
-  dm.bStaple = 0, dm.bPunch = 0, dm.nFoldingMode = 0;
-  EXPECT_EQ(Holds(finisherTray), 0);
-  dm.nFoldingMode = 2;  // tri-fold
+  dm.bStaple = 0, dm.bPunch = 0, dm.bFolding = 0, dm.nFoldingMode = 5;
+  EXPECT_EQ(Holds(finisherTray), 0) << "a fold mode kept while Fold is off";
+  dm.bFolding = 1;  // tri-fold
   EXPECT_EQ(Holds(finisherTray), 1);
 
   // The finisher is the printer's first device option.
