@@ -245,6 +245,8 @@ const std::map<std::string, const char*> kNotYetReached = {
     {"ExpenseCode=Enable", "no model of the series takes expense codes"},
     {"ExpenseCodePassword=Enable", "no model of the series takes expense codes"},
     {"FixSecurePrint=Enable", "forced secure print needs its device option on a model"},
+    {"FixSecurePrint=TYPE2",
+     "on the VX-C5040 an Easy Set imported from another model is then refused with the secure print ID's text"},
     {"FixUserNamePasswordTargetAuth=EngineandISV", "the fixed identity group is not laid out yet"},
     {"HardSecurityMode=Enable", "the hardened mode is not yet on a model"},
     {"HeaderFooterNumber=Number", "one header/footer kind per model: the series needs more models"},
