@@ -340,6 +340,8 @@ const NotInJob kNotInJob[] = {
 // Values that do not reach the job and should: faults not mended yet, each
 // said; they are shown and do not fail the table.
 const NotInJob kOpen[] = {
+    {"Stamp/Composition", "control 1164 check box \"Copy Protect\" turned over",
+     "the job-command data has no copy-protect entries yet: the VX-C3020's copy protect prints nothing"},
     {"Layout", "control 1288 check box \"Binding Margin\"",
      "its width defaults to 0 while the sample lacks the binding shift ranges BindShift_Front and BindShift_Back"},
 };

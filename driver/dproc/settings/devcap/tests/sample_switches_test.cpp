@@ -219,7 +219,6 @@ const std::map<std::string, const char*> kNotYetReached = {
     {"ColAdj_Simu_Order=Enable", "no model orders the simulation profiles"},
     {"ColorSeparation=Enable", "no model of the series separates colours"},
     {"CopyProtect=Enable", "one copy-protect kind per model: the series needs more models"},
-    {"CopyProtect=TYPE2", "one copy-protect kind per model: the series needs more models"},
     {"CopyProtect=TYPE3", "one copy-protect kind per model: the series needs more models"},
     {"CopyProtectColor=TypeMono", "needs a model whose copy protect prints in black only"},
     {"CopyProtect_DlgType=DriverTYPE1", "one copy-protect editor per model: the series needs more models"},
