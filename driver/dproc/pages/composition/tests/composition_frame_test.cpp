@@ -187,6 +187,17 @@ class StampFrame : public ::testing::Test {
     page_ = nullptr;
   }
   OEMDEV &settings() { return *Sheet_GetPrivateDevMode(&sheet_.context); }
+  // Host forms in switch mode, with the shared form folder in use; the
+  // device options, for its folder.
+  DevOption *ShareForms() {
+    cap_->bCapOverlay = 1;
+    cap_->nCapOverlay_DlgType = 2;
+    cap_->nCapSoftOverlay_DlgType = 2;
+    cap_->bCapOverlay_Shared = 1;
+    DevOption *dev = Sheet_GetDeviceOptions(&sheet_.context);
+    dev->Overlay_Shared = 1;
+    return dev;
+  }
   // Host form files (path, resolution), registered as the user's forms of
   // the printer in this order.
   void RegisterForms(const std::vector<std::pair<std::u16string, int>> &forms) {
@@ -531,12 +542,7 @@ TEST_F(StampFrame, TheChosenFormIsFoundAgainAfterTheSharedFolderChanged) {
   RegSetValueExW(key, u"Form1", 0, REG_SZ, reinterpret_cast<const BYTE *>(mine.c_str()),
                  static_cast<DWORD>((mine.size() + 1) * 2));
   RegCloseKey(key);
-  cap_->bCapOverlay = 1;
-  cap_->nCapOverlay_DlgType = 2;
-  cap_->nCapSoftOverlay_DlgType = 2;
-  cap_->bCapOverlay_Shared = 1;
-  DevOption *dev = Sheet_GetDeviceOptions(&sheet_.context);
-  dev->Overlay_Shared = 1;
+  DevOption *dev = ShareForms();
   const std::u16string folder = u"C:\\Shared";
   std::memset(dev->szSharedFormFolder, 0, sizeof dev->szSharedFormFolder);
   std::memcpy(dev->szSharedFormFolder, folder.c_str(), folder.size() * 2);
@@ -592,12 +598,7 @@ TEST_F(StampFrame, TheChosenFormIsFoundAgainAfterTheSharedFolderChanged) {
 // user's own, as the favourite's apply does.
 TEST_F(StampFrame, StoredSharedCreationNeedsAWritableFolder) {
   ASSERT_TRUE(CreateDirectoryW(u"C:\\Shared", nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
-  cap_->bCapOverlay = 1;
-  cap_->nCapOverlay_DlgType = 2;
-  cap_->nCapSoftOverlay_DlgType = 2;
-  cap_->bCapOverlay_Shared = 1;
-  DevOption *dev = Sheet_GetDeviceOptions(&sheet_.context);
-  dev->Overlay_Shared = 1;
+  DevOption *dev = ShareForms();
   struct Case {
     std::u16string folder;
     int kept;

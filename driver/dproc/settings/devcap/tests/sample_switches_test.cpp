@@ -212,14 +212,13 @@ std::map<std::string, Bytes> SampleModels() {
 // A variant no sample model reaches yet, with what holds it back.  The list
 // only shrinks: a variant a model reaches leaves it.
 const std::map<std::string, const char*> kNotYetReached = {
-    {"2ColorGradation=Enable", "its row on the Other page is not laid out yet"},
+    {"2ColorGradation=Enable", "not yet on a model: its job commands are in the sample, its sheet walk and tables not yet run"},
     {"CC_CopyTray4=Enable", "the series has no fourth or fifth carbon-copy tray"},
     {"CC_CopyTray5=Enable", "the series has no fourth or fifth carbon-copy tray"},
     {"CenterErase=Enable", "no model of the series erases the centre"},
     {"ColAdj_Simu_Order=Enable", "no model orders the simulation profiles"},
     {"ColorSeparation=Enable", "no model of the series separates colours"},
     {"CopyProtect=Enable", "one copy-protect kind per model: the series needs more models"},
-    {"CopyProtect=TYPE2", "one copy-protect kind per model: the series needs more models"},
     {"CopyProtect=TYPE3", "one copy-protect kind per model: the series needs more models"},
     {"CopyProtectColor=TypeMono", "needs a model whose copy protect prints in black only"},
     {"CopyProtect_DlgType=DriverTYPE1", "one copy-protect editor per model: the series needs more models"},
@@ -236,7 +235,6 @@ const std::map<std::string, const char*> kNotYetReached = {
     {"Dlg_ColorAdjust=TYPE3Mono", "one Color Adjust type per model: the series needs more models"},
     {"Dlg_ColorSetting=TYPE3", "one colour-setting type per model: the series needs more models"},
     {"Dlg_ColorSetting=TYPE4", "one colour-setting type per model: the series needs more models"},
-    {"Dlg_ColorSetting=TYPE5", "one colour-setting type per model: the series needs more models"},
     {"Dlg_ColorSetting=TYPE6", "one colour-setting type per model: the series needs more models"},
     {"Dlg_ColorSetting=TYPE7", "one colour-setting type per model: the series needs more models"},
     {"Dlg_EasySet=TYPE2", "one Easy Set dialog per model: the series needs more models"},
@@ -245,11 +243,12 @@ const std::map<std::string, const char*> kNotYetReached = {
     {"ExpenseCode=Enable", "no model of the series takes expense codes"},
     {"ExpenseCodePassword=Enable", "no model of the series takes expense codes"},
     {"FixSecurePrint=Enable", "forced secure print needs its device option on a model"},
+    {"FixSecurePrint=TYPE2",
+     "on the VX-C5040 an Easy Set imported from another model is then refused with the secure print ID's text"},
     {"FixUserNamePasswordTargetAuth=EngineandISV", "the fixed identity group is not laid out yet"},
     {"HardSecurityMode=Enable", "the hardened mode is not yet on a model"},
     {"HeaderFooterNumber=Number", "one header/footer kind per model: the series needs more models"},
     {"ImageCompression=Enable_Mono", "the Quality page rows it shows are not laid out yet"},
-    {"ImageCompression=Reduction", "the Quality page rows it shows are not laid out yet"},
     {"ImageCompression=Reduction_Mono", "the Quality page rows it shows are not laid out yet"},
     {"ImageShiftPrint=Driver", "no model of the series shifts images in the driver"},
     {"ImageShift_SwitchSetup=Enable", "no model of the series switches the image-shift setup"},
@@ -265,8 +264,7 @@ const std::map<std::string, const char*> kNotYetReached = {
     {"PrinterOverlay_FileName=TYPE2", "one device-overlay naming per model: the series needs more models"},
     {"PrinterOverlay_MgrType=TYPE2", "one Form Management dialog per model: the series needs more models"},
     {"QualityOption=Enable", "no model of the series has quality options"},
-    {"RectOutMode=Enable", "its row on the Other page is not laid out yet"},
-    {"SelectColorUI=RadioButton", "the radio-button colour rows are not laid out yet"},
+    {"RectOutMode=Enable", "not yet on a model: its job commands are in the sample, its sheet walk and tables not yet run"},
     {"SeparatePagePrint=Driver", "no model of the series prints separator pages"},
     {"SeparatePagePrint=Enable", "no model of the series prints separator pages"},
     {"Tandem=Enable", "no model of the series prints in tandem"},
@@ -276,6 +274,7 @@ const std::map<std::string, const char*> kNotYetReached = {
     {"UseDeviceLinkProfile=Enable", "no model of the series uses device-link profiles"},
     {"UserAuthentic_NoPassWord=Enable", "one password-less kind per model: the series needs more models"},
     {"UserAuthentic_NoPassWord=TYPE2", "one password-less kind per model: the series needs more models"},
+    {"UserAuthentic_UseEngine=Enable", "one device-engine kind per model: the series needs more models"},
     {"UserAuthentic_UseEngine=TYPE1", "one device-engine kind per model: the series needs more models"},
     {"WakeOnCall=Enable", "one wake-up kind per model: the series needs more models"},
     {"WatermarkColor=TypeMono", "needs a model whose watermarks print in black only"},
@@ -301,16 +300,21 @@ TEST(SampleSwitches, EveryVariantTheCodeBranchesOnIsOnInSomeModel) {
     // Nothing branches on what it sets, or it sets a text (a control's id)
     // rather than choosing a variant.
     if (!read) continue;
-    // Each value the loader sets apart, once: the bytes it changes.
-    std::map<Bytes, std::string> seen;
+    // The bytes the row sets for any of its values: a variant is told by
+    // all of them (a type beside its switch).
+    std::vector<std::pair<std::string, Bytes>> results;
+    std::set<size_t> fields;
     for (const std::string& value : Candidates(r, code)) {
-      const Bytes got = SwitchesOf({{r.keyword, value}});
-      std::vector<size_t> changed;
-      bool on = false;
-      for (size_t i = 0; i < got.size(); ++i)
-        if (got[i] != none[i]) changed.push_back(i), on = on || got[i] != 0;
-      if (changed.empty() || !on || seen.count(got)) continue;
-      seen.emplace(got, value);
+      results.emplace_back(value, SwitchesOf({{r.keyword, value}}));
+      for (size_t i = 0; i < none.size(); ++i)
+        if (results.back().second[i] != none[i]) fields.insert(i);
+    }
+    // Each value the loader sets apart and turns something on, once.
+    std::set<Bytes> seen;
+    for (const auto& [value, got] : results) {
+      bool on = false, changed = false;
+      for (size_t i : fields) changed = changed || got[i] != none[i], on = on || (got[i] != none[i] && got[i] != 0);
+      if (!changed || !on || !seen.insert(got).second) continue;
       const std::string name = r.keyword + "=" + value;
       variants.insert(name);
       // A row that gathers bits is reached by a model that has them all.
@@ -318,7 +322,7 @@ TEST(SampleSwitches, EveryVariantTheCodeBranchesOnIsOnInSomeModel) {
       bool reached = false;
       for (const auto& [model, switches] : models) {
         bool same = true;
-        for (size_t i : changed) same = same && (bits ? (switches[i] & got[i]) == got[i] : switches[i] == got[i]);
+        for (size_t i : fields) same = same && (bits ? (switches[i] & got[i]) == got[i] : switches[i] == got[i]);
         reached = reached || same;
       }
       if (!reached) missing.insert(name);
