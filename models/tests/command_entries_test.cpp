@@ -1,10 +1,10 @@
 // The job header writer emits only what the model's start-command list
 // holds: an entry the list lacks is a setting silently left out of every
 // job.  So every entry the writer knows is in the command data of each
-// sample model that has its feature, and every value of the stamps, copy
-// protection, overlays and input screens that a command template can carry
-// is carried by a command of the sample, unless a short list says why a
-// model may do without it.
+// sample model that has its feature, and every value that a command template
+// can carry is carried by a command of the sample, unless a short list says
+// why a model may do without it.  A switch that shapes a dialog or a stamp
+// is set only where the model offers the one and prints the other.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -122,11 +122,16 @@ const Gate* GateOf(const std::string& entry) {
   return nullptr;
 }
 
-bool HasFeature(const std::map<std::string, std::string>& switches, const Gate* g) {
-  if (!g) return true;
-  const auto it = switches.find(g->feature);
+// Whether the model sets `key`: to `value`, or with none to anything but
+// "Disable".
+bool Holds(const std::map<std::string, std::string>& switches, const char* key, const char* value) {
+  const auto it = switches.find(key);
   if (it == switches.end()) return false;
-  return g->value ? it->second == g->value : it->second != "Disable";
+  return value ? it->second == value : it->second != "Disable";
+}
+
+bool HasFeature(const std::map<std::string, std::string>& switches, const Gate* g) {
+  return !g || Holds(switches, g->feature, g->value);
 }
 
 // Entries a model may leave out, and why.
@@ -166,9 +171,84 @@ TEST(CommandEntries, EveryEntryTheHeaderWriterKnowsIsInEachModelWithItsFeature) 
   for (const Optional& o : kOptionalEntries) EXPECT_TRUE(known.count(o.name)) << o.name;
 }
 
-// Values of the stamps, copy protection, numbering, header, footer, overlays
-// and input screens that no command of the sample needs, and why.
+// Switches that shape a dialog or what a stamp prints, and the switch the
+// model needs for them to matter: set without it, the model seems to offer
+// what no sheet opens or no job prints.
+struct Needs {
+  const char* key;
+  const char* value;  // null: any value but "Disable"
+  const char* needs;
+  const char* needsValue;  // null: any value but "Disable"
+  const char* why;
+};
+const Needs kSwitchNeeds[] = {
+    {"NumberDlg_Type", nullptr, "HeaderFooterNumber", "Number", "the numbering dialog opens only on a numbering model"},
+    {"NumberDlg_Color", nullptr, "HeaderFooterNumber", "Number", "the numbering dialog opens only on a numbering model"},
+    {"HeaderFooterNumber", "Number", "QVPJLVer", "1",
+     "numbering and the date stamp are written by the first command version only"},
+    {"HeaderPosition", nullptr, "HeaderFooterNumber", "HeaderFooter",
+     "the header position is a row of the header/footer dialog"},
+    {"FooterPosition", nullptr, "HeaderFooterNumber", "HeaderFooter",
+     "the footer position is a row of the header/footer dialog"},
+    {"DateTimePage_DlgType", nullptr, "DateTimePage", nullptr, "the layout of the date/time and page-number dialog"},
+    {"PageNumberType", nullptr, "DateTimePage", nullptr, "the page-number format of the date/time and page-number dialog"},
+    {"DateTimePageColor", nullptr, "DateTimePage", nullptr, "the colours of the date/time and page-number dialog"},
+};
+
+TEST(CommandEntries, EveryStampSwitchAModelSetsHasTheDialogAndCommandsItNeeds) {
+  const auto switches = Switches();
+  ASSERT_EQ(switches.size(), 3u);
+  std::string stray;
+  int count = 0, reached = 0;
+  for (const auto& [model, s] : switches)
+    for (const Needs& n : kSwitchNeeds) {
+      if (!Holds(s, n.key, n.value)) continue;
+      if (Holds(s, n.needs, n.needsValue)) {
+        ++reached;
+        continue;
+      }
+      ++count;
+      stray += "\n  " + model + ": " + n.key + " without " + n.needs + (n.needsValue ? "=" : "") +
+               (n.needsValue ? n.needsValue : "") + " (" + n.why + ")";
+    }
+  EXPECT_EQ(stray, "") << count << " switches shape what the model does not offer or print:";
+  // The rule is met somewhere: the series has a model whose stamp layout it checks.
+  EXPECT_GT(reached, 0);
+}
+
+// Values of the template parameter table that no command of the sample
+// needs, and why.
 const Optional kUnusedParameters[] = {
+    {"JobNameCustom", "has no value: the user-setting dialog that names a custom job name is not offered"},
+    {"TreeDomainName", "no sample model shows the authentication-server dialog's tree/domain row"},
+    {"ExpenseCode", "no sample model shows the authentication-server dialog's expense-code row"},
+    {"ExpenseCodePassword", "no sample model shows the authentication-server dialog's expense-code row"},
+    {"MediaType", "the media goes through \"MediaType_cb\", named by the model's own media keywords"},
+    {"CustomPaperWidthM", "the custom size goes as CustomPaperWidth and CustomPaperHeight in CustomPaperUnit"},
+    {"CustomPaperHeightM", "the custom size goes as CustomPaperWidth and CustomPaperHeight in CustomPaperUnit"},
+    {"CustomPaperWidthI", "the custom size goes as CustomPaperWidth and CustomPaperHeight in CustomPaperUnit"},
+    {"CustomPaperHeightI", "the custom size goes as CustomPaperWidth and CustomPaperHeight in CustomPaperUnit"},
+    {"FCTrayMediaType",
+     "names the cover tray's paper by the media type's second keyword, which the series leaves to the bases of "
+     "the device's custom media; the cover's paper type is not carried yet"},
+    {"BCTrayMediaType",
+     "names the cover tray's paper by the media type's second keyword, which the series leaves to the bases of "
+     "the device's custom media; the cover's paper type is not carried yet"},
+    {"PBDuplex", "no sample model offers perfect binding yet; its cover duplex goes with it"},
+    {"PBTrim", "no sample model offers perfect binding yet; its cover trim goes with it"},
+    {"TISInfo", "no sample model offers perfect binding yet; its tab image shift goes with it"},
+    {"HolePunch", "the punch goes through the \"HolePunch\" entry's records, one a hole count"},
+    {"Binding", "the binding edge goes through the \"BindingEdge\" entry's records"},
+    {"Duplex", "two-sided printing goes through the \"Duplex\" entry's records"},
+    {"PPSParam", "the per-page entries go in the extended form, PPSParam2"},
+    {"PPSInsertPage", "has no value: the per-page writers hold no such entry"},
+    {"PPSInsertPages",
+     "not carried yet: a count of one has no value and fails its command, and \"PerPageSet\", the only "
+     "per-page record the writer emits, would then drop every one-sheet entry"},
+    {"ImgShiftMFP_FrontI", "the image-shift dialog shows no interval or offset; it only resets them"},
+    {"ImgShiftMFP_FrontO", "the image-shift dialog shows no interval or offset; it only resets them"},
+    {"ImgShiftMFP_BackI", "the image-shift dialog shows no interval or offset; it only resets them"},
+    {"ImgShiftMFP_BackO", "the image-shift dialog shows no interval or offset; it only resets them"},
     {"DateStampType", "only the first command version's date stamp carries it; the series speaks the second"},
     {"NumberingColor", "only the first command version's numbering carries it; the series speaks the second"},
     {"NumberingDensity", "only the first command version's numbering carries it; the series speaks the second"},
@@ -178,17 +258,16 @@ const Optional kUnusedParameters[] = {
     {"CP_Time", "reads the time field of an older copy-protect editor; this driver's editors set CP_Time2's"},
 };
 
-TEST(CommandEntries, EveryStampOverlayAndScreenValueIsCarriedByACommandOfTheSample) {
+TEST(CommandEntries, EveryParameterIsCarriedByACommandOfTheSample) {
   const std::string code = ReadFile(std::string(VX_SOURCE_DIR) + "/driver/drender/jobcmd/params/param_values.cpp");
-  // The parameter table's rows, {"Name", writer, kind}, from the stamps on.
+  // The parameter table's rows, {"Name", writer, kind}.
   std::vector<std::string> params;
   for (const std::string& row : TextsIn(code, "    {\"", '}')) {
     const size_t q = row.find('"');
-    if (q == std::string::npos || row.find(", kTpl") == std::string::npos) continue;
-    const std::string name = row.substr(0, q);
-    if (name == "DateStampType" || !params.empty()) params.push_back(name);
+    if (q != std::string::npos && row.find(", kTpl") != std::string::npos) params.push_back(row.substr(0, q));
   }
-  ASSERT_GT(params.size(), 40u) << "the parameter table is no longer found";
+  ASSERT_GT(params.size(), 150u) << "the parameter table is no longer found";
+  ASSERT_EQ(params.front(), "UserName") << "the parameter table is no longer read from its start";
   const auto commands = SampleCommands();
   std::set<std::string> used;
   for (const auto& [model, c] : commands)

@@ -171,6 +171,16 @@ const Case kCases[] = {
      {{"CustomMedia", "name20", "\"Recycled blue\""}, {"CustomMedia", "media20", "257"},
       {"OEMDEV", "nMediaType", "1020"}, {"OEMDEV", "PTInfoAuto.nPaperType2", "1020"}},
      {"MEDIATYPE=CUSTOM20"}},
+    {"front and back covers with their trays' paper", u"VX-C5040",
+     {{"OEMDEV", "bFrontCover", "1"}, {"OEMDEV", "nFrontCoverMode", "5"}, {"OEMDEV", "nFrontCoverTray", "258"},
+      {"OEMDEV", "bBackCover", "1"}, {"OEMDEV", "nBackCoverMode", "4"}, {"OEMDEV", "nBackCoverTray", "259"},
+      {"OEMDEV", "PTInfoEach[1].nValue", "258"}, {"OEMDEV", "PTInfoEach[1].nPaperWeight", "258"},
+      {"OEMDEV", "PTInfoEach[1].nPaperColor", "2"}, {"OEMDEV", "PTInfoEach[1].nPaperPrePunched", "1"},
+      {"OEMDEV", "PTInfoEach[2].nValue", "259"}, {"OEMDEV", "PTInfoEach[2].nPaperWeight", "257"},
+      {"OEMDEV", "PTInfoEach[2].nPaperColor", "1"}, {"OEMDEV", "PTInfoEach[2].nPaperPrePunched", "0"}},
+     {"FRONTCOVER=PRINT", "FRONTCOVERTRAY=\"Tray 2\"", "FRONTCOVERMEDIAWEIGHT=\"HEAVY\"",
+      "FRONTCOVERMEDIACOLOR=\"YELLOW\"", "FRONTCOVERPREPUNCHED=ON", "BACKCOVER=BLANK", "BACKCOVERTRAY=\"Tray 3\"",
+      "BACKCOVERMEDIAWEIGHT=\"NORMAL\"", "BACKCOVERMEDIACOLOR=\"WHITE\"", "BACKCOVERPREPUNCHED=OFF"}},
 };
 
 TEST(JobCommands, ImportedValuesPrintAsTheirOwnCommands) {

@@ -67,6 +67,11 @@ class StampDialogs : public ::testing::Test {
     g_runs.clear();
     Page_SetConstraintRunner(Engine);
     DateTimeDlg_SetTarget(&sheet_.context, 2);
+    // The series prints no numbering stamp, so no sample model shows the
+    // numbering dialog's type and colour lists; they show as on a model that
+    // numbers its pages.
+    cap().bCapNumberDlg_Type = 1;
+    cap().bCapNumberDlg_Color = 1;
   }
   void TearDown() override {
     EXPECT_EQ(ui::PendingDialogAnswers(), 0u);
