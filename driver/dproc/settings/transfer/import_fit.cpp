@@ -342,3 +342,25 @@ bool Import_FindUnfitPerPageValue(const SettingsImage* image, OemDevValue* out) 
   }
   return false;
 }
+
+bool Import_FindUnfitWatermark(const OEMDEV* dev, const SettingsImage* image, OemDevValue* out) {
+  if (!dev || !image || !out) return false;
+  auto scratch = std::unique_ptr<OEMDEV>(new (std::nothrow) OEMDEV(*dev));
+  if (!scratch) return false;
+  constexpr size_t kFirst = offsetof(OEMDEV, WmkInfo), kEnd = kFirst + sizeof(WatermarkRecord);
+  const std::pair<const WatermarkRecord*, DWORD> lists[] = {{image->publicWmk, image->publicCount},
+                                                            {image->privateWmk, image->privateCount}};
+  for (const auto& [rows, count] : lists)
+    for (DWORD n = 0; rows && n < count; ++n) {
+      // Each row is checked as the watermark the settings would choose.
+      memcpy(&scratch->WmkInfo, &rows[n], sizeof(WatermarkRecord));
+      for (const ImportSetting& s : Import_FindUnfitValues(scratch.get())) {
+        if (s.offset < kFirst || s.offset >= kEnd) continue;
+        *out = s.field;
+        const char* field = strchr(s.field.key, '.');
+        snprintf(out->key, sizeof out->key, "WMInfo%u%s", unsigned(n + 1), field ? field : "");
+        return true;
+      }
+    }
+  return false;
+}

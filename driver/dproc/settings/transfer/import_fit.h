@@ -33,6 +33,12 @@ std::vector<ImportSetting> Import_FindUnfitValues(const OEMDEV* dev);
 struct SettingsImage;
 bool Import_FindUnfitPerPageValue(const SettingsImage* image, OemDevValue* out);
 
+// The first value of a watermark row of `image` (its public, then its
+// private rows) that the sheet would not take as the chosen watermark of
+// `dev`, named as the document holds it ("WMInfo2.wSize"); false when
+// every row fits.
+bool Import_FindUnfitWatermark(const OEMDEV* dev, const SettingsImage* image, OemDevValue* out);
+
 // Gives each listed setting of `unfit` the model's starting value; answers
 // how many changed.
 int Import_TakeModelDefaults(OEMDEV* dev, const std::vector<ImportSetting>& unfit);
