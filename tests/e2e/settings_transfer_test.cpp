@@ -322,6 +322,7 @@ TEST_F(SettingsTransfer, FilesThatDoNotSuitAnswerTheirCodeAndChangeNothing) {
       // A watermark row holds what the watermark dialog takes.
       {"watermark size", {{"Watermark_Public", "WMInfo2.wSize", "65535"}}, 7},
       {"watermark angle", {{"Watermark_Private", "WMInfo1.nAngle", "32767"}}, 7},
+      {"custom media base paper", {{"CustomMedia", "media4", "999"}}, 7},
       // A per-page entry holds in each column what the model's list offers.
       {"per-page tray", {{"InterSheet2", "ISPerPage1.nPaperSource", "12345"}}, 7},
       {"per-page staple", {{"InterSheet2", "ISPerPage1.nStaple", "300"}}, 7},

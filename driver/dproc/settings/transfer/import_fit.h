@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "records/devoption.h"
 #include "records/oemdev.h"
 #include "transfer/sections/oemdev_section.h"
 
@@ -38,6 +39,11 @@ bool Import_FindUnfitPerPageValue(const SettingsImage* image, OemDevValue* out);
 // `dev`, named as the document holds it ("WMInfo2.wSize"); false when
 // every row fits.
 bool Import_FindUnfitWatermark(const OEMDEV* dev, const SettingsImage* image, OemDevValue* out);
+
+// The first custom media of `options` whose base paper the custom media
+// dialog does not offer, named as the document holds it ("media4"); a slot
+// as the model starts it is always taken.  False when every slot fits.
+bool Import_FindUnfitCustomMedia(const DevOption* options, OemDevValue* out);
 
 // Gives each listed setting of `unfit` the model's starting value; answers
 // how many changed.
