@@ -290,8 +290,16 @@ TEST_F(SettingsTransfer, ListsAndLanguageOfAFileStayAsTheyAre) {
   const std::string f = File("round.txt");
   ASSERT_EQ(export_("Office A", f.c_str()), 0);
   ASSERT_EQ(import_("Office A", f.c_str()), 0);
-  const DocMap second = Snapshot("Office A");
+  DocMap second = Snapshot("Office A");
   EXPECT_EQ(second.size(), first.size()) << "no section more or less";
+  // The whole file comes back, but for the PowerPoint job control, which a
+  // settings file's import always leaves off.
+  EXPECT_EQ(second.at("OEMDEV").at("bPPTRmvWhiteBkg"), "0");
+  second["OEMDEV"]["bPPTRmvWhiteBkg"] = first.at("OEMDEV").at("bPPTRmvWhiteBkg");
+  for (const auto& [section, keys] : first)
+    for (const auto& [key, value] : keys)
+      EXPECT_EQ(second.count(section) && second.at(section).count(key) ? second.at(section).at(key) : "<absent>", value)
+          << section << "." << key;
   for (int n = 1; n <= 10; ++n) {
     const std::string section = "InterSheet" + std::to_string(n);
     ASSERT_TRUE(second.count(section)) << section;
