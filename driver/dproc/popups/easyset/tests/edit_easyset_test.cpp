@@ -2,6 +2,7 @@
 // script: renaming with the duplicate refusal, moving, deleting, the listing
 // shown and hidden, OK writing list, stores and order, Cancel leaving all.
 #include <array>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -466,6 +467,16 @@ TEST_F(EditEasySetImport, ValuesTheSheetWouldNotTakeRefuseTheFile) {
   EXPECT_NE(Import(File({}, {{u"Watermark_Public", u"WMInfoCnt", u"1"}, {u"Watermark_Public", u"WMInfo1.wSize", u"0"}}))
                 .find(u"WMInfo1.wSize=0"),
             std::u16string::npos);
+  EXPECT_EQ(Names(list_), (std::vector<std::u16string>{u"p:Alpha"}));
+  // A file larger than any favourite is no Easy Set file, and is not read.
+  ui::ResetScript();
+  const std::u16string large = File({});
+  {
+    std::ofstream out(vx::LinuxPath(large), std::ios::binary | std::ios::app);
+    const std::string comment = "\r\n;" + std::string(1021, 'x');
+    for (uint64_t n = 0; n <= kEasySetFileMaxBytes / comment.size(); ++n) out << comment;
+  }
+  EXPECT_EQ(Import(large), u"The file is not an Easy Set file that this printer can use.\n");
   EXPECT_EQ(Names(list_), (std::vector<std::u16string>{u"p:Alpha"}));
   // A line ended by a lone line feed would hide the key of the next line.
   ui::ResetScript();
