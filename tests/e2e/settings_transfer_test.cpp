@@ -63,6 +63,16 @@ DocMap Read(const std::string& winPath) {
   return out;
 }
 
+// The lines of a document's first public watermark row, but its key, as
+// row `to` of `section`: a whole row to change as the tests need.
+std::vector<std::array<std::string, 3>> WatermarkRow(const DocMap& doc, const std::string& section, int to) {
+  std::vector<std::array<std::string, 3>> row;
+  const std::string from = "WMInfo1.";
+  for (const auto& [key, value] : doc.at("Watermark_Public"))
+    if (key.rfind(from, 0) == 0 && key != from + "szKey") row.push_back({section, "WMInfo" + std::to_string(to) + "." + key.substr(from.size()), value});
+  return row;
+}
+
 // Sets key=value (raw) in a settings file.
 void Edit(const std::string& winPath, const std::vector<std::array<std::string, 3>>& edits) {
   SettingsDoc* doc = SetDoc_Load(U(winPath).c_str());
@@ -167,6 +177,7 @@ class SettingsTransfer : public ::testing::Test {
   std::string ChangedFile() {
     const std::string f = File("changed.txt");
     EXPECT_EQ(export_("Office A", f.c_str()), 0);
+    Edit(f, WatermarkRow(Read(f), "Watermark_Private", 1));
     Edit(f, {{"OEMDEV", "nCopies", "3"},
              {"OEMDEV", "nDuplex", "2"},
              {"InterSheet2", "InterSheetListName", "\"Chapters\""},
@@ -279,8 +290,16 @@ TEST_F(SettingsTransfer, ListsAndLanguageOfAFileStayAsTheyAre) {
   const std::string f = File("round.txt");
   ASSERT_EQ(export_("Office A", f.c_str()), 0);
   ASSERT_EQ(import_("Office A", f.c_str()), 0);
-  const DocMap second = Snapshot("Office A");
+  DocMap second = Snapshot("Office A");
   EXPECT_EQ(second.size(), first.size()) << "no section more or less";
+  // The whole file comes back, but for the PowerPoint job control, which a
+  // settings file's import always leaves off.
+  EXPECT_EQ(second.at("OEMDEV").at("bPPTRmvWhiteBkg"), "0");
+  second["OEMDEV"]["bPPTRmvWhiteBkg"] = first.at("OEMDEV").at("bPPTRmvWhiteBkg");
+  for (const auto& [section, keys] : first)
+    for (const auto& [key, value] : keys)
+      EXPECT_EQ(second.count(section) && second.at(section).count(key) ? second.at(section).at(key) : "<absent>", value)
+          << section << "." << key;
   for (int n = 1; n <= 10; ++n) {
     const std::string section = "InterSheet" + std::to_string(n);
     ASSERT_TRUE(second.count(section)) << section;
@@ -308,6 +327,10 @@ TEST_F(SettingsTransfer, FilesThatDoNotSuitAnswerTheirCodeAndChangeNothing) {
       {"copies -1", {{"OEMDEV", "nCopies", "-1"}}, 7},
       {"copies 99999999", {{"OEMDEV", "nCopies", "99999999"}}, 7},
       {"no copies", {{"OEMDEV", "nCopies", "0"}}, 7},
+      // A watermark row holds what the watermark dialog takes.
+      {"watermark size", {{"Watermark_Public", "WMInfo2.wSize", "65535"}}, 7},
+      {"watermark angle", {{"Watermark_Private", "WMInfo1.nAngle", "32767"}}, 7},
+      {"custom media base paper", {{"CustomMedia", "media4", "999"}}, 7},
       // A per-page entry holds in each column what the model's list offers.
       {"per-page tray", {{"InterSheet2", "ISPerPage1.nPaperSource", "12345"}}, 7},
       {"per-page staple", {{"InterSheet2", "ISPerPage1.nStaple", "300"}}, 7},
@@ -358,9 +381,9 @@ TEST_F(SettingsTransfer, TheChosenWatermarkIsKeptWithinTheFilesOwnRows) {
   const int rows = std::stoi(fresh.at("Watermark_Public").at("WMInfoCnt")) +
                    (fresh.count("Watermark_Private") ? std::stoi(fresh.at("Watermark_Private").at("WMInfoCnt")) : 0);
   ASSERT_GE(rows, 2);
-  const std::vector<std::array<std::string, 3>> seventh = {{"Watermark_Private", "WMInfoCnt", "1"},
-                                                           {"Watermark_Private", "WMInfo1.szWmkTitle", "\"Mine\""},
-                                                           {"Watermark_Private", "WMInfo1.szWmkStr", "\"Mine\""}};
+  std::vector<std::array<std::string, 3>> seventh = WatermarkRow(fresh, "Watermark_Private", 1);
+  seventh.push_back({"Watermark_Private", "WMInfoCnt", "1"});
+  seventh.push_back({"Watermark_Private", "WMInfo1.szWmkTitle", "\"Mine\""});
   struct Case {
     std::string position;
     bool withPrivate;

@@ -533,6 +533,15 @@ EasySetRecord* FitToPrinter(HWND dialog, EasySetRecord* record) {
     for (const ImportSetting& s : unfit)
       if (!s.listed && !refuse) refused = s.field, refuse = true;
   }
+  // The lists the favourite carries (per-page lists, watermarks) hold what
+  // their dialogs take, as a settings file's do.
+  if (!refuse) {
+    auto scratch = std::unique_ptr<OEMDEV>(new (std::nothrow) OEMDEV(*current));
+    SettingsImage* image = scratch ? EasySet_BlobToImage(Sheet_GetPrinterHandle(page), record, scratch.get()) : nullptr;
+    if (image)
+      refuse = Import_FindUnfitWatermark(before.get(), image, &refused) || Import_FindUnfitPerPageValue(image, &refused);
+    SetImage_Delete(image);
+  }
   WCHAR caption[260] = {};
   Caption(dialog, caption, 260);
   if (refuse) {

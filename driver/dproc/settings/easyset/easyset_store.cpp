@@ -398,7 +398,7 @@ int EasySet_SaveOrder(const EasySetList* list, const WCHAR* vendor, const WCHAR*
 }
 
 int EasySet_ReadFileHeader(const WCHAR* path, SettingsHeader* header) {
-  SettingsDoc* doc = path ? SetDoc_Load(path) : nullptr;
+  SettingsDoc* doc = path ? SetDoc_LoadAtMost(path, kEasySetFileMaxBytes) : nullptr;
   if (!doc) return 0;
   SettingsHeader read{};
   const int ok = SetIO_ReadHeader(doc, nullptr, &read, nullptr) && memcmp(read.magic, kSettingsMagic, 4) == 0;

@@ -281,7 +281,7 @@ EasySetRecord* EasySet_BuildBlob(const WCHAR* name, const WCHAR* comment, const 
 }
 
 EasySetRecord* EasySet_ImportFile(const WCHAR* path, const WCHAR* newName, const WCHAR* newComment) {
-  SettingsDoc* doc = path ? SetDoc_Load(path) : nullptr;
+  SettingsDoc* doc = path ? SetDoc_LoadAtMost(path, kEasySetFileMaxBytes) : nullptr;
   if (doc && SetDoc_HasBrokenLine(doc)) {
     SetDoc_Free(doc);
     SetLastError(ERROR_INVALID_DATA);

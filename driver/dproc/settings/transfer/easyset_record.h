@@ -82,8 +82,14 @@ void EasySet_SetRestoreChoice(const RestoreItems& items);
 EasySetRecord* EasySet_BuildBlob(const WCHAR* name, const WCHAR* comment, const RestoreItems& restore, WORD locked,
                                  WORD iconShown, WORD iconNumber, HANDLE printer, OEMDEV* dev,
                                  const PageContext* sheet = nullptr);
+// The largest Easy Set file an import reads: far above what the fullest
+// favourite the dialogs can make takes (ten per-page lists of 256 entries
+// and fifty watermarks come to a few megabytes), so that a large file of
+// anything else is refused at once instead of being parsed.
+inline constexpr uint64_t kEasySetFileMaxBytes = uint64_t(16) << 20;
+
 // A settings file as a favourite; a new name or comment (null: keep the
-// file's) replaces the file's.  The header is taken as the file says: the
+// file's) replaces the file's.  A file above kEasySetFileMaxBytes is none.  The header is taken as the file says: the
 // store tests its compatibility.
 EasySetRecord* EasySet_ImportFile(const WCHAR* path, const WCHAR* newName, const WCHAR* newComment);
 // A record for a document (which stays the caller's).

@@ -19,6 +19,7 @@
 #include "features/option_records.h"
 #include "ranges/ranges.h"
 #include "paper/custom_size.h"
+#include "media_list/tray_walk.h"
 #include "per_page/per_page_records.h"
 #include "records/prndev.h"
 #include "transfer/document/settings_image.h"
@@ -360,6 +361,52 @@ bool Import_FindUnfitPerPageValue(const SettingsImage* image, OemDevValue* out) 
         return true;
       }
     }
+  }
+  return false;
+}
+
+bool Import_FindUnfitWatermark(const OEMDEV* dev, const SettingsImage* image, OemDevValue* out) {
+  if (!dev || !image || !out) return false;
+  auto scratch = std::unique_ptr<OEMDEV>(new (std::nothrow) OEMDEV(*dev));
+  if (!scratch) return false;
+  constexpr size_t kFirst = offsetof(OEMDEV, WmkInfo), kEnd = kFirst + sizeof(WatermarkRecord);
+  const std::pair<const WatermarkRecord*, DWORD> lists[] = {{image->publicWmk, image->publicCount},
+                                                            {image->privateWmk, image->privateCount}};
+  for (const auto& [rows, count] : lists)
+    for (DWORD n = 0; rows && n < count; ++n) {
+      // Each row is checked as the watermark the settings would choose.
+      memcpy(&scratch->WmkInfo, &rows[n], sizeof(WatermarkRecord));
+      for (const ImportSetting& s : Import_FindUnfitValues(scratch.get())) {
+        if (s.offset < kFirst || s.offset >= kEnd) continue;
+        *out = s.field;
+        const char* field = strchr(s.field.key, '.');
+        snprintf(out->key, sizeof out->key, "WMInfo%u%s", unsigned(n + 1), field ? field : "");
+        return true;
+      }
+    }
+  return false;
+}
+
+bool Import_FindUnfitCustomMedia(const DevOption* options, OemDevValue* out) {
+  ModelContext* ctx = Ctx_Current();
+  const CmnDevCap* cap = ctx ? ctx->devCap : nullptr;
+  if (!options || !out || !cap || !cap->pCustomMediaType) return false;
+  // The dialog offers the model's custom media types below the custom names.
+  constexpr LONG kFirstCustomName = 1001;
+  for (int n = 0; n < kCustomMediaSlots; ++n) {
+    const LONG base = options->CustomMedia[n].wMediaValue;
+    if (base == ctx->defaultDevOption.CustomMedia[n].wMediaValue) continue;
+    bool offered = false;
+    media::ForEachEntry(cap->pCustomMediaType, [&](const DevCapHeader* h) {
+      offered = h->nValue < kFirstCustomName && h->nValue == base;
+      return !offered;
+    });
+    if (offered) continue;
+    *out = OemDevValue{};
+    snprintf(out->key, sizeof out->key, "media%d", n + 1);
+    out->value = base;
+    out->min = 1, out->max = 0;
+    return true;
   }
   return false;
 }

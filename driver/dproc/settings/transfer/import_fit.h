@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "records/devoption.h"
 #include "records/oemdev.h"
 #include "transfer/sections/oemdev_section.h"
 
@@ -33,6 +34,17 @@ std::vector<ImportSetting> Import_FindUnfitValues(const OEMDEV* dev);
 // nStaple" of the list's section); false when every value is offered.
 struct SettingsImage;
 bool Import_FindUnfitPerPageValue(const SettingsImage* image, OemDevValue* out);
+
+// The first value of a watermark row of `image` (its public, then its
+// private rows) that the sheet would not take as the chosen watermark of
+// `dev`, named as the document holds it ("WMInfo2.wSize"); false when
+// every row fits.
+bool Import_FindUnfitWatermark(const OEMDEV* dev, const SettingsImage* image, OemDevValue* out);
+
+// The first custom media of `options` whose base paper the custom media
+// dialog does not offer, named as the document holds it ("media4"); a slot
+// as the model starts it is always taken.  False when every slot fits.
+bool Import_FindUnfitCustomMedia(const DevOption* options, OemDevValue* out);
 
 // Gives each listed setting of `unfit` the model's starting value; answers
 // how many changed.

@@ -105,6 +105,8 @@ struct Session {
     const std::vector<ImportSetting> unfit = Import_FindUnfitValues(oem);
     if (!unfit.empty()) return Refuse(unfit.front().field);
     OemDevValue entry{};
+    if (Import_FindUnfitWatermark(oem, image, &entry)) return Refuse(entry);
+    if (Import_FindUnfitCustomMedia(&image->devOption, &entry)) return Refuse(entry);
     return Import_FindUnfitPerPageValue(image, &entry) ? Refuse(entry) : kXferOk;
   }
   int Refuse(const OemDevValue& value) {

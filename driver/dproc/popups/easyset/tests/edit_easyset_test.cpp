@@ -1,6 +1,8 @@
 // Edit Easy Set on a document sheet of the sample printer, answered by a
 // script: renaming with the duplicate refusal, moving, deleting, the listing
 // shown and hidden, OK writing list, stores and order, Cancel leaving all.
+#include <array>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -397,7 +399,8 @@ class EditEasySetImport : public EditEasySet {
  protected:
   // Exports a favourite of the sheet's settings with `edits` made to its
   // "OEMDEV" lines; answers the file's Windows path.
-  std::u16string File(const std::vector<std::pair<std::u16string, std::u16string>>& edits) {
+  std::u16string File(const std::vector<std::pair<std::u16string, std::u16string>>& edits,
+                      const std::vector<std::array<std::u16string, 3>>& lines = {}) {
     const RestoreItems all = {{1, 1, 1, 1, 1, 1, 1, 1}};
     EasySetRecord* r = EasySet_BuildBlob(u"Moved", u"", all, 0, 0, 0, sample_.printer,
                                          Sheet_GetPrivateDevMode(&sheet_.context));
@@ -406,6 +409,8 @@ class EditEasySetImport : public EditEasySet {
     EasySet_FreeBlob(r);
     EXPECT_TRUE(doc);
     for (const auto& [key, value] : edits) EXPECT_TRUE(SetDoc_SetRaw(doc, u"OEMDEV", key.c_str(), value.c_str()));
+    for (const auto& [section, key, value] : lines)
+      EXPECT_TRUE(SetDoc_SetRaw(doc, section.c_str(), key.c_str(), value.c_str()));
     const std::filesystem::path dir =
         std::filesystem::path(::testing::TempDir()) / ("edit-easyset-import-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
@@ -457,6 +462,22 @@ TEST_F(EditEasySetImport, ValuesTheSheetWouldNotTakeRefuseTheFile) {
   ui::ResetScript();
   EXPECT_EQ(Import(File({{u"nOutBin", u"70000"}})),
             u"The Easy Set holds nOutBin=70000, which no list of this printer offers. It cannot be imported.\n");
+  // So are the rows of the lists it carries.
+  ui::ResetScript();
+  EXPECT_NE(Import(File({}, {{u"Watermark_Public", u"WMInfoCnt", u"1"}, {u"Watermark_Public", u"WMInfo1.wSize", u"0"}}))
+                .find(u"WMInfo1.wSize=0"),
+            std::u16string::npos);
+  EXPECT_EQ(Names(list_), (std::vector<std::u16string>{u"p:Alpha"}));
+  // A file larger than any favourite is no Easy Set file, and is not read.
+  ui::ResetScript();
+  const std::u16string large = File({});
+  {
+    std::ofstream out(vx::LinuxPath(large), std::ios::binary | std::ios::app);
+    const std::string comment = "\r\n;" + std::string(1021, 'x');
+    for (uint64_t n = 0; n <= kEasySetFileMaxBytes / comment.size(); ++n) out << comment;
+  }
+  EXPECT_EQ(Import(large), u"The file is not an Easy Set file that this printer can use.\n");
+  EXPECT_EQ(Names(list_), (std::vector<std::u16string>{u"p:Alpha"}));
   // A line ended by a lone line feed would hide the key of the next line.
   ui::ResetScript();
   EXPECT_EQ(Import(File({{u"nCopies", u"3\nnDuplex=2"}})), u"The Easy Set could not be imported.\n");

@@ -485,7 +485,9 @@ bool SetDoc_HasBrokenLine(const SettingsDoc* doc) {
   return false;
 }
 
-SettingsDoc* SetDoc_Load(const WCHAR* path) {
+SettingsDoc* SetDoc_Load(const WCHAR* path) { return SetDoc_LoadAtMost(path, INT_MAX / 2); }
+
+SettingsDoc* SetDoc_LoadAtMost(const WCHAR* path, uint64_t maxBytes) {
   if (!path || !*path) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
@@ -511,6 +513,11 @@ SettingsDoc* SetDoc_Load(const WCHAR* path) {
   if (size.QuadPart > INT_MAX / 2) {
     CloseHandle(file);
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  if (uint64_t(size.QuadPart) > maxBytes) {
+    CloseHandle(file);
+    SetLastError(ERROR_BAD_FORMAT);
     return nullptr;
   }
   const DWORD total = DWORD(size.QuadPart);

@@ -66,6 +66,9 @@ SettingsDoc* SetDoc_ParseText(const WCHAR* text, DWORD cch);
 SettingsDoc* SetDoc_ParseBuffer(const void* text, DWORD cb);
 // A document read from a file: optional byte-order mark, then UTF-8.
 SettingsDoc* SetDoc_Load(const WCHAR* path);
+// The same for a file of at most `maxBytes` bytes; a larger one is refused
+// (ERROR_BAD_FORMAT) before it is read.
+SettingsDoc* SetDoc_LoadAtMost(const WCHAR* path, uint64_t maxBytes);
 // Whether a line of the document holds a lone CR or LF.  A document this
 // driver writes never does (texts carry them escaped), so a file with one
 // was changed by other means, and the key of the line that follows the
