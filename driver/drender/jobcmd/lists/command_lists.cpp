@@ -10,6 +10,7 @@
 #include "cipher/cipher_keys.h"
 #include "context/model_context.h"
 #include "devcap/devcap.h"
+#include "devmode_rules/paper_rules.h"
 #include "file_damage/file_damage.h"
 #include "qmd/qmd_whole.h"
 #include "../../pdev.h"
@@ -87,8 +88,9 @@ const BeginPageOptionRecord* BeginPageRecords(const JobCommandEntry* list, const
 // model's list (of `stride`-byte entries) that a page can name: a tray, a
 // paper or a media type without one goes out without its attribute, or
 // with a size the printer refuses.  An entry the command data leaves out
-// covers nothing and is no fault; the output-paper choices that follow
-// another paper are never sent.
+// covers nothing and is no fault.  A page names its size by the paper
+// list's keyword, whichever output size was chosen; the custom size has no
+// record of its own (it goes out as a custom MediaSize).
 bool CoversList(const JobCommandEntry* beginPage, const char* name, const void* list, size_t stride) {
   const BeginPageOptionRecord* records = BeginPageRecords(beginPage, name);
   if (!records || !list) return true;
@@ -97,9 +99,7 @@ bool CoversList(const JobCommandEntry* beginPage, const char* name, const void* 
     if (!h->szKeyword[0]) return true;
     char keyword[sizeof h->szKeyword + 1] = {};
     std::memcpy(keyword, h->szKeyword, sizeof h->szKeyword);
-    if (DevCap_Equal(keyword, "UsePaperSize") || DevCap_Equal(keyword, "PaperSizeTwice") ||
-        DevCap_Equal(keyword, "OutPaperAuto"))
-      continue;
+    if (h->nValue == kPaperUserSize) continue;
     bool found = false;
     for (size_t i = 0; records[i].szName[0] && !found; ++i)
       found = std::strncmp(records[i].szName, keyword, sizeof records[i].szName) == 0;
@@ -205,7 +205,7 @@ void Job_LoadCommandListsFrom(PDEV* pdev, LPCWSTR path) {
   const CmnDevCap* cap = ctx->devCap;
   if (s && cap &&
       (!CoversList(s->beginPage, "BP_InTray", cap->pInTray, sizeof(DevCapInTray)) ||
-       !CoversList(s->beginPage, "BP_OutPaperSize", cap->pOutPaperSize, sizeof(DevCapOutPaperSize)) ||
+       !CoversList(s->beginPage, "BP_OutPaperSize", cap->pPaperSize, sizeof(DevCapPaperSize)) ||
        !CoversList(s->beginPage, "BP_MediaType", cap->pMediaType2, sizeof(DevCapMediaType))))
     Damage_Note(path, DamageKind::kModelData);
 }
