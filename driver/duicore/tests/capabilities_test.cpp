@@ -107,8 +107,8 @@ TEST_F(DevicePart, EveryCapabilityOfTheModel) {
                           Scalar{DC_VERSION, 0x0401}, Scalar{DC_DRIVER, 0x0100}, Scalar{DC_ENUMRESOLUTIONS, 2},
                           Scalar{DC_ORIENTATION, 90}, Scalar{DC_COPIES, 9999}, Scalar{DC_COLLATE, 1},
                           Scalar{DC_PRINTRATE, 40}, Scalar{DC_PRINTRATEUNIT, 4}, Scalar{DC_PRINTRATEPPM, 40},
-                          Scalar{DC_STAPLE, 1}, Scalar{DC_COLORDEVICE, 1}, Scalar{DC_MEDIATYPES, 7},
-                          Scalar{DC_MEDIATYPENAMES, 7}, Scalar{DC_NUP, -1}, Scalar{DC_FILEDEPENDENCIES, -1},
+                          Scalar{DC_STAPLE, 1}, Scalar{DC_COLORDEVICE, 1}, Scalar{DC_MEDIATYPES, 25},
+                          Scalar{DC_MEDIATYPENAMES, 25}, Scalar{DC_NUP, -1}, Scalar{DC_FILEDEPENDENCIES, -1},
                           Scalar{DC_MANUFACTURER, -1}, Scalar{DC_PRINTERMEM, -1}, Scalar{99, -1}})
     EXPECT_EQ(Caps(s.capability), s.answer) << s.capability;
 
@@ -135,15 +135,16 @@ TEST_F(DevicePart, EveryCapabilityOfTheModel) {
   LONG res[4];
   ASSERT_EQ(Caps(DC_ENUMRESOLUTIONS, res), 2);
   EXPECT_EQ(std::vector<LONG>(res, res + 4), (std::vector<LONG>{600, 600, 1200, 1200}));
-  // The model's five media types and its two custom media (their second
+  // The model's five media types and its twenty custom media (their second
   // sides are not offered).
-  DWORD media[7];
-  ASSERT_EQ(Caps(DC_MEDIATYPES, media), 7);
+  DWORD media[25];
+  ASSERT_EQ(Caps(DC_MEDIATYPES, media), 25);
   EXPECT_EQ(media[2], 259u);
   EXPECT_EQ(media[5], 1001u);
   EXPECT_EQ(media[6], 1002u);
-  char16_t media_names[7][64];
-  ASSERT_EQ(Caps(DC_MEDIATYPENAMES, media_names), 7);
+  EXPECT_EQ(media[24], 1020u);
+  char16_t media_names[25][64];
+  ASSERT_EQ(Caps(DC_MEDIATYPENAMES, media_names), 25);
   EXPECT_EQ(std::u16string(media_names[0]), u"Plain Paper");
 
   // Answers that follow the printer's installed options.

@@ -54,8 +54,11 @@ class Listing : public ::testing::Test {
   // The rows from the one labelled `label` on, `n` of them.
   std::vector<std::string> RowsFrom(const std::string &label, size_t n) {
     const auto rows = Rows();
+    // A row is "level|mark|label|value|": the label is the third field, so
+    // a value that reads like a label does not match.
     for (size_t i = 0; i < rows.size(); ++i)
-      if (rows[i].find("|" + label + "|") != std::string::npos)
+      if (const size_t at = rows[i].find('|', rows[i].find('|') + 1);
+          at != std::string::npos && rows[i].compare(at + 1, label.size() + 1, label + "|") == 0)
         return std::vector<std::string>(rows.begin() + i, rows.begin() + std::min(rows.size(), i + n));
     return {};
   }
