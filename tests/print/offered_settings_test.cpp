@@ -459,16 +459,6 @@ const NotInJob kNotInJob[] = {
 // Values whose command the model's tables do not give yet: each waits for
 // its command entry, named.  Shown, they do not fail the table.
 const NotInJob kWaiting[] = {
-    {"", "button 3107 > control 3122 spun", "the device overlay's density: entry DevOvlSurfaceSelDensity"},
-    {"", "button 2115 > control 1376 spun",
-     "the page numbers' start page: a command with the DPE_PageNumStartPage parameter"},
-    {"", "button 2115 > control 1378 spun",
-     "the page numbers' start number: a command with the DPE_PageNumStartNum parameter"},
-    {"", "button 2550 > control 1378 spun",
-     "the page numbers' start number: a command with the DPE_PageNumStartNum parameter"},
-    {"", "button 2550 > control 2556 spun", "the chapter number: entry DPE_PN_ChapterNum"},
-    {"", "button 2251 > control 2110 spun", "the header and footer start number: entries HFE_HeadStartNum, HFE_FootStartNum"},
-    {"Layout", "control 1294 check box \"Chapter Pages\" turned over, then control 1147 typed", "the chapter pages: entry Chapter"},
     {"", "button 2307 > control 2326 spun", "the tab shift width: the TISInfo parameter in command TABImageShift_ON"},
 };
 
