@@ -3,7 +3,7 @@
 // writes a picture of every page, so a person can look at the sheets
 // without a screen.
 //
-//   sheetshot --printer NAME -o PREFIX [--combos] [--landscape] [--admin] [--equip]
+//   sheetshot --printer NAME -o PREFIX [--combos] [--landscape] [--admin] [--equip] [--keep]
 //             [--click|--open PAGE:PATH]...
 //
 // writes PREFIX-document-N.png and PREFIX-printer-N.png (N from 1, in tab
@@ -15,7 +15,9 @@
 // sheets open for an administrator of the system root (its users are as
 // they were afterwards); --equip, as an administrator, first gives every
 // printer option not installed its last choice on the printer sheet's
-// Configure page and leaves it with OK (the printer keeps them).
+// Configure page and leaves it with OK (the printer keeps them).  With
+// --keep the printer sheet is left with OK too, so what --click set on it
+// stays for the next run.
 // PATH is a row of actions joined by ">", each CONTROL (a click on that
 // control) or CONTROL=ITEM (a choice of that item, from 0, of that list, or
 // of that tab of a tab control).
@@ -23,13 +25,14 @@
 // picture: a click that opens a popup writes it as
 // PREFIX-open-PAGE-CONTROL[-CONTROL...].png (line: "open PAGE:PATH FILE")
 // and the actions after it are done in that popup; the last action must
-// open one, and every popup is cancelled.  Each --click does its actions
+// open one, or be done in one, which is then pictured again as
+// PREFIX-open-...-CONTROL[=ITEM].png; every popup is cancelled.  Each --click does its actions
 // before the page's picture (a popup a click opens is pictured as
 // PREFIX-click-... and left with OK), so that page and the pages after it
 // show what they set.  Every message box shown meanwhile gets a line
 // ("message CAPTION: TEXT = ANSWER"); one a click shows is answered Yes
-// (or OK), as a person who goes on answers it.  Both sheets are cancelled afterwards,
-// so the printer's settings stay as they were.
+// (or OK), as a person who goes on answers it.  Both sheets are cancelled
+// afterwards (but for --keep), so the printer's settings stay as they were.
 //
 //   sheetshot --walk -o PREFIX [--printer NAME | --model MODEL...]
 //
@@ -96,6 +99,7 @@ struct Shots {
   std::string sheet;  // "document" or "printer"
   std::vector<OpenRequest>* opens = nullptr;
   bool combos = false;
+  bool keep = false;  // left with OK
   int written = 0;
   bool failed = false;
 };
@@ -291,7 +295,7 @@ void PictureEveryPage(HWND sheet, Shots& shots) {
     if (shots.combos)
       PictureOpenLists(sheet, reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)), i + 1, shots);
   }
-  vx::ui::Press(IDCANCEL)(sheet);
+  vx::ui::Press(shots.keep ? IDOK : IDCANCEL)(sheet);
 }
 
 // Walks printer `name`; 0 when the walk found no fault.
@@ -490,7 +494,7 @@ int WalkSampleModels(const std::string& prefix, const std::vector<std::string>& 
 }  // namespace
 
 constexpr char kUsage[] =
-    "usage: sheetshot --printer NAME -o PREFIX [--combos] [--landscape] [--admin] [--equip]\n"
+    "usage: sheetshot --printer NAME -o PREFIX [--combos] [--landscape] [--admin] [--equip] [--keep]\n"
     "                 [--click|--open PAGE:CONTROL[=ITEM][>CONTROL[=ITEM]]...]...\n"
     "       sheetshot --walk -o PREFIX [--printer NAME | --model MODEL...]\n";
 
@@ -502,7 +506,7 @@ int main(int argc, char** argv) {
   std::string printerName, prefix;
   std::vector<OpenRequest> opens;
   std::vector<std::string> models;
-  bool combos = false, walk = false, landscape = false, equip = false, admin = false;
+  bool combos = false, walk = false, landscape = false, equip = false, admin = false, keep = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--combos") {
@@ -513,6 +517,8 @@ int main(int argc, char** argv) {
       equip = admin = true;
     } else if (a == "--admin") {
       admin = true;
+    } else if (a == "--keep") {
+      keep = true;
     } else if (a == "--walk") {
       walk = true;
     } else if ((a == "--printer" || a == "-o") && i + 1 < argc) {
@@ -536,7 +542,7 @@ int main(int argc, char** argv) {
       std::cerr << "sheetshot: " << m << " is no sample model\n";
       return 2;
     }
-  if (walk && !prefix.empty() && !combos && opens.empty() && !landscape && !admin &&
+  if (walk && !prefix.empty() && !combos && opens.empty() && !landscape && !admin && !keep &&
       (models.empty() || printerName.empty()))
     return printerName.empty() ? WalkSampleModels(prefix, models) : Walk(printerName, prefix);
   if (printerName.empty() || prefix.empty() || walk) {
@@ -594,7 +600,7 @@ int main(int argc, char** argv) {
     }
   }
   // The printer sheet, as the printer folder opens it.
-  Shots prn{prefix, "printer", &opens, combos};
+  Shots prn{prefix, "printer", &opens, combos, keep};
   vx::ui::AnswerDialog({vx::ui::Do([&](HWND sheet) { PictureEveryPage(sheet, prn); })});
   PrinterProperties(nullptr, printer);
   if (prn.written == 0 || prn.failed) {
