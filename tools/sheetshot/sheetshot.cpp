@@ -19,8 +19,9 @@
 // --keep the printer sheet is left with OK too, so what --click set on it
 // stays for the next run.
 // PATH is a row of actions joined by ">", each CONTROL (a click on that
-// control) or CONTROL=ITEM (a choice of that item, from 0, of that list, or
-// of that tab of a tab control).
+// control), CONTROL=ITEM (a choice of that item, from 0, of that list, or
+// of that tab of a tab control) or CONTROL:TEXT (TEXT typed into that
+// field).
 // Each --open does them on the page made from dialog template PAGE after its
 // picture: a click that opens a popup writes it as
 // PREFIX-open-PAGE-CONTROL[-CONTROL...].png (line: "open PAGE:PATH FILE")
@@ -74,11 +75,14 @@
 
 namespace {
 
-// One thing a person does in a window: clicks control `control`, or with
-// `item` >= 0 chooses that item of list `control`.
+// One thing a person does in a window: clicks control `control`, with
+// `item` >= 0 chooses that item of list `control`, or with `typed` types
+// `text` into field `control`.
 struct Action {
   int control = 0;
   int item = -1;
+  bool typed = false;
+  std::string text;
 };
 
 // What to do on the page made from dialog template `page`, in order: with
@@ -175,10 +179,33 @@ bool Follow(HWND window, bool popup, const OpenRequest& r, size_t from, const st
     return false;
   }
   std::string here = name + "-" + std::to_string(a.control);
-  bool opened = false, last = false;
-  if (a.item >= 0) {
-    here += "=" + std::to_string(a.item);
+  if (a.item >= 0) here += "=" + std::to_string(a.item);
+  if (a.typed) {
     GoOnAtMessageBoxes();
+    if (!vx::ui::Type(control, vx::FromUtf8(a.text))) {
+      std::cerr << "sheetshot: " << r.text << ": control " << a.control << " takes no text\n";
+      shots.failed = true;
+    }
+    TellMessageBoxes(seen);
+    vx::ui::ResetScript();
+    if (!end) return Follow(window, popup, r, from + 1, name, shots);
+    if (popup) PicturePopup(window, r, here, shots);
+    return popup;
+  }
+  bool opened = false, last = false;
+  // A popup the action opens (a choice may open one too) is pictured and
+  // the actions after it are done in it.
+  vx::ui::AnswerDialog({vx::ui::Do([&](HWND opened_popup) {
+    opened = true;
+    PicturePopup(opened_popup, r, here, shots);
+    last = end || Follow(opened_popup, true, r, from + 1, here, shots);
+    if (IsWindow(opened_popup) && IsWindowVisible(opened_popup) && !r.open) vx::ui::Press(IDOK)(opened_popup);
+    if (IsWindow(opened_popup) && IsWindowVisible(opened_popup)) vx::ui::Press(IDCANCEL)(opened_popup);
+  })});
+  GoOnAtMessageBoxes();
+  if (a.item < 0) {
+    vx::ui::Click(control);
+  } else {
     WCHAR cls[32] = {};
     GetClassNameW(control, cls, 32);
     const bool tabs = vx::ToUtf8(std::u16string(cls)) == "SysTabControl32";
@@ -186,16 +213,6 @@ bool Follow(HWND window, bool popup, const OpenRequest& r, size_t from, const st
       std::cerr << "sheetshot: " << r.text << ": control " << a.control << " has no item " << a.item << "\n";
       shots.failed = true;
     }
-  } else {
-    vx::ui::AnswerDialog({vx::ui::Do([&](HWND opened_popup) {
-      opened = true;
-      PicturePopup(opened_popup, r, here, shots);
-      last = end || Follow(opened_popup, true, r, from + 1, here, shots);
-      if (IsWindow(opened_popup) && IsWindowVisible(opened_popup) && !r.open) vx::ui::Press(IDOK)(opened_popup);
-      if (IsWindow(opened_popup) && IsWindowVisible(opened_popup)) vx::ui::Press(IDCANCEL)(opened_popup);
-    })});
-    GoOnAtMessageBoxes();
-    vx::ui::Click(control);
   }
   TellMessageBoxes(seen);
   if (opened) return last;
@@ -243,6 +260,13 @@ bool ParseRequest(const std::string& text, bool open, OpenRequest& r) {
     Action a;
     if (!number(a.control)) return false;
     if (*p == '=' && (++p, !number(a.item, 0))) return false;
+    if (*p == ':') {
+      const char* stop = std::strchr(++p, '>');
+      if (!stop) stop = p + std::strlen(p);
+      a.typed = true;
+      a.text.assign(p, stop);
+      p = stop;
+    }
     r.path.push_back(a);
     if (*p == 0) return true;
     if (*p++ != '>') return false;
@@ -495,7 +519,7 @@ int WalkSampleModels(const std::string& prefix, const std::vector<std::string>& 
 
 constexpr char kUsage[] =
     "usage: sheetshot --printer NAME -o PREFIX [--combos] [--landscape] [--admin] [--equip] [--keep]\n"
-    "                 [--click|--open PAGE:CONTROL[=ITEM][>CONTROL[=ITEM]]...]...\n"
+    "                 [--click|--open PAGE:CONTROL[=ITEM|:TEXT][>CONTROL[=ITEM|:TEXT]]...]...\n"
     "       sheetshot --walk -o PREFIX [--printer NAME | --model MODEL...]\n";
 
 int main(int argc, char** argv) {

@@ -104,15 +104,17 @@ TEST(SheetShot, SetsUpPagesAndFollowsPathsIntoPopups) {
             std::string::npos)
       << output;
   // Copy protect on, its mode "Copy Protect"; the Copy Security dialog's
-  // Detail tab, and the pattern colour dialog it opens.
+  // Detail tab, and the pattern colour dialog it opens; its password typed
+  // in the mode that takes one.
   ASSERT_EQ(RunShot("--printer Office -o " + dir + "/b --equip --click 110:1026 --click 104:1164 --click 104:3175=2 "
-                    "--open '104:1166>3177=1' --open '104:1166>3177=1>3201'",
+                    "--open '104:1166>3177=1' --open '104:1166>3177=1>3201' --open '104:1166>3175=1>3174:a b'",
                     dir, &output),
             0)
       << output;
   EXPECT_NE(output.find("equipped with Finisher"), std::string::npos) << output;
   EXPECT_EQ(output.find("Stapling needs"), std::string::npos) << output;
-  for (const char* f : {"b-open-104-1166.png", "b-open-104-1166-3177=1.png", "b-open-104-1166-3201.png"}) {
+  for (const char* f : {"b-open-104-1166.png", "b-open-104-1166-3177=1.png", "b-open-104-1166-3201.png",
+                        "b-open-104-1166-3174.png"}) {
     EXPECT_NE(output.find("/" + std::string(f)), std::string::npos) << f << "\n" << output;
     EXPECT_TRUE(IsPng(dir + "/" + f)) << f;
   }
