@@ -19,8 +19,8 @@
 // --keep the printer sheet is left with OK too, so what --click set on it
 // stays for the next run.
 // PATH is a row of actions joined by ">", each CONTROL (a click on that
-// control), CONTROL=ITEM (a choice of that item, from 0, of that list, or
-// of that tab of a tab control) or CONTROL:TEXT (TEXT typed into that
+// control), CONTROL=ITEM (a choice of that item, from 0, of that list, that
+// row of a list view or that tab of a tab control) or CONTROL:TEXT (TEXT typed into that
 // field).
 // Each --open does them on the page made from dialog template PAGE after its
 // picture: a click that opens a popup writes it as
@@ -208,8 +208,11 @@ bool Follow(HWND window, bool popup, const OpenRequest& r, size_t from, const st
   } else {
     WCHAR cls[32] = {};
     GetClassNameW(control, cls, 32);
-    const bool tabs = vx::ToUtf8(std::u16string(cls)) == "SysTabControl32";
-    if (!(tabs ? vx::ui::ClickTab(control, a.item) : vx::ui::Pick(control, a.item))) {
+    const std::string kind = vx::ToUtf8(std::u16string(cls));
+    const bool chosen = kind == "SysTabControl32"  ? vx::ui::ClickTab(control, a.item)
+                        : kind == "SysListView32" ? vx::ui::ClickRow(control, a.item)
+                                                  : vx::ui::Pick(control, a.item);
+    if (!chosen) {
       std::cerr << "sheetshot: " << r.text << ": control " << a.control << " has no item " << a.item << "\n";
       shots.failed = true;
     }
