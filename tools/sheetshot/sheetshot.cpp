@@ -3,19 +3,39 @@
 // writes a picture of every page, so a person can look at the sheets
 // without a screen.
 //
-//   sheetshot --printer NAME -o PREFIX [--combos] [--open PAGE:CONTROL]...
+//   sheetshot --printer NAME -o PREFIX [--combos] [--landscape] [--admin] [--equip] [--keep]
+//             [--click|--open PAGE:PATH]...
 //
 // writes PREFIX-document-N.png and PREFIX-printer-N.png (N from 1, in tab
 // order) and prints one line per picture: the sheet, N, the page's tab text
 // and the file.  With --combos it also opens each owner-drawn list of every
 // page in turn and writes the sheet with that list dropped down as
 // PREFIX-document-N-combo-ID.png (ID the list's control id), one line each.
-// Each --open presses button CONTROL of the page made from dialog template
-// PAGE and writes the popup that opens as PREFIX-open-PAGE-CONTROL.png
-// (line: "open PAGE:CONTROL FILE"); the popup is cancelled.  Both sheets are
-// cancelled afterwards, so the printer's settings stay as they were.
+// With --landscape the document sheet opens in landscape.  With --admin the
+// sheets open for an administrator of the system root (its users are as
+// they were afterwards); --equip, as an administrator, first gives every
+// printer option not installed its last choice on the printer sheet's
+// Configure page and leaves it with OK (the printer keeps them).  With
+// --keep the printer sheet is left with OK too, so what --click set on it
+// stays for the next run.
+// PATH is a row of actions joined by ">", each CONTROL (a click on that
+// control), CONTROL=ITEM (a choice of that item, from 0, of that list, that
+// row of a list view or that tab of a tab control) or CONTROL:TEXT (TEXT typed into that
+// field).
+// Each --open does them on the page made from dialog template PAGE after its
+// picture: a click that opens a popup writes it as
+// PREFIX-open-PAGE-CONTROL[-CONTROL...].png (line: "open PAGE:PATH FILE")
+// and the actions after it are done in that popup; the last action must
+// open one, or be done in one, which is then pictured again as
+// PREFIX-open-...-CONTROL[=ITEM].png; every popup is cancelled.  Each --click does its actions
+// before the page's picture (a popup a click opens is pictured as
+// PREFIX-click-... and left with OK), so that page and the pages after it
+// show what they set.  Every message box shown meanwhile gets a line
+// ("message CAPTION: TEXT = ANSWER"); one a click shows is answered Yes
+// (or OK), as a person who goes on answers it.  Both sheets are cancelled
+// afterwards (but for --keep), so the printer's settings stay as they were.
 //
-//   sheetshot --walk -o PREFIX [--printer NAME]
+//   sheetshot --walk -o PREFIX [--printer NAME | --model MODEL...]
 //
 // walks both sheets as a person clicks through them (see walk.h) and writes
 // the picture of every step it checks as PREFIX-NNNNN.png, with a line per
@@ -23,7 +43,8 @@
 // fails when the walk finds a fault.  Without --printer it walks every
 // sample model, as an ordinary user and as an administrator, each in a
 // system root of its own made from the modules beside it (pictures
-// PREFIX-MODEL-USER-NNNNN.png).
+// PREFIX-MODEL-USER-NNNNN.png); each --model walks only the sample model it
+// names.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -54,9 +75,26 @@
 
 namespace {
 
-// A button to press on a page, named by the page's dialog template.
+// One thing a person does in a window: clicks control `control`, with
+// `item` >= 0 chooses that item of list `control`, or with `typed` types
+// `text` into field `control`.
+struct Action {
+  int control = 0;
+  int item = -1;
+  bool typed = false;
+  std::string text;
+};
+
+// What to do on the page made from dialog template `page`, in order: with
+// `open`, after the page's picture (each popup an action opens is pictured
+// and the next actions are done in it; the last must open one; all are
+// cancelled), else before it (a popup an action opens is pictured and left
+// with OK).
 struct OpenRequest {
-  int page = 0, control = 0;
+  int page = 0;
+  std::vector<Action> path;
+  bool open = true;
+  std::string text;  // as given: "PAGE:ACTION>ACTION..."
   bool done = false;
 };
 
@@ -65,6 +103,7 @@ struct Shots {
   std::string sheet;  // "document" or "printer"
   std::vector<OpenRequest>* opens = nullptr;
   bool combos = false;
+  bool keep = false;  // left with OK
   int written = 0;
   bool failed = false;
 };
@@ -84,32 +123,156 @@ int PageTemplate(HWND page) {
   return static_cast<int>(reinterpret_cast<ULONG_PTR>(psp->pszTemplate));
 }
 
-// Presses each requested button of `page` and pictures the popup it opens.
-void OpenPopups(HWND page, Shots& shots) {
+// The shown control `id` of `window` or of a dialog it holds (the page a
+// tab control shows); null when there is none.
+HWND FindShown(HWND window, int id) {
+  for (HWND c = GetWindow(window, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    if (!IsWindowVisible(c)) continue;
+    if (GetDlgCtrlID(c) == id) return c;
+    WCHAR cls[16] = {};
+    GetClassNameW(c, cls, 16);
+    if (std::u16string(cls) == u"#32770")
+      if (HWND inner = FindShown(c, id)) return inner;
+  }
+  return nullptr;
+}
+
+// Prints the message boxes shown since `seen`, one line each.
+void TellMessageBoxes(size_t& seen) {
+  const auto& boxes = vx::ui::MessageBoxes();
+  for (; seen < boxes.size(); ++seen) {
+    std::string text = vx::ToUtf8(boxes[seen].text);
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    std::replace(text.begin(), text.end(), '\r', ' ');
+    std::cout << "message \"" << vx::ToUtf8(boxes[seen].caption) << "\": " << text << " = " << boxes[seen].answer
+              << "\n";
+  }
+}
+
+// The message boxes an action shows are answered as a person who goes on
+// answers them (Yes, or OK); answers left over are forgotten with the
+// script.
+void GoOnAtMessageBoxes() {
+  for (int i = 0; i < 8; ++i) vx::ui::AnswerMessageBox(IDYES);
+}
+
+// Writes the picture of popup `window` named `name` for request `r`.
+void PicturePopup(HWND window, const OpenRequest& r, const std::string& name, Shots& shots) {
+  const std::string file = shots.prefix + (r.open ? "-open-" : "-click-") + name + ".png";
+  if (Write(vx::ui::PaintWindow(window), file, shots))
+    std::cout << (r.open ? "open " : "click ") << r.text << " " << file << "\n";
+}
+
+// Does actions `from`.. of `r` in `window` (a popup when `popup`); `name`
+// names the pictures of the popups opened so far.  Whether the last action
+// opened a popup, or was done in one (which is then pictured again, named
+// after the actions done in it).
+bool Follow(HWND window, bool popup, const OpenRequest& r, size_t from, const std::string& name, Shots& shots) {
+  if (from >= r.path.size()) return false;
+  const Action& a = r.path[from];
+  const bool end = from + 1 == r.path.size();
+  size_t seen = vx::ui::MessageBoxes().size();
+  HWND control = FindShown(window, a.control);
+  if (!control || !IsWindowEnabled(control)) {
+    std::cerr << "sheetshot: " << r.text << ": no control " << a.control << " to use\n";
+    shots.failed = true;
+    return false;
+  }
+  std::string here = name + "-" + std::to_string(a.control);
+  if (a.item >= 0) here += "=" + std::to_string(a.item);
+  if (a.typed) {
+    GoOnAtMessageBoxes();
+    if (!vx::ui::Type(control, vx::FromUtf8(a.text))) {
+      std::cerr << "sheetshot: " << r.text << ": control " << a.control << " takes no text\n";
+      shots.failed = true;
+    }
+    TellMessageBoxes(seen);
+    vx::ui::ResetScript();
+    if (!end) return Follow(window, popup, r, from + 1, name, shots);
+    if (popup) PicturePopup(window, r, here, shots);
+    return popup;
+  }
+  bool opened = false, last = false;
+  // A popup the action opens (a choice may open one too) is pictured and
+  // the actions after it are done in it.
+  vx::ui::AnswerDialog({vx::ui::Do([&](HWND opened_popup) {
+    opened = true;
+    PicturePopup(opened_popup, r, here, shots);
+    last = end || Follow(opened_popup, true, r, from + 1, here, shots);
+    if (IsWindow(opened_popup) && IsWindowVisible(opened_popup) && !r.open) vx::ui::Press(IDOK)(opened_popup);
+    if (IsWindow(opened_popup) && IsWindowVisible(opened_popup)) vx::ui::Press(IDCANCEL)(opened_popup);
+  })});
+  GoOnAtMessageBoxes();
+  if (a.item < 0) {
+    vx::ui::Click(control);
+  } else {
+    WCHAR cls[32] = {};
+    GetClassNameW(control, cls, 32);
+    const std::string kind = vx::ToUtf8(std::u16string(cls));
+    const bool chosen = kind == "SysTabControl32"  ? vx::ui::ClickTab(control, a.item)
+                        : kind == "SysListView32" ? vx::ui::ClickRow(control, a.item)
+                                                  : vx::ui::Pick(control, a.item);
+    if (!chosen) {
+      std::cerr << "sheetshot: " << r.text << ": control " << a.control << " has no item " << a.item << "\n";
+      shots.failed = true;
+    }
+  }
+  TellMessageBoxes(seen);
+  if (opened) return last;
+  vx::ui::ResetScript();
+  if (!end) return Follow(window, popup, r, from + 1, name, shots);
+  if (popup) PicturePopup(window, r, here, shots);
+  return popup;
+}
+
+// Does the requests of `page` that come before (`open` false) or after its
+// picture.
+void FollowRequests(HWND page, bool open, Shots& shots) {
   if (!shots.opens) return;
   const int id = PageTemplate(page);
   for (OpenRequest& r : *shots.opens) {
-    if (r.done || r.page != id) continue;
+    if (r.done || r.page != id || r.open != open) continue;
     r.done = true;
-    const std::string name = std::to_string(r.page) + ":" + std::to_string(r.control);
-    const std::string file = shots.prefix + "-open-" + std::to_string(r.page) + "-" + std::to_string(r.control) + ".png";
-    bool written = false;
-    vx::ui::AnswerDialog({vx::ui::Do([&](HWND popup) {
-                            HBITMAP picture = vx::ui::PaintWindow(popup);
-                            written = picture && vx::gdi::WritePng(picture, file);
-                          }),
-                          vx::ui::Press(IDCANCEL)});
-    HWND button = GetDlgItem(page, r.control);
-    if (!button || !vx::ui::Click(button) || vx::ui::PendingDialogAnswers() != 0) {
-      std::cerr << "sheetshot: " << name << " opens no popup\n";
-      vx::ui::ResetScript();
+    if (!Follow(page, false, r, 0, std::to_string(r.page), shots) && open) {
+      std::cerr << "sheetshot: " << r.text << " opens no popup\n";
       shots.failed = true;
-    } else if (!written) {
-      std::cerr << "sheetshot: cannot write " << file << ": " << std::strerror(errno) << "\n";
-      shots.failed = true;
-    } else {
-      std::cout << "open " << name << " " << file << "\n";
     }
+    vx::ui::ResetScript();
+  }
+}
+
+// Reads "PAGE:ACTION>ACTION..." (ACTION: CONTROL or CONTROL=ITEM); false
+// when it is not that.
+bool ParseRequest(const std::string& text, bool open, OpenRequest& r) {
+  r = OpenRequest{};
+  r.open = open;
+  r.text = text;
+  const char* p = text.c_str();
+  char* end = nullptr;
+  auto number = [&](int& out, long least = 1) {
+    if (*p < '0' || *p > '9') return false;
+    errno = 0;
+    const long v = std::strtol(p, &end, 10);
+    if (errno || v < least || v > 65535) return false;
+    out = static_cast<int>(v);
+    p = end;
+    return true;
+  };
+  if (!number(r.page) || *p++ != ':') return false;
+  for (;;) {
+    Action a;
+    if (!number(a.control)) return false;
+    if (*p == '=' && (++p, !number(a.item, 0))) return false;
+    if (*p == ':') {
+      const char* stop = std::strchr(++p, '>');
+      if (!stop) stop = p + std::strlen(p);
+      a.typed = true;
+      a.text.assign(p, stop);
+      p = stop;
+    }
+    r.path.push_back(a);
+    if (*p == 0) return true;
+    if (*p++ != '>') return false;
   }
 }
 
@@ -149,16 +312,17 @@ void PictureEveryPage(HWND sheet, Shots& shots) {
       shots.failed = true;
       continue;
     }
+    FollowRequests(reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)), false, shots);
     HBITMAP picture = vx::ui::PaintWindow(sheet);
     const std::string file = shots.prefix + "-" + shots.sheet + "-" + std::to_string(i + 1) + ".png";
     if (!Write(picture, file, shots)) continue;
     std::cout << shots.sheet << " " << i + 1 << " " << vx::sheetwalk::TabText(tab, i) << " " << file << "\n";
     ++shots.written;
-    OpenPopups(reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)), shots);
+    FollowRequests(reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)), true, shots);
     if (shots.combos)
       PictureOpenLists(sheet, reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)), i + 1, shots);
   }
-  vx::ui::Press(IDCANCEL)(sheet);
+  vx::ui::Press(shots.keep ? IDOK : IDCANCEL)(sheet);
 }
 
 // Walks printer `name`; 0 when the walk found no fault.
@@ -282,11 +446,14 @@ int RunSelf(const std::string& self, const std::vector<std::string>& args) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 
+constexpr const char* kSampleModels[] = {"VX-C3020", "VX-C4030", "VX-C5040"};
+
 // Walks every sample model as both users, each in a fresh system root with
-// a printer "Office" of the model, by running this program on it.  The
+// a printer "Office" of the model, by running this program on it (with
+// `only`, just the models it names).  The
 // roots are made in TMPDIR (else /tmp) and removed afterwards, also when
 // the walk is stopped by SIGINT, SIGTERM or SIGHUP, or killed.
-int WalkSampleModels(const std::string& prefix) {
+int WalkSampleModels(const std::string& prefix, const std::vector<std::string>& only) {
   StartSweeper();
   std::error_code ec;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -303,8 +470,9 @@ int WalkSampleModels(const std::string& prefix) {
   sigaction(SIGTERM, &sa, nullptr);
   sigaction(SIGHUP, &sa, nullptr);
   int rc = 0;
-  for (const char* model : {"VX-C3020", "VX-C4030", "VX-C5040"}) {
+  for (const char* model : kSampleModels) {
     if (g_signal) break;
+    if (!only.empty() && std::find(only.begin(), only.end(), model) == only.end()) continue;
     std::string root = temp + "/sheetshot-XXXXXX";
     if (!mkdtemp(root.data())) {
       std::cerr << "sheetshot: cannot make a system root in " << temp << ": " << std::strerror(errno) << "\n";
@@ -353,8 +521,9 @@ int WalkSampleModels(const std::string& prefix) {
 }  // namespace
 
 constexpr char kUsage[] =
-    "usage: sheetshot --printer NAME -o PREFIX [--combos] [--open PAGE:CONTROL]...\n"
-    "       sheetshot --walk -o PREFIX [--printer NAME]\n";
+    "usage: sheetshot --printer NAME -o PREFIX [--combos] [--landscape] [--admin] [--equip] [--keep]\n"
+    "                 [--click|--open PAGE:CONTROL[=ITEM|:TEXT][>CONTROL[=ITEM|:TEXT]]...]...\n"
+    "       sheetshot --walk -o PREFIX [--printer NAME | --model MODEL...]\n";
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
@@ -363,20 +532,30 @@ int main(int argc, char** argv) {
   }
   std::string printerName, prefix;
   std::vector<OpenRequest> opens;
-  bool combos = false, walk = false;
+  std::vector<std::string> models;
+  bool combos = false, walk = false, landscape = false, equip = false, admin = false, keep = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--combos") {
       combos = true;
+    } else if (a == "--landscape") {
+      landscape = true;
+    } else if (a == "--equip") {
+      equip = admin = true;
+    } else if (a == "--admin") {
+      admin = true;
+    } else if (a == "--keep") {
+      keep = true;
     } else if (a == "--walk") {
       walk = true;
     } else if ((a == "--printer" || a == "-o") && i + 1 < argc) {
       (a == "-o" ? prefix : printerName) = argv[++i];
-    } else if (a == "--open" && i + 1 < argc) {
+    } else if (a == "--model" && i + 1 < argc) {
+      models.push_back(argv[++i]);
+    } else if ((a == "--open" || a == "--click") && i + 1 < argc) {
       OpenRequest r;
-      char tail = 0;
-      if (std::sscanf(argv[++i], "%d:%d%c", &r.page, &r.control, &tail) != 2 || r.page <= 0 || r.control <= 0) {
-        std::cerr << "sheetshot: --open takes PAGE:CONTROL, two dialog ids\n";
+      if (!ParseRequest(argv[++i], a == "--open", r)) {
+        std::cerr << "sheetshot: " << a << " takes PAGE:CONTROL, dialog ids, and further >CONTROL or >CONTROL=ITEM\n";
         return 2;
       }
       opens.push_back(r);
@@ -385,37 +564,70 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (walk && !prefix.empty() && !combos && opens.empty())
-    return printerName.empty() ? WalkSampleModels(prefix) : Walk(printerName, prefix);
+  for (const std::string& m : models)
+    if (std::find(std::begin(kSampleModels), std::end(kSampleModels), m) == std::end(kSampleModels)) {
+      std::cerr << "sheetshot: " << m << " is no sample model\n";
+      return 2;
+    }
+  if (walk && !prefix.empty() && !combos && opens.empty() && !landscape && !admin && !keep &&
+      (models.empty() || printerName.empty()))
+    return printerName.empty() ? WalkSampleModels(prefix, models) : Walk(printerName, prefix);
   if (printerName.empty() || prefix.empty() || walk) {
     std::cerr << kUsage;
     return 2;
   }
   std::u16string name = vx::FromUtf8(printerName);
+  // An administrator opens the printer as the printer folder does for one:
+  // with all rights.  The system root's users are as they were afterwards.
+  const std::string admins = vx::SysSetting("spooler.admins", ""), users = vx::SysSetting("user.admin", "");
+  if (admin) {
+    vx::SetSysSetting("spooler.admins", "*");
+    vx::SetSysSetting("user.admin", "enabled");
+  }
+  struct Restore {
+    bool on;
+    const std::string &admins, &users;
+    ~Restore() {
+      if (!on) return;
+      vx::SetSysSetting("spooler.admins", admins);
+      vx::SetSysSetting("user.admin", users);
+    }
+  } restore{admin, admins, users};
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
   HANDLE printer = nullptr;
-  if (!OpenPrinterW(name.data(), &printer, nullptr)) {
+  if (!OpenPrinterW(name.data(), &printer, admin ? &all : nullptr)) {
     std::cerr << "sheetshot: no printer " << printerName << " (error " << GetLastError() << ")\n";
     return 1;
   }
   int rc = 0;
+  if (equip) std::cout << "equipped with " << vx::sheetwalk::InstallOptions(printer) << "\n";
   // The document sheet, as an application's print dialog opens it.
   const LONG size = DocumentPropertiesW(nullptr, printer, name.data(), nullptr, nullptr, 0);
   if (size <= 0) {
     std::cerr << "sheetshot: the printer's driver answers no DEVMODE size (error " << GetLastError() << ")\n";
     rc = 1;
   } else {
-    std::vector<BYTE> out(static_cast<size_t>(size));
+    std::vector<BYTE> out(static_cast<size_t>(size)), in(static_cast<size_t>(size));
+    auto* dm = reinterpret_cast<DEVMODEW*>(in.data());
+    const bool turned = landscape && DocumentPropertiesW(nullptr, printer, name.data(), dm, nullptr, DM_OUT_BUFFER) == IDOK;
+    if (turned) {
+      dm->dmOrientation = DMORIENT_LANDSCAPE;
+      dm->dmFields |= DM_ORIENTATION;
+    } else if (landscape) {
+      std::cerr << "sheetshot: the printer's driver answers no DEVMODE to turn (error " << GetLastError() << ")\n";
+      rc = 1;
+    }
     Shots doc{prefix, "document", &opens, combos};
     vx::ui::AnswerDialog({vx::ui::Do([&](HWND sheet) { PictureEveryPage(sheet, doc); })});
-    const LONG r = DocumentPropertiesW(nullptr, printer, name.data(), reinterpret_cast<DEVMODEW*>(out.data()), nullptr,
-                                       DM_IN_PROMPT | DM_OUT_BUFFER);
+    const LONG r = DocumentPropertiesW(nullptr, printer, name.data(), reinterpret_cast<DEVMODEW*>(out.data()),
+                                       turned ? dm : nullptr, DM_IN_PROMPT | DM_OUT_BUFFER | (turned ? DM_IN_BUFFER : 0));
     if (r < 0 || doc.written == 0 || doc.failed) {
       std::cerr << "sheetshot: the document sheet did not open whole (error " << GetLastError() << ")\n";
       rc = 1;
     }
   }
   // The printer sheet, as the printer folder opens it.
-  Shots prn{prefix, "printer", &opens, combos};
+  Shots prn{prefix, "printer", &opens, combos, keep};
   vx::ui::AnswerDialog({vx::ui::Do([&](HWND sheet) { PictureEveryPage(sheet, prn); })});
   PrinterProperties(nullptr, printer);
   if (prn.written == 0 || prn.failed) {
@@ -424,7 +636,7 @@ int main(int argc, char** argv) {
   }
   for (const OpenRequest& r : opens)
     if (!r.done) {
-      std::cerr << "sheetshot: no page of template " << r.page << "\n";
+      std::cerr << "sheetshot: no page of template " << r.page << " for " << r.text << "\n";
       rc = 1;
     }
   vx::ui::ResetScript();

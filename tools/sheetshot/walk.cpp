@@ -1878,12 +1878,6 @@ bool StoreSampleUserData(const std::u16string& printer) {
   return ok;
 }
 
-namespace {
-
-// Sets every option of the printer sheet's Configure page that is not
-// installed to its last choice and leaves the sheet with OK, as an
-// administrator equips the printer; names the options set ("" for none:
-// an ordinary user cannot change them).
 std::string InstallOptions(HANDLE printer) {
   constexpr int kConfigure = 156, kOptionList = 1078, kChoices = 1081;
   static const std::u16string kNotInstalled = u"\tNot Installed";
@@ -1916,8 +1910,6 @@ std::string InstallOptions(HANDLE printer) {
   vx::ui::ResetScript();
   return set;
 }
-
-}  // namespace
 
 const std::vector<GivenButton>& GivenButtons() {
   // Quality's Setting... opens the ICM Setting or Color Setting dialog of

@@ -90,6 +90,12 @@ std::vector<std::string> UnpressedButtons(const std::vector<Findings>& walks,
 // when they cannot be stored.
 bool StoreSampleUserData(const std::u16string& printer);
 
+// Sets every option of the printer sheet's Configure page that is not
+// installed to its last choice and leaves the sheet with OK, as an
+// administrator equips the printer; names the options set ("" for none:
+// an ordinary user cannot change them).
+std::string InstallOptions(HANDLE printer);
+
 // Walks both sheets of printer `printer` as the current user.
 Findings WalkPrinter(const std::u16string& printer, const Options& options = {});
 

@@ -89,6 +89,47 @@ TEST(SheetShot, PicturesTheOpenListsOfEveryPage) {
   EXPECT_TRUE(IsPng(dir + "/shot-document-3-combo-1046.png"));
 }
 
+// --click sets up a page before its picture, as a person does, and says
+// what each message box told; --open follows a path into the popups a popup
+// opens, choosing a tab on the way.  Stapling needs the finisher, which
+// --equip installs as an administrator; the printer keeps it.
+TEST(SheetShot, SetsUpPagesAndFollowsPathsIntoPopups) {
+  vx::test::SamplePrinters env(u"VX-C3020");
+  ASSERT_TRUE(env.installed());
+  ASSERT_NE(env.Add(u"Office"), nullptr);
+  const std::string dir = env.root().path();
+  std::string output;
+  ASSERT_EQ(RunShot("--printer Office -o " + dir + "/a --click 110:1026", dir, &output), 0) << output;
+  EXPECT_NE(output.find("message \"VX-C Series\": This setting cannot be used: Stapling needs the staple finisher. = "),
+            std::string::npos)
+      << output;
+  // Copy protect on, its mode "Copy Protect"; the Copy Security dialog's
+  // Detail tab, and the pattern colour dialog it opens; its password typed
+  // in the mode that takes one.
+  ASSERT_EQ(RunShot("--printer Office -o " + dir + "/b --equip --click 110:1026 --click 104:1164 --click 104:3175=2 "
+                    "--open '104:1166>3177=1' --open '104:1166>3177=1>3201' --open '104:1166>3175=1>3174:a b'",
+                    dir, &output),
+            0)
+      << output;
+  EXPECT_NE(output.find("equipped with Finisher"), std::string::npos) << output;
+  EXPECT_EQ(output.find("Stapling needs"), std::string::npos) << output;
+  for (const char* f : {"b-open-104-1166.png", "b-open-104-1166-3177=1.png", "b-open-104-1166-3201.png",
+                        "b-open-104-1166-3174.png"}) {
+    EXPECT_NE(output.find("/" + std::string(f)), std::string::npos) << f << "\n" << output;
+    EXPECT_TRUE(IsPng(dir + "/" + f)) << f;
+  }
+  // A path that ends on the page without a popup, or names a control the
+  // popup lacks, is an error; so is a model that is not a sample's.
+  EXPECT_EQ(RunShot("--printer Office -o " + dir + "/c --open 104:1164", dir, &output), 1);
+  EXPECT_NE(output.find("104:1164 opens no popup"), std::string::npos) << output;
+  EXPECT_EQ(RunShot("--printer Office -o " + dir + "/c --click 104:1164 --open '104:1166>4242'", dir, &output), 1);
+  EXPECT_NE(output.find("104:1166>4242: no control 4242 to use"), std::string::npos) << output;
+  for (const char* bad : {"104:1166>", "104:1166=x", "104:0", "104:1166=-1"})
+    EXPECT_EQ(RunShot("--printer Office -o " + dir + "/c --open '" + std::string(bad) + "'", dir, &output), 2) << bad;
+  EXPECT_EQ(RunShot("--walk --model VX-C9999 -o " + dir + "/c", dir, &output), 2);
+  EXPECT_NE(output.find("VX-C9999 is no sample model"), std::string::npos) << output;
+}
+
 TEST(SheetShot, NamesAMissingPrinter) {
   vx::test::TempSysRoot root;
   std::string output;
