@@ -16,19 +16,9 @@
 #include <vector>
 
 #include "qmdc/qmdc.h"
+#include "sample_source.h"
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string Field(const qmdc::Record& r, const char* name) {
-  for (const qmdc::Field& f : r.fields)
-    if (f.spec.name == name) return f.value.text;
-  return {};
-}
 
 struct Item {
   std::string entry, name, text;

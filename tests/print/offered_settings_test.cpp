@@ -857,12 +857,12 @@ std::vector<Row> RowsOf(TablePrinter& printer, std::u16string& label, std::map<i
     if (names.insert(name).second) rows.push_back({std::move(chain), name});
   };
   for (const Act& a : acts) add({a});
-  // What a setting turns on, with it: a list's item, a check box or a radio
-  // button made first, then each value of the controls and popups it makes
-  // reachable.
+  // What a setting turns on, with it: a list's item or row (the colour
+  // setting "Custom" unlocks its dialog), a check box or a radio button made
+  // first, then each value of the controls and popups it makes reachable.
   const std::vector<Act> offered = acts;
   for (const Act& a : offered) {
-    if (a.kind != Act::kToggle && a.kind != Act::kRadio && a.kind != Act::kItem) continue;
+    if (a.kind != Act::kToggle && a.kind != Act::kRadio && a.kind != Act::kItem && a.kind != Act::kRow) continue;
     std::vector<Act> after;
     printer.Sheet(
         [&](HWND page) {
