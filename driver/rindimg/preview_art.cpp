@@ -9,6 +9,7 @@
 #include <map>
 
 #include "art_canvas.h"
+#include "records/nup_pages.h"
 
 namespace art {
 
@@ -679,7 +680,9 @@ std::map<int, Entry>& Catalogue() {
 
 // The content table's picture at an id: colour or gray, N-up, row, column.
 bool ContentOf(int id, int* n, int* row, int* col, bool* colour) {
-  static const int kPages[6] = {1, 2, 4, 6, 9, 16};
+  // One page, then the N-up codes' pages per sheet.
+  static const int kPages[6] = {1, Nup_PagesPerSheet(1), Nup_PagesPerSheet(2), Nup_PagesPerSheet(3),
+                                Nup_PagesPerSheet(4), Nup_PagesPerSheet(5)};
   for (int c = 0; c < 2; ++c)
     for (int k = 0; k < 6; ++k)
       for (int r = 0; r < 8; ++r)

@@ -17,19 +17,9 @@
 #include <vector>
 
 #include "qmdc/qmdc.h"
+#include "sample_source.h"
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string Field(const qmdc::Record& r, const char* name) {
-  for (const qmdc::Field& f : r.fields)
-    if (f.spec.name == name) return f.value.text;
-  return {};
-}
 
 // Each sample model's feature switches (key -> value).
 std::map<std::string, std::map<std::string, std::string>> Switches() {
@@ -228,23 +218,13 @@ const Optional kUnusedParameters[] = {
     {"CustomPaperHeightM", "the custom size goes as CustomPaperWidth and CustomPaperHeight in CustomPaperUnit"},
     {"CustomPaperWidthI", "the custom size goes as CustomPaperWidth and CustomPaperHeight in CustomPaperUnit"},
     {"CustomPaperHeightI", "the custom size goes as CustomPaperWidth and CustomPaperHeight in CustomPaperUnit"},
-    {"FCTrayMediaType",
-     "names the cover tray's paper by the media type's second keyword, which the series leaves to the bases of "
-     "the device's custom media; the cover's paper type is not carried yet"},
-    {"BCTrayMediaType",
-     "names the cover tray's paper by the media type's second keyword, which the series leaves to the bases of "
-     "the device's custom media; the cover's paper type is not carried yet"},
     {"PBDuplex", "no sample model offers perfect binding yet; its cover duplex goes with it"},
     {"PBTrim", "no sample model offers perfect binding yet; its cover trim goes with it"},
-    {"TISInfo", "no sample model offers perfect binding yet; its tab image shift goes with it"},
     {"HolePunch", "the punch goes through the \"HolePunch\" entry's records, one a hole count"},
     {"Binding", "the binding edge goes through the \"BindingEdge\" entry's records"},
     {"Duplex", "two-sided printing goes through the \"Duplex\" entry's records"},
     {"PPSParam", "the per-page entries go in the extended form, PPSParam2"},
     {"PPSInsertPage", "has no value: the per-page writers hold no such entry"},
-    {"PPSInsertPages",
-     "not carried yet: a count of one has no value and fails its command, and \"PerPageSet\", the only "
-     "per-page record the writer emits, would then drop every one-sheet entry"},
     {"ImgShiftMFP_FrontI", "the image-shift dialog shows no interval or offset; it only resets them"},
     {"ImgShiftMFP_FrontO", "the image-shift dialog shows no interval or offset; it only resets them"},
     {"ImgShiftMFP_BackI", "the image-shift dialog shows no interval or offset; it only resets them"},

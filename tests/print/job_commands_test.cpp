@@ -174,13 +174,22 @@ const Case kCases[] = {
     {"front and back covers with their trays' paper", u"VX-C5040",
      {{"OEMDEV", "bFrontCover", "1"}, {"OEMDEV", "nFrontCoverMode", "5"}, {"OEMDEV", "nFrontCoverTray", "258"},
       {"OEMDEV", "bBackCover", "1"}, {"OEMDEV", "nBackCoverMode", "4"}, {"OEMDEV", "nBackCoverTray", "259"},
-      {"OEMDEV", "PTInfoEach[1].nValue", "258"}, {"OEMDEV", "PTInfoEach[1].nPaperWeight", "258"},
+      {"OEMDEV", "PTInfoEach[1].nValue", "258"}, {"OEMDEV", "PTInfoEach[1].nPaperType2", "258"},
+      {"OEMDEV", "PTInfoEach[1].nPaperWeight", "258"}, {"OEMDEV", "PTInfoEach[2].nPaperType2", "260"},
       {"OEMDEV", "PTInfoEach[1].nPaperColor", "2"}, {"OEMDEV", "PTInfoEach[1].nPaperPrePunched", "1"},
       {"OEMDEV", "PTInfoEach[2].nValue", "259"}, {"OEMDEV", "PTInfoEach[2].nPaperWeight", "257"},
       {"OEMDEV", "PTInfoEach[2].nPaperColor", "1"}, {"OEMDEV", "PTInfoEach[2].nPaperPrePunched", "0"}},
-     {"FRONTCOVER=PRINT", "FRONTCOVERTRAY=\"Tray 2\"", "FRONTCOVERMEDIAWEIGHT=\"HEAVY\"",
+     {"FRONTCOVER=PRINT", "FRONTCOVERTRAY=\"Tray 2\"", "FRONTCOVERMEDIATYPE=\"Thick1\"",
+      "BACKCOVERMEDIATYPE=\"OHP\"", "FRONTCOVERMEDIAWEIGHT=\"HEAVY\"",
       "FRONTCOVERMEDIACOLOR=\"YELLOW\"", "FRONTCOVERPREPUNCHED=ON", "BACKCOVER=BLANK", "BACKCOVERTRAY=\"Tray 3\"",
       "BACKCOVERMEDIAWEIGHT=\"NORMAL\"", "BACKCOVERMEDIACOLOR=\"WHITE\"", "BACKCOVERPREPUNCHED=OFF"}},
+    {"screens per object", u"VX-C4030",
+     {{"OEMDEV", "ColorAdjustMFP.nMatchSettings", "1"}, {"OEMDEV", "ColorAdjustMFP.EachText.Others.nScreen", "1"},
+      {"OEMDEV", "ColorAdjustMFP.EachPhoto.Others.nScreen", "2"}, {"OEMDEV", "ColorAdjustMFP.EachEtcType2.Others.nScreen", "3"},
+      {"OEMDEV", "ColorAdjustMFP.EachText.Others.nScreen2", "1"}},
+     {"SCREEN1=GRAD", "SCREEN2=RESO", "SCREEN3=HIRES"}},
+    {"tab image shift width", u"VX-C4030", {{"OEMDEV", "bTABImageShift", "1"}, {"OEMDEV", "nTABWidth_mm", "35"}},
+     {"TABIMAGESHIFT=ON", "TABIMAGESHIFTWIDTH=35"}},
 };
 
 TEST(JobCommands, ImportedValuesPrintAsTheirOwnCommands) {
@@ -191,6 +200,11 @@ TEST(JobCommands, ImportedValuesPrintAsTheirOwnCommands) {
     const std::vector<std::string> header = p->Print(c.edits);
     for (const std::string& want : c.lines)
       EXPECT_NE(std::find(header.begin(), header.end(), want), header.end()) << want << " not in" << Joined(header);
+    // A printer takes the last of two values of one variable: each is set once.
+    std::map<std::string, int> times;
+    for (const std::string& line : header)
+      if (line.compare(0, 7, "COMMENT") != 0) ++times[line.substr(0, line.find('='))];
+    for (const auto& [variable, n] : times) EXPECT_EQ(n, 1) << variable << " set " << n << " times in" << Joined(header);
   }
 }
 

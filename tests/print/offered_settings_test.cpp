@@ -457,10 +457,8 @@ const NotInJob kNotInJob[] = {
 };
 
 // Values whose command the model's tables do not give yet: each waits for
-// its command entry, named.  Shown, they do not fail the table.
-const NotInJob kWaiting[] = {
-    {"", "button 2307 > control 2326 spun", "the tab shift width: the TISInfo parameter in command TABImageShift_ON"},
-};
+// its command entry, named.  Shown, they do not fail the table.  None now.
+const std::span<const NotInJob> kWaiting;
 
 // Values that do not reach the job and should: faults not mended yet, each
 // said; they are shown and do not fail the table.
@@ -487,7 +485,7 @@ const NotInJob* Unprinted(const std::string& tab, const std::string& row) {
 }
 
 const NotInJob* Listed(const std::string& tab, const std::string& row) {
-  for (const std::span<const NotInJob> list : {std::span<const NotInJob>(kNotInJob), std::span<const NotInJob>(kWaiting)})
+  for (const std::span<const NotInJob> list : {std::span<const NotInJob>(kNotInJob), kWaiting})
     for (const NotInJob& n : list)
       if (n.row[0] && (!n.tab[0] || tab == n.tab) && row.find(n.row) != std::string::npos) return &n;
   // An open fault names the whole row, followed by ": ".
@@ -859,12 +857,12 @@ std::vector<Row> RowsOf(TablePrinter& printer, std::u16string& label, std::map<i
     if (names.insert(name).second) rows.push_back({std::move(chain), name});
   };
   for (const Act& a : acts) add({a});
-  // What a setting turns on, with it: a list's item, a check box or a radio
-  // button made first, then each value of the controls and popups it makes
-  // reachable.
+  // What a setting turns on, with it: a list's item or row (the colour
+  // setting "Custom" unlocks its dialog), a check box or a radio button made
+  // first, then each value of the controls and popups it makes reachable.
   const std::vector<Act> offered = acts;
   for (const Act& a : offered) {
-    if (a.kind != Act::kToggle && a.kind != Act::kRadio && a.kind != Act::kItem) continue;
+    if (a.kind != Act::kToggle && a.kind != Act::kRadio && a.kind != Act::kItem && a.kind != Act::kRow) continue;
     std::vector<Act> after;
     printer.Sheet(
         [&](HWND page) {
@@ -995,10 +993,16 @@ TEST_P(OfferedSettings, ReachTheJob) {
     std::string wrong = job ? judge(row.acts.back(), baseJob, *job) : why;
     if (job) {
       rowJobs[row.name] = job;
-      // A command that names a tray, a bin or a medium names one.
-      for (const std::string& line : job->lines)
+      // A command that names a tray, a bin or a medium names one, and no
+      // variable is set twice (a printer takes the last).
+      std::set<std::string> set;
+      for (const std::string& line : job->lines) {
         if (line.size() > 3 && line.compare(line.size() - 3, 3, "=\"\"") == 0 && line.find("PASSWORD") == std::string::npos)
           faults += "\n  " + row.name + ": the job names nothing in " + line;
+        if (const size_t at = line.find("@PJL SET "); at != std::string::npos &&
+                                                      !set.insert(line.substr(at, line.find('=', at) - at)).second)
+          faults += "\n  " + row.name + ": the job sets twice " + line.substr(at + 9, 80);
+      }
       if (wrong == "the job is the defaults' job" && settings == base) wrong = "OK stores nothing of it";
     }
     // The numbers of one field, each printed as itself: no two give one job.
@@ -1026,9 +1030,10 @@ TEST_P(OfferedSettings, ReachTheJob) {
     }
     if (const NotInJob* n = Listed(tab, row.name)) {
       ++listed;
-      std::cout << tab << ": " << (n >= std::begin(kWaiting) && n < std::end(kWaiting) ? "waiting: "
-                                     : n >= std::begin(kOpen) && n < std::end(kOpen) ? "open fault: "
-                                                                                    : "not in the job: ")
+      const auto in = [n](std::span<const NotInJob> list) {
+        return std::any_of(list.begin(), list.end(), [n](const NotInJob& e) { return &e == n; });
+      };
+      std::cout << tab << ": " << (in(kWaiting) ? "waiting: " : in(kOpen) ? "open fault: " : "not in the job: ")
                 << row.name << " (" << n->why << ")\n";
       continue;
     }

@@ -298,7 +298,8 @@ TEST(PerPagePrint, TransparenciesAndCustomMediaAreNamedInTheJob) {
 
 // A list edited in the Per Page Setting dialog of the document sheet and
 // applied with the sheet reaches the job: the header read back from the
-// printed file carries one command per entry, with its print type.
+// printed file carries one command per entry, with its print type, and the
+// count of an entry that inserts more than one sheet.
 TEST(PerPagePrint, ListEditedInTheSheetReachesTheJob) {
   using S = vx::test::DocSheetSession;
   vx::ui::ResetScript();
@@ -307,7 +308,9 @@ TEST(PerPagePrint, ListEditedInTheSheetReachesTheJob) {
   const std::string out = (dir / "edited.prn").string();
   S session(u"VX-C4030", nullptr, vx::WindowsPath(out));
   ASSERT_TRUE(session.ready());
-  enum : int { kUse = 1159, kList = 1222, kEdit = 1215, kAdd = 1102, kPage = 1614, kKinds = 1609, kValue = 1610 };
+  enum : int {
+    kUse = 1159, kList = 1222, kEdit = 1215, kAdd = 1102, kPage = 1614, kKinds = 1609, kValue = 1610, kInsert = 2300
+  };
   // Picks the value `value` of setting kind line `line`.
   auto choose = [](HWND d, int line, int32_t value) {
     vx::ui::Pick(GetDlgItem(d, kKinds), line);
@@ -325,14 +328,22 @@ TEST(PerPagePrint, ListEditedInTheSheetReachesTheJob) {
       ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kUse)));
     }
     ASSERT_TRUE(vx::ui::Pick(GetDlgItem(page, kList), 1));
-    // Pages 2-3 two-sided, then page 5 one-sided.
+    // Pages 2-3 two-sided, then page 5 one-sided, each one sheet, then three
+    // blank sheets at page 4.
     vx::ui::AnswerDialog({vx::ui::Do([&](HWND d) {
                             vx::ui::Click(GetDlgItem(d, kAdd));
                             vx::ui::Type(GetDlgItem(d, kPage), u"2-3");
                             EXPECT_TRUE(choose(d, 0, 2));
+                            vx::ui::Type(GetDlgItem(d, kInsert), u"1");
                             vx::ui::Click(GetDlgItem(d, kAdd));
                             vx::ui::Type(GetDlgItem(d, kPage), u"5");
                             EXPECT_TRUE(choose(d, 0, 1));
+                            vx::ui::Type(GetDlgItem(d, kInsert), u"1");
+                            vx::ui::Click(GetDlgItem(d, kAdd));
+                            vx::ui::Type(GetDlgItem(d, kPage), u"4");
+                            EXPECT_TRUE(choose(d, 0, 0));
+                            EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, kInsert)));
+                            vx::ui::Type(GetDlgItem(d, kInsert), u"3");
                             rows = int(SendDlgItemMessageW(d, 1539, LVM_GETITEMCOUNT, 0, 0));
                           }),
                           vx::ui::Press(IDOK)});
@@ -340,7 +351,7 @@ TEST(PerPagePrint, ListEditedInTheSheetReachesTheJob) {
     vx::ui::Press(IDOK)(sheet);
   });
   EXPECT_EQ(vx::ui::PendingDialogAnswers(), 0u);
-  EXPECT_EQ(rows, 4);  // start row, two entries, end row
+  EXPECT_EQ(rows, 5);  // start row, three entries, end row
   ASSERT_EQ(settings->oemDev.CoverMFP.bUsePerPageSet, 1);
   ASSERT_EQ(settings->oemDev.CoverMFP.nPerPageList, 2);
 
@@ -353,14 +364,19 @@ TEST(PerPagePrint, ListEditedInTheSheetReachesTheJob) {
   ASSERT_FALSE(job.empty());
 
   struct Lines : pxl::JobVisitor {
-    std::vector<std::string> perPage;
+    std::vector<std::string> perPage, inserts;
     void Line(size_t, std::string_view line) override {
       if (line.find("PERPAGESET") != std::string_view::npos) perPage.emplace_back(line);
+      if (line.find("PERPAGEINSERTPAGES") != std::string_view::npos) inserts.emplace_back(line);
     }
   } lines;
   pxl::Error err;
   ASSERT_TRUE(pxl::ScanJob(job, lines, err)) << err.reason;
-  ASSERT_EQ(lines.perPage.size(), 2u);
+  ASSERT_EQ(lines.perPage.size(), 3u);
+  // Only the entry of three sheets says its count; one sheet goes unsaid.
+  ASSERT_EQ(lines.inserts.size(), 1u);
+  EXPECT_EQ(lines.inserts[0].rfind("@PJL SET PERPAGEINSERTPAGES3=3", 0), 0u) << lines.inserts[0];
+  EXPECT_EQ(lines.perPage[2].rfind("@PJL SET PERPAGESET3=\"BLANK,", 0), 0u) << lines.perPage[2];
   EXPECT_EQ(lines.perPage[0].rfind("@PJL SET PERPAGESET1=\"PRINT,LEFT,ON,", 0), 0u) << lines.perPage[0];
   EXPECT_EQ(lines.perPage[1].rfind("@PJL SET PERPAGESET2=\"PRINT,LEFT,OFF,", 0), 0u) << lines.perPage[1];
   // The pages the entries name, as output pages, end each command.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "records/devmode.h"
+#include "records/nup_pages.h"
 #include "sample_driver.h"
 
 namespace vx::tools {
@@ -20,8 +21,7 @@ JobSides SidesOfJob(const OEMDEV& s, int printed) {
     sides.most = pages * n * n;
     sides.layout = "a " + std::to_string(n) + " x " + std::to_string(n) + " poster";
   } else if (nup >= 1 && nup <= 5) {
-    static constexpr int kPerSide[] = {2, 4, 6, 9, 16};
-    const int per = kPerSide[nup - 1];
+    const int per = Nup_PagesPerSheet(nup);
     sides.most = (pages + per - 1) / per;
     sides.layout = std::to_string(per) + "-up";
   } else {

@@ -71,9 +71,13 @@ void H_Screen(PDEV* p, const OEMDEV* o, uint32_t i, int) {
   Emit(p, i, "OT_Screen" + ScreenWord(c.EachEtcType2.Others.nScreen) + "3");
 }
 
+// The text group's second screen stands for the photograph and graphics
+// screens only where the screen handler leaves them out (the dialog of type
+// 3, the only one that offers it); elsewhere it would set them a second time.
 void H_Screen2(PDEV* p, const OEMDEV* o, uint32_t i, int) {
   const OemColorAdjustMFP& c = o->ColorAdjustMFP;
-  if (c.nMatchSettings != 1) return;
+  const CmnDevCap* cap = ModelCap();
+  if (c.nMatchSettings != 1 || !cap || cap->nCapDlg_ColorAdjustType != 3) return;
   Emit(p, i, "OT_Screen" + ScreenWord(c.EachText.Others.nScreen2) + "2");
   Emit(p, i, "OT_Screen" + ScreenWord(c.EachText.Others.nScreen2) + "3");
 }

@@ -146,7 +146,9 @@ int ApplyCustomMediaFallback(OEMDEV* o, const DevOption* d) {
 }
 
 // The per-page list embedded in the header: one "PerPageSet" command of
-// entry `entryIndex` for each entry of the installed list.
+// entry `entryIndex` for each entry of the installed list, followed by its
+// "PerPageInsertPages" command, which only an entry inserting more than
+// one sheet fills (for one sheet it fails and is left out).
 void EmbeddedPerPageSet(PDEV* pdev, uint32_t entryIndex) {
   const OEMDEV* o = JobOem(pdev);
   if (!o->CoverMFP.bUsePerPageSet || !pdev->perPageList) return;
@@ -170,6 +172,7 @@ void EmbeddedPerPageSet(PDEV* pdev, uint32_t entryIndex) {
     for (uint32_t i = 0; i < n; ++i) {
       pdev->nPpsCurrentEntry = static_cast<uint16_t>(i);
       JobCmd_EmitRecord(pdev, entryIndex, "PerPageSet");
+      JobCmd_EmitRecord(pdev, entryIndex, "PerPageInsertPages");
     }
     pdev->pPpsCurrentList = before;
     pdev->ppPpsRangeText = nullptr;

@@ -16,6 +16,7 @@
 #include "context/model_context.h"
 #include "devcap/devcap.h"
 #include "devmode_rules/paper_rules.h"
+#include "records/nup_pages.h"
 
 namespace vx::render {
 
@@ -77,14 +78,8 @@ int32_t Job_GetCellOrder(int32_t type, int32_t layout, int32_t sheet, uint8_t or
                                          {3, 7, 11, 15, 2, 6, 10, 14, 1, 5, 9, 13, 0, 4, 8, 12}};
   std::memset(order, 0, 16);
   int32_t pages = 0;
-  switch (type) {
-    case 1: case kBookletLayout: pages = 2; break;
-    case 2: pages = 4; break;
-    case 3: pages = 6; break;
-    case 4: pages = 9; break;
-    case 5: pages = 16; break;
-    default: return 0;
-  }
+  if (type == kBookletLayout) pages = 2;
+  else if (!(pages = Nup_PagesPerSheet(type))) return 0;
   for (int32_t i = 0; i < pages; ++i) order[i] = static_cast<uint8_t>(i);
   const int32_t v = layout >= 5 && layout <= 7 ? layout - 5 : -1;
   if (pages == 2) {

@@ -292,10 +292,21 @@ TEST_F(JobHeader, ColourAdjustment) {
                 "@PJL SET BALANCEBLACKTEXT=0\r\n@PJL SET BALANCEBLACKPHOTO=0\r\n@PJL SET BALANCEBLACKGRAPH=0\r\n"
                 "@PJL SET COLORMATCH1=VIVID\r\n@PJL SET COLORMATCH2=PHOTO\r\n@PJL SET COLORMATCH3=AUTO\r\n"
                 "@PJL SET PUREBLACK1=AUTO\r\n@PJL SET PUREBLACK2=ON\r\n@PJL SET PUREBLACK3=AUTO\r\n"
+                // The text group's second screen is no second value of the
+                // photograph and graphics screens here (no dialog of type 3).
                 "@PJL SET SCREEN1=HIRES\r\n@PJL SET SCREEN2=AUTO\r\n@PJL SET SCREEN3=AUTO\r\n"
-                "@PJL SET SCREEN2=HIRES\r\n@PJL SET SCREEN3=HIRES\r\n"
                 "@PJL SET SMOOTHING2=AUTO\r\n@PJL SET SMOOTHING3=AUTO\r\n" +
                 Quality() + PlainFinishing() + Closing());
+
+  // With the dialog of type 3 the text group's second screen stands for the
+  // other two groups, each set once.
+  const auto type = ctx()->devCap->nCapDlg_ColorAdjustType;
+  ctx()->devCap->nCapDlg_ColorAdjustType = 3;
+  const std::string three = Header();
+  ctx()->devCap->nCapDlg_ColorAdjustType = type;
+  EXPECT_NE(three.find("@PJL SET SCREEN1=HIRES\r\n@PJL SET SCREEN2=HIRES\r\n@PJL SET SCREEN3=HIRES\r\n"),
+            std::string::npos);
+  EXPECT_EQ(three.find("SCREEN2=AUTO"), std::string::npos);
 
   // Mode 2: brightness, contrast and saturation per object, balances for the
   // whole page (empty there, so /OMIT leaves them out), the rest not at all.

@@ -9,6 +9,7 @@
 
 #include "devmode_rules/paper_rules.h"
 #include "font_faces/font_faces.h"
+#include "records/nup_pages.h"
 #include "records/oemdev.h"
 #include "records/private_escapes.h"
 #include "module/module.h"
@@ -179,15 +180,8 @@ void PaperMargins(const OEMDEV* dev, int32_t m[4]) {
 }  // namespace
 
 int Udc_PagesPerSheet(const OEMDEV* dev) {
-  if (!dev->bNup) return 1;
-  switch (dev->nNup) {
-    case 1: return 2;
-    case 2: return 4;
-    case 3: return 6;
-    case 4: return 9;
-    case 5: return 16;
-    default: return 1;
-  }
+  const int pages = dev->bNup ? Nup_PagesPerSheet(dev->nNup) : 0;
+  return pages ? pages : 1;
 }
 
 bool Udc_TabGeometry(const uint8_t* list, const int32_t margins[4], int32_t paperCx, bool portrait, bool side,

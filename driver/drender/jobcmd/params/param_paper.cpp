@@ -85,6 +85,10 @@ const char* MediaName(Media what, long id) {
   }
 }
 
+// A cover tray's paper, named by the model's lists.  A paper type whose
+// entry has no secondary name (the model keeps that name for the bases of
+// the device's custom media) goes by its keyword, so the cover never names
+// an empty paper type.
 int CoverMedia(PDEV* pdev, bool api, bool utf8, char* out, uint32_t n, bool front, Media what) {
   if (api) return 0;
   const OEMDEV* o = Oem(pdev);
@@ -94,6 +98,13 @@ int CoverMedia(PDEV* pdev, bool api, bool utf8, char* out, uint32_t n, bool fron
   if (what == Media::kPunched) return Word(v ? "ON" : "OFF", utf8, out, n);
   char name[129] = "NOSET";
   if (const char* found = MediaName(what, v)) std::memcpy(name, found, 128);
+  if (!name[0] && what == Media::kType)
+    if (const CmnDevCap* cap = ModelCap(); cap && cap->pMediaType2)
+      for (const DevCapMediaType* m = cap->pMediaType2; m->h.szKeyword[0]; ++m)
+        if (m->h.nValue == v) {
+          std::memcpy(name, m->h.szKeyword, sizeof m->h.szKeyword);
+          break;
+        }
   return Word(name, utf8, out, n);
 }
 
