@@ -228,8 +228,14 @@ std::u16string FilePrinter(const std::string& model) {
       std::fprintf(stderr, "vxprint: cannot install the sample driver: the program's own folder is not known\n");
       return {};
     }
-    const bool made = vx::tools::InstallSampleDriver(dir, vx::FromUtf8(model), false);
+    std::string damaged;
+    const bool made = vx::tools::InstallSampleDriver(dir, vx::FromUtf8(model), false, &damaged);
     const DWORD error = made ? DWORD{ERROR_SUCCESS} : GetLastError();
+    if (!damaged.empty()) {
+      std::fprintf(stderr, "vxprint: cannot install the sample driver: %s is damaged: it is no module\n",
+                   damaged.c_str());
+      return {};
+    }
     if (!made && !DriverInstalled()) {
       std::fprintf(stderr, "vxprint: cannot install the sample driver (%s)\n", SystemErrorText(error).c_str());
       return {};

@@ -801,6 +801,48 @@ TEST_F(SampleAdd, InfNamingAMissingCopySectionIsRefusedOnBothRoutes) {
   }
 }
 
+// A package whose module file is no module (a text file, or one cut short)
+// would install a driver that prints nothing: both routes refuse it, the log
+// names the file, and the run fails; the whole package installs.
+TEST_F(SampleAdd, ModuleFileThatIsNoModuleIsRefusedByNameOnBothRoutes) {
+  const std::string folder = package_ + "/AVX-C Series/Win_x64";
+  SetRecordValue("PortType", "2");
+  SetRecordValue("PortName", "C:\\out\\modules.prn");
+  const struct {
+    const char* route;
+    const char* major;
+    const char* minor;
+  } routes[] = {{"driver store", "10", "0"}, {"file queue", "5", "2"}};
+  // The driver file, the configuration file and a dependent module.
+  for (const char* file : {"VORDEX_X.DLL", "VORDEX_C.DLL", "VORDEX_D.DLL"}) {
+    const std::string path = folder + "/" + file;
+    const std::string whole = Bytes(path);
+    ASSERT_FALSE(whole.empty()) << path;
+    for (const bool cut : {false, true}) {
+      std::ofstream(path, std::ios::binary | std::ios::trunc)
+          << (cut ? whole.substr(0, whole.size() / 2) : std::string("Notes of the set-up.\n"));
+      for (const auto& r : routes) {
+        SCOPED_TRACE(std::string(file) + (cut ? " cut short, " : " a text file, ") + r.route);
+        SetWindows(r.major, r.minor);
+        std::ofstream(root_->path() + "/log.txt", std::ios::trunc);
+        EXPECT_EQ(RunAdd("VX-C Series"), 64 + 12);
+        const std::string log = Log();
+        EXPECT_NE(log.find("The driver file ["), std::string::npos) << log;
+        EXPECT_NE(log.find(std::string("\\") + file + "] is damaged: it is no module the driver can load."),
+                  std::string::npos)
+            << log;
+        inst::DriverListC installed(nullptr, 0);
+        EXPECT_FALSE(installed.FindByName("VX-C Series"));
+        EXPECT_FALSE(fs::exists(DriverDir() + "/3/" + file));
+      }
+    }
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << whole;
+  }
+  std::ofstream(root_->path() + "/log.txt", std::ios::trunc);
+  EXPECT_EQ(RunAdd("VX-C Series"), 0) << Log();
+  EXPECT_EQ(Log().find("is damaged"), std::string::npos) << Log();
+}
+
 // /D after /A: the printer, the driver, its store package and its files go;
 // a file another driver still uses stays.
 TEST_F(SampleAdd, DeleteTakesPrintersDriverPackageAndFiles) {

@@ -225,6 +225,48 @@ TEST_F(DriverFilesDamage, ModulesThatAreNoModulesAreRefusedByName) {
   }
 }
 
+// vxprint installs the driver from its own folder: a module file there that
+// is no module is refused by name before anything is installed, and the
+// folder's whole modules install and print.
+TEST(DriverFilesInstall, ModuleFileThatIsNoModuleIsNotInstalled) {
+  vx::test::TempSysRoot root;
+  const std::filesystem::path modules = std::filesystem::path(VXPRINT_EXE).parent_path();
+  const std::string folder = root.path() + "/modules";
+  std::filesystem::create_directories(folder);
+  // The program itself is copied (it finds the driver beside its own file);
+  // the rest are links to the build's files.
+  std::filesystem::copy_file(VXPRINT_EXE, folder + "/vxprint");
+  for (const auto& entry : std::filesystem::directory_iterator(modules))
+    if (entry.path().filename() != "vxprint")
+      std::filesystem::create_symlink(entry.path(), folder / entry.path().filename());
+  const std::string doc = std::string(VX_DOCUMENTS_DIR) + "/vector.pdf";
+  const std::string job = root.path() + "/job.prn";
+  auto print = [&](std::string* out) {
+    const std::string log = root.path() + "/out.txt";
+    const int rc = std::system((folder + "/vxprint --out " + job + " " + doc + " > " + log + " 2>&1").c_str());
+    std::ifstream in(log);
+    *out = std::string(std::istreambuf_iterator<char>(in), {});
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  };
+  for (const char* name : {"VORDEX_X.DLL", "VORDEX_C.DLL", "VORDEX_D.DLL", "VORDEX_S.DLL"}) {
+    SCOPED_TRACE(name);
+    const std::string path = folder + "/" + name;
+    std::filesystem::remove(path);
+    WriteBytes(path, Text());
+    std::string out;
+    EXPECT_EQ(print(&out), 1) << out;
+    EXPECT_NE(out.find("vxprint: cannot install the sample driver: " + path + " is damaged: it is no module"),
+              std::string::npos)
+        << out;
+    EXPECT_FALSE(std::filesystem::exists(DriverFile(name))) << out;
+    std::filesystem::remove(path);
+    std::filesystem::create_symlink(modules / name, path);
+  }
+  std::string out;
+  EXPECT_EQ(print(&out), 0) << out;
+  EXPECT_TRUE(std::filesystem::exists(DriverFile("VORDEX_X.DLL"))) << out;
+}
+
 // The keys a job's credentials are enciphered with: a key file that cannot
 // be read whole stops the print by name before any job is written.  A key
 // file with its notes changed, or none at all, is no damage.
