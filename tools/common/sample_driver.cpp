@@ -14,12 +14,12 @@ namespace vx::tools {
 namespace {
 
 // Whether a module file of the driver is one: a file that is there but
-// cannot be loaded as a module (as data: none of it runs) is not.
+// whose format is no module's (loaded as data: none of it runs) is not.
 bool ModuleOrMissing(const std::string& path) {
   if (!std::filesystem::exists(path)) return true;
   HMODULE image = LoadLibraryExW(vx::WindowsPath(path).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
   if (image) FreeLibrary(image);
-  return image != nullptr;
+  return image != nullptr || GetLastError() != ERROR_BAD_EXE_FORMAT;
 }
 
 }  // namespace

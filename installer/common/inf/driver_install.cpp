@@ -135,8 +135,8 @@ std::string FirstDamagedModule(const std::string& folder, const DriverData& d) {
     const DWORD attributes = GetFileAttributesA(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
     HMODULE image = LoadLibraryExW(FromAnsiText(path).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    if (!image) return path;
-    FreeLibrary(image);
+    if (!image && GetLastError() == ERROR_BAD_EXE_FORMAT) return path;
+    if (image) FreeLibrary(image);
   }
   return {};
 }

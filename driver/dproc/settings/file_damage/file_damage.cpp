@@ -97,10 +97,12 @@ HMODULE Damage_LoadModule(LPCWSTR path, DamageKind kind) {
 bool Damage_CheckModule(LPCWSTR path, DamageKind kind) {
   if (!path || GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) return true;
   HMODULE image = LoadLibraryExW(path, nullptr, LOAD_LIBRARY_AS_DATAFILE);
-  if (!image) {
-    Damage_Note(path, kind);
-    return false;
+  if (image) {
+    FreeLibrary(image);
+    return true;
   }
-  FreeLibrary(image);
-  return true;
+  // Only a file whose format is no module's is damaged.
+  if (GetLastError() != ERROR_BAD_EXE_FORMAT) return true;
+  Damage_Note(path, kind);
+  return false;
 }

@@ -33,6 +33,6 @@ std::u16string Damage_Text(LPCWSTR path, DamageKind kind);
 // loaded as a module is noted as damaged (as `kind`); a missing file is not.
 HMODULE Damage_LoadModule(LPCWSTR path, DamageKind kind = DamageKind::kModule);
 // Checks the driver's module at `path` without running any of it (a load as
-// a data file): false, noted as `kind`, for a file that is there but is no
-// module; true for a module or a missing file.
+// a data file): false, noted as `kind`, for a file that is there but whose
+// format is no module's (cut short, or no module at all); true otherwise.
 bool Damage_CheckModule(LPCWSTR path, DamageKind kind);
