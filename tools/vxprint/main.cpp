@@ -13,7 +13,7 @@
 // reader, which refuses what a printer refuses: --pictures writes a PNG
 // picture of every page, --check counts the pages and fails when they are
 // not the sides the pages printed take (one a page, or as the printer's
-// settings lay them out: a booklet, N-up, a poster).  A job that cannot
+// settings lay them out: a booklet with its cover sheet, N-up, a poster).  A job that cannot
 // reach its file, or that the reader refuses, is an error (exit 1); so is a
 // FILE another run is writing.  SIGINT, SIGTERM, SIGQUIT and SIGHUP cancel
 // the document being printed (a job that had already reached its file
