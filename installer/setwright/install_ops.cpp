@@ -74,6 +74,8 @@ bool InstallOne(const std::string& folder, const std::string& inf, const std::st
   if (const int code = inst::JXinstallPrinterDriver(folder, inf, name, osClass, installType, &reboot, driver, nullptr, 0);
       code != 0) {
     inst::Log().WriteId(IDS_DRIVER_INSTALL_FAILED, name.c_str(), code);
+    if (const std::string damaged = inst::JXlastDamagedModule(); !damaged.empty())
+      inst::Log().WriteId(IDS_DRIVER_MODULE_DAMAGED, damaged.c_str());
     LogSystemText(code);
     return false;
   }

@@ -11,7 +11,21 @@
 
 namespace vx::tools {
 
-bool InstallSampleDriver(const std::string& moduleDir, const std::u16string& model, bool copyNewOnly) {
+namespace {
+
+// Whether a module file of the driver is one: a file that is there but
+// whose format is no module's (loaded as data: none of it runs) is not.
+bool ModuleOrMissing(const std::string& path) {
+  if (!std::filesystem::exists(path)) return true;
+  HMODULE image = LoadLibraryExW(vx::WindowsPath(path).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  if (image) FreeLibrary(image);
+  return image != nullptr || GetLastError() != ERROR_BAD_EXE_FORMAT;
+}
+
+}  // namespace
+
+bool InstallSampleDriver(const std::string& moduleDir, const std::u16string& model, bool copyNewOnly,
+                         std::string* damaged) {
   std::u16string config = vx::WindowsPath(moduleDir + "/VORDEX_C.DLL");
   std::u16string graphics = vx::WindowsPath(moduleDir + "/VORDEX_X.DLL");
   std::u16string data = u"VORDEX_D.QMD";
@@ -40,6 +54,18 @@ bool InstallSampleDriver(const std::string& moduleDir, const std::u16string& mod
     deps.push_back(0);
   }
   deps.push_back(0);
+  // Every module the driver names, before anything is copied.
+  std::vector<std::string> modules{"VORDEX_X.DLL", "VORDEX_C.DLL"};
+  for (size_t at = 0; at < deps.size() && deps[at]; at += std::char_traits<char16_t>::length(deps.c_str() + at) + 1) {
+    const std::string name = vx::ToUtf8(deps.c_str() + at);
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".DLL") == 0) modules.push_back(name);
+  }
+  for (const std::string& name : modules)
+    if (!ModuleOrMissing(moduleDir + "/" + name)) {
+      if (damaged) *damaged = moduleDir + "/" + name;
+      SetLastError(ERROR_BAD_EXE_FORMAT);
+      return false;
+    }
   std::u16string hw = model;
   DRIVER_INFO_6W di{};
   di.cVersion = 3;

@@ -12,8 +12,11 @@ inline constexpr const char16_t* kSampleDriver = u"VX-C Series";
 
 // Installs the driver for model `model` (its hardware id) from `moduleDir`
 // (a Linux folder).  `copyNewOnly` keeps files already in the driver folder
-// that are not older.  False with the spooler's last error on failure.
-bool InstallSampleDriver(const std::string& moduleDir, const std::u16string& model, bool copyNewOnly);
+// that are not older.  False with the spooler's last error on failure; a
+// module file that is there but is no module is not installed (last error
+// ERROR_BAD_EXE_FORMAT), and its Linux path goes to `damaged`.
+bool InstallSampleDriver(const std::string& moduleDir, const std::u16string& model, bool copyNewOnly,
+                         std::string* damaged = nullptr);
 
 // Waits until the printer's queue is empty (every job sent or dropped),
 // looking `tries` times `stepMs` milliseconds apart; false when it is not, or

@@ -14,7 +14,9 @@ struct JobSides {
 
 // The sides `printed` document pages make under settings `s`: a booklet
 // folds four pages onto the two sides of each sheet (padded with blank
-// pages to whole sheets), N-up puts its number of pages on each side, a
+// pages to whole sheets), and the covers the driver prints itself take one
+// more sheet of two sides, with the pages they print; other jobs' covers
+// are the device's and take no side of the job; N-up puts its number of pages on each side, a
 // poster spreads each page over n x n sides; blank-page removal may leave
 // any of them out.
 JobSides SidesOfJob(const OEMDEV& s, int printed);

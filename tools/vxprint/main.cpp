@@ -13,7 +13,7 @@
 // reader, which refuses what a printer refuses: --pictures writes a PNG
 // picture of every page, --check counts the pages and fails when they are
 // not the sides the pages printed take (one a page, or as the printer's
-// settings lay them out: a booklet, N-up, a poster).  A job that cannot
+// settings lay them out: a booklet with its cover sheet, N-up, a poster).  A job that cannot
 // reach its file, or that the reader refuses, is an error (exit 1); so is a
 // FILE another run is writing.  SIGINT, SIGTERM, SIGQUIT and SIGHUP cancel
 // the document being printed (a job that had already reached its file
@@ -228,8 +228,14 @@ std::u16string FilePrinter(const std::string& model) {
       std::fprintf(stderr, "vxprint: cannot install the sample driver: the program's own folder is not known\n");
       return {};
     }
-    const bool made = vx::tools::InstallSampleDriver(dir, vx::FromUtf8(model), false);
+    std::string damaged;
+    const bool made = vx::tools::InstallSampleDriver(dir, vx::FromUtf8(model), false, &damaged);
     const DWORD error = made ? DWORD{ERROR_SUCCESS} : GetLastError();
+    if (!damaged.empty()) {
+      std::fprintf(stderr, "vxprint: cannot install the sample driver: %s is damaged: it is no module\n",
+                   damaged.c_str());
+      return {};
+    }
     if (!made && !DriverInstalled()) {
       std::fprintf(stderr, "vxprint: cannot install the sample driver (%s)\n", SystemErrorText(error).c_str());
       return {};

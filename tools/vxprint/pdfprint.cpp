@@ -29,6 +29,8 @@ extern "C" {
 typedef struct pdf_document pdf_document;
 pdf_document* pdf_specifics(fz_context* ctx, fz_document* doc);
 int pdf_was_repaired(fz_context* ctx, pdf_document* doc);
+void pdf_load_page_tree(fz_context* ctx, pdf_document* doc);
+void pdf_drop_page_tree(fz_context* ctx, pdf_document* doc);
 }
 
 namespace vx::pdf {
@@ -117,6 +119,9 @@ struct Context {
   // not load, an object that cannot be parsed): the library goes on with
   // what it could read, and the page would print other than it is.
   std::string pageDamage;
+  // The document whose page tree the library holds read (it is let go of
+  // before the document).
+  pdf_document* pageTree = nullptr;
   Context() {
     ctx = fz_new_context(&alloc, nullptr, size_t(64) << 20);
     if (ctx) {
@@ -961,6 +966,12 @@ bool RunPage(fz_context* ctx, fz_document* doc, int n, HDC dc, DocFonts* fonts,
   return ok;
 }
 
+void DropDocument(Context& c, fz_document* doc) {
+  if (c.pageTree) pdf_drop_page_tree(c.ctx, c.pageTree);
+  c.pageTree = nullptr;
+  fz_drop_document(c.ctx, doc);
+}
+
 fz_document* OpenDocument(Context& c, const void* data, size_t size, int* pages, std::string* error) {
   fz_context* ctx = c.ctx;
   fz_document* doc = nullptr;
@@ -973,6 +984,15 @@ fz_document* OpenDocument(Context& c, const void* data, size_t size, int* pages,
     if (fz_needs_password(ctx, doc)) fz_throw(ctx, FZ_ERROR_GENERIC, "the document is protected by a password");
     *pages = fz_count_pages(ctx, doc);
     pdf_document* pdf = pdf_specifics(ctx, doc);
+    // The page tree is read once: a page looked up in it again for every
+    // page walks a long flat list of pages from its start each time.
+    if (pdf) {
+      fz_try(ctx) {
+        pdf_load_page_tree(ctx, pdf);
+        c.pageTree = pdf;
+      }
+      fz_catch(ctx) {}  // each page is then looked up on its own
+    }
     c.repaired = pdf && pdf_was_repaired(ctx, pdf);
     if (c.Damaged()) fz_throw(ctx, FZ_ERROR_GENERIC, "the document is damaged or cut short (%s)", c.damage.c_str());
     if (!c.pageDamage.empty()) fz_throw(ctx, FZ_ERROR_GENERIC, "the document is damaged (%s)", c.pageDamage.c_str());
@@ -980,7 +1000,7 @@ fz_document* OpenDocument(Context& c, const void* data, size_t size, int* pages,
   }
   fz_always(ctx) { fz_drop_stream(ctx, stm); }
   fz_catch(ctx) {
-    fz_drop_document(ctx, doc);
+    DropDocument(c, doc);
     doc = nullptr;
     *error = std::string("not a readable PDF document: ") + fz_caught_message(ctx);
   }
@@ -1028,7 +1048,7 @@ Result PrintPdf(HDC dc, const void* data, size_t size, const std::u16string& doc
     const DWORD error = GetLastError();
     r.cancelled = Cancelled(error);
     r.error = r.cancelled ? "the job was cancelled" : "the printer refused the document (" + ErrorText(error) + ")";
-    fz_drop_document(c.ctx, doc);
+    DropDocument(c, doc);
     return r;
   }
   r.job = static_cast<DWORD>(job);
@@ -1062,7 +1082,7 @@ Result PrintPdf(HDC dc, const void* data, size_t size, const std::u16string& doc
     ++r.pages;
     if (onPage) onPage(r.pages, pages);
   }
-  fz_drop_document(c.ctx, doc);
+  DropDocument(c, doc);
   if (!ok) {
     AbortDoc(dc);
     r.pages = 0;
@@ -1099,7 +1119,7 @@ Result DrawPages(HDC dc, const void* data, size_t size, int maxPages) {
     }
     ++r.pages;
   }
-  fz_drop_document(c.ctx, doc);
+  DropDocument(c, doc);
   return r;
 }
 

@@ -6,6 +6,7 @@
 
 #include "context/model_context.h"
 #include "devcap/devcap.h"
+#include "file_damage/file_damage.h"
 #include "records/devoption.h"
 #include "libloaderapi.h"
 #include "synchapi.h"
@@ -127,7 +128,9 @@ bool ClientPath(char16_t* path, size_t capacity) {
 void Bind() {
   char16_t path[MAX_PATH + 1] = {};
   if (!ClientPath(path, MAX_PATH)) return;
-  HMODULE m = LoadLibraryW(path);
+  // One that is there but no module is noted; the device goes unasked, as
+  // without the client.
+  HMODULE m = Damage_LoadModule(path, DamageKind::kWithout);
   if (!m) return;
   g_module = m;
   for (size_t i = 0; i < kRlvaClientExports; ++i) {

@@ -13,6 +13,7 @@
 #include "context/model_context.h"
 #include "ddi_entries.h"
 #include "gfx/gfx_image.h"
+#include "cipher/cipher_keys.h"
 #include "file_damage/file_damage.h"
 #include "job.h"
 #include "model_data/model_data.h"
@@ -177,6 +178,9 @@ DHPDEV APIENTRY DrvEnablePDEV(DEVMODEW* pdm, LPWSTR logicalAddress, ULONG cPat, 
   // the user is told which; damaged rules are told, and the job goes on
   // without them.
   Damage_Clear();
+  // The keys a job's credentials are enciphered with: a key file that is
+  // there but cannot be read whole stops the job before its header.
+  CipherKeys_FileDamaged();
   const auto refused = [](DWORD error) -> DHPDEV {
     if (Damage_Stops()) error = ERROR_FILE_CORRUPT;
     Damage_Tell(nullptr);

@@ -329,7 +329,7 @@ HMODULE Udc_LoadTemplateModule() {
   const DWORD n = GetModuleFileNameW(Module_GetInstance(), own, MAX_PATH);
   if (n == 0 || n >= MAX_PATH) return nullptr;
   const std::u16string path = Udc_TemplateModulePath(own);
-  return path.empty() ? nullptr : LoadLibraryW(path.c_str());
+  return path.empty() ? nullptr : Damage_LoadModule(path.c_str());
 }
 
 bool Udc_PrinterNameOf(HANDLE printer, char16_t* name, size_t capacity) {

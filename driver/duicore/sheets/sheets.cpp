@@ -13,6 +13,8 @@
 #include "context/instances.h"
 #include "context/ui_type.h"
 #include "file_damage/file_damage.h"
+#include "model_texts/model_texts.h"
+#include "qmd/module_path.h"
 #include "records/prndev.h"
 #include "text_blocks/text_block.h"
 #include "devcom/auth/device_values.h"
@@ -370,8 +372,8 @@ void Udc_WakeOnCallCheck(DOCUMENTPROPERTYHEADER* h) {
 
 namespace {
 
-// Before a sheet opens: the user is told of the driver's files that are
-// damaged for the printer's model.  Without its model data or the modules of
+// Before a sheet (the document or the printer sheet) opens: the user is
+// told of the driver's files that are damaged for the printer's model.  Without its model data or the modules of
 // its pages the sheet would show no settings at all: it stays closed
 // (false).  Rules that cannot be read are said, and the sheet opens without
 // them.
@@ -385,9 +387,21 @@ bool SheetMayOpen() {
     Cst_LoadConstraintData(Module_GetInstance(), ctx->instanceName, &rules);
     Cst_FreeConstraintData(&rules);
   }
-  // The settings and device modules the pages call.
+  // The settings and device modules the pages call, the modules of their
+  // templates and pictures, and the keys that encipher what they store.
   Udc_LoadProcModule();
   Udc_GetDevModule();
+  char16_t path[MAX_PATH];
+  for (const char16_t* resources : {u"VORDEX_S.DLL", u"VORDEX_R.DLL"})
+    if (Qmd_PathBesideModule(Module_GetInstance(), resources, path, MAX_PATH))
+      Damage_CheckModule(path, DamageKind::kModule);
+  CipherKeys_FileDamaged();
+  // What the sheet goes on without when it is damaged, as when it is
+  // missing: the driver's version and the device-communication libraries.
+  Qmd_LoadDriverVersion(Module_GetInstance());
+  for (const char16_t* library : {u"VORDEX_B.DLL", u"VORDEX_O.DLL"})
+    if (Qmd_PathBesideModule(Module_GetInstance(), library, path, MAX_PATH))
+      Damage_CheckModule(path, DamageKind::kWithout);
   const bool stops = Damage_Stops();
   Damage_Tell(nullptr);
   return !stops;
@@ -458,6 +472,12 @@ LONG_PTR Udc_DevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam) {
   SheetState* s = nullptr;
   if (info->Reason == PROPSHEETUI_REASON_INIT) {
     s = Udc_CreateSheetState(nullptr, h);
+    // Damaged driver files keep the sheet closed before the printer is
+    // initialised from them.
+    if (Udc_IsSheetState(s) && !SheetMayOpen()) {
+      Udc_DestroySheetState(s);
+      return -1;
+    }
     if (Udc_IsSheetState(s) && s->pWorkDevMode && h->hPrinter) Udc_EnsurePrinterDevMode(h->hPrinter, s->pWorkDevMode);
     if (h->hPrinter) {
       char16_t name[260] = {};

@@ -438,11 +438,13 @@ TEST(SheetCaptions, ALongCaptionIsCut) {
   EXPECT_EQ(seen.tabs.back(), u"Other Settings for Applications, Jobs and Print");
 }
 
-// A driver file found damaged when the document sheet opens is said, with
-// the file: model data the driver cannot read, or a settings module that is
-// no module, keep the sheet closed (it would show no settings at all);
-// unreadable rules are said and the sheet opens without them.
-TEST(SheetDamage, DamagedModelFilesAreSaidWhenTheSheetOpens) {
+// A driver file found damaged when the document or the printer sheet opens
+// is said, with the file: model data the driver cannot read, a module of its
+// pages that is no module, or keys it cannot read keep the sheet closed (it
+// would show no settings at all, or store what it cannot encipher);
+// unreadable rules, version or device libraries are said and the sheet opens
+// without them.
+TEST(SheetDamage, DamagedModelFilesAreSaidWhenEitherSheetOpens) {
   const struct {
     const char16_t* file;
     bool opens;
@@ -451,41 +453,63 @@ TEST(SheetDamage, DamagedModelFilesAreSaidWhenTheSheetOpens) {
       {u"VORDEX_D.QMD", false, u"The printer driver's model data "},
       {u"VORDEX_C.QMD", true, u"The settings rules of the printer driver could not be read: "},
       {u"VORDEX_U.DLL", false, u"The printer driver's module "},
+      {u"VORDEX_S.DLL", false, u"The printer driver's module "},
+      {u"VORDEX_R.DLL", false, u"The printer driver's module "},
+      {u"VORDEX_K.DAT", false, u"The printer driver's file "},
+      // The driver's version stays its built-in one, and the device goes
+      // unasked, as when these files are missing.
+      {u"VORDEX__.QMD", true, u"The printer driver's file "},
+      {u"VORDEX_B.DLL", true, u"The printer driver's file "},
+      {u"VORDEX_O.DLL", true, u"The printer driver's file "},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(vx::ToUtf8(c.file));
-    vx::ui::ResetScript();
     const std::vector<uint8_t> whole = vx::test::ReadFileBytes(vx::test::SampleModuleDir() + "/" + vx::ToUtf8(c.file));
     ASSERT_FALSE(whole.empty());
-    vx::test::SamplePrinters env(u"VX-C4030", [&](const std::u16string& dir) {
-      const std::string folder = vx::LinuxPath(dir);
-      std::filesystem::create_directories(folder);
-      std::ofstream(folder + "/" + vx::ToUtf8(c.file), std::ios::binary)
-          .write(reinterpret_cast<const char*>(whole.data()), std::streamsize(whole.size() / 2));
-    });
-    ASSERT_TRUE(env.installed());
-    HANDLE printer = env.Add(u"Damaged");
-    ASSERT_NE(printer, nullptr);
-    bool opened = false;
-    if (c.opens) vx::ui::AnswerDialog({vx::ui::Do([&](HWND sheet) {
-      opened = true;
-      vx::ui::Press(IDCANCEL)(sheet);
-    })});
-    const size_t boxes = vx::ui::MessageBoxes().size();
-    auto out = std::make_unique<DocDMode>();
-    WCHAR name[] = u"Damaged";
-    const LONG r = DocumentPropertiesW(nullptr, printer, name, &out->dmPublic, nullptr, DM_IN_PROMPT | DM_OUT_BUFFER);
-    EXPECT_EQ(opened, c.opens);
-    EXPECT_EQ(r, c.opens ? IDCANCEL : -1);
-    const auto& shown = vx::ui::MessageBoxes();
-    if (shown.size() <= boxes) {
-      ADD_FAILURE() << "nothing was said";
-      continue;
+    // Cut short on the document sheet, a text file in its place on the
+    // printer sheet.
+    const std::string text = "Notes of the printer's set-up.\n";
+    for (const bool printerSheet : {false, true}) {
+      SCOPED_TRACE(vx::ToUtf8(c.file) + (printerSheet ? " (printer sheet)" : " (document sheet)"));
+      vx::ui::ResetScript();
+      vx::test::SamplePrinters env(u"VX-C4030", [&](const std::u16string& dir) {
+        const std::string folder = vx::LinuxPath(dir);
+        std::filesystem::create_directories(folder);
+        std::ofstream file(folder + "/" + vx::ToUtf8(c.file), std::ios::binary);
+        if (printerSheet) file << text;
+        else file.write(reinterpret_cast<const char*>(whole.data()), std::streamsize(whole.size() / 2));
+      });
+      ASSERT_TRUE(env.installed());
+      HANDLE printer = env.Add(u"Damaged");
+      ASSERT_NE(printer, nullptr);
+      bool opened = false;
+      if (c.opens) vx::ui::AnswerDialog({vx::ui::Do([&](HWND sheet) {
+        opened = true;
+        vx::ui::Press(IDCANCEL)(sheet);
+      })});
+      const size_t boxes = vx::ui::MessageBoxes().size();
+      if (printerSheet) {
+        EXPECT_FALSE(PrinterProperties(nullptr, printer));  // cancelled, or never opened
+      } else {
+        auto out = std::make_unique<DocDMode>();
+        WCHAR name[] = u"Damaged";
+        const LONG r =
+            DocumentPropertiesW(nullptr, printer, name, &out->dmPublic, nullptr, DM_IN_PROMPT | DM_OUT_BUFFER);
+        EXPECT_EQ(r, c.opens ? IDCANCEL : -1);
+      }
+      EXPECT_EQ(opened, c.opens);
+      const auto& shown = vx::ui::MessageBoxes();
+      if (shown.size() <= boxes) {
+        ADD_FAILURE() << "nothing was said";
+        continue;
+      }
+      const std::u16string& text = shown.back().text;
+      EXPECT_EQ(text.find(c.said), 0u) << vx::ToUtf8(text);
+      EXPECT_EQ(text.find(u"the driver goes on without it") != std::u16string::npos,
+                c.opens && c.said == std::u16string_view(u"The printer driver's file "))
+          << vx::ToUtf8(text);
+      EXPECT_NE(text.find(env.DriverDir() + u"\\" + c.file), std::u16string::npos) << vx::ToUtf8(text);
+      EXPECT_EQ(vx::ui::PendingDialogAnswers(), 0u);
     }
-    const std::u16string& text = shown.back().text;
-    EXPECT_EQ(text.find(c.said), 0u) << vx::ToUtf8(text);
-    EXPECT_NE(text.find(env.DriverDir() + u"\\" + c.file), std::u16string::npos) << vx::ToUtf8(text);
-    EXPECT_EQ(vx::ui::PendingDialogAnswers(), 0u);
   }
   vx::ui::ResetScript();
 }

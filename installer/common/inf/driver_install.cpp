@@ -111,6 +111,36 @@ DWORD ErrorOfResult(HRESULT hr) {
   return HRESULT_FACILITY(hr) == FACILITY_WIN32 ? static_cast<DWORD>(HRESULT_CODE(hr)) : static_cast<DWORD>(hr);
 }
 
+std::string& DamagedModule() {
+  static std::string* name = new std::string();
+  return *name;
+}
+
+bool NamedAsModule(const std::string& name) {
+  return name.size() > 4 && EqualNoCase(name.substr(name.size() - 4), ".DLL");
+}
+
+// The first of the driver's module files (bare names in the package
+// folder, full paths where the files were copied already) that is there but
+// is no module (a load as a data file runs none of its code), or
+// empty.  A file that is not there is left to the spooler, which refuses
+// the driver without it.
+std::string FirstDamagedModule(const std::string& folder, const DriverData& d) {
+  std::vector<std::string> modules{d.driverFile, d.configFile};
+  for (const std::string& f : d.dependentFiles)
+    if (NamedAsModule(f)) modules.push_back(f);
+  for (const std::string& name : modules) {
+    if (name.empty()) continue;
+    const std::string path = name.find_first_of(":\\/") != std::string::npos ? name : folder + "\\" + name;
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+    HMODULE image = LoadLibraryExW(FromAnsiText(path).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!image && GetLastError() == ERROR_BAD_EXE_FORMAT) return path;
+    if (image) FreeLibrary(image);
+  }
+  return {};
+}
+
 // Adds the monitor and the driver to the spooler; false with the spooler's
 // error in `error`.
 bool AddDriver(DriverData& d, DWORD* error) {
@@ -145,6 +175,8 @@ bool AddDriver(DriverData& d, DWORD* error) {
 }  // namespace
 
 int LastInstallProgress() { return progress().last; }
+
+std::string JXlastDamagedModule() { return DamagedModule(); }
 
 UINT CALLBACK fileQueueCallback(PVOID, UINT notification, UINT_PTR param1, UINT_PTR param2) {
   Progress& p = progress();
@@ -249,6 +281,7 @@ int InstallPrinterDriverFromInf(const std::string& sourceFolder, const std::stri
                                 const std::string& driverName, int targetClass, int installType, DWORD* rebootFlags,
                                 std::unique_ptr<DriverData>* out) {
   if (out) out->reset();
+  DamagedModule().clear();
   // Why the installation failed, as the system said it: none where the INF
   // does not describe the driver.
   DWORD error = 0;
@@ -312,7 +345,15 @@ int InstallPrinterDriverFromInf(const std::string& sourceFolder, const std::stri
   } else if (ok) {
     ok = false;  // a system this installer does not serve
   }
-  ok = ok && getDriverData(inf, *d) && AddDriver(*d, &error);
+  ok = ok && getDriverData(inf, *d);
+  // A module file that is no module would be installed, and every print
+  // refused: the driver is not added.
+  if (ok) DamagedModule() = FirstDamagedModule(sourceFolder, *d);
+  if (ok && !DamagedModule().empty()) {
+    error = ERROR_BAD_EXE_FORMAT;
+    ok = false;
+  }
+  ok = ok && AddDriver(*d, &error);
   CleanUpCopyFolder(*d, ok);
   SetupCloseInfFile(inf);
   if (!ok) {

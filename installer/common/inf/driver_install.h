@@ -35,6 +35,11 @@ int JXinstallPrinterDriver(const std::string& sourceFolder, const std::string& i
                            const std::string& driverName, int targetClass, int installType, DWORD* rebootFlags,
                            std::unique_ptr<DriverData>* out, HWND progressWindow, UINT progressMessage);
 
+// The driver file the last failed installation found damaged: a module
+// file of the package (the driver or configuration file, or a dependent
+// file named as a module) that is no module.  Empty when it found none.
+std::string JXlastDamagedModule();
+
 // The last progress value reported (for a caller without a window).
 int LastInstallProgress();
 

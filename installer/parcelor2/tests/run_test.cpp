@@ -2,7 +2,10 @@
 // scripted: the sample package installed with its printer settings and the
 // user's individual settings; a package that replaces the installed driver,
 // saved for the restart and resumed by the registered command.
+#include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/statvfs.h>
 
 #include <cstring>
 #include <filesystem>
@@ -15,6 +18,7 @@
 #include "scripted_run.h"
 #include "secext.h"
 #include "settings/settings_steps.h"
+#include "small_disk.h"
 #include "vx/process.h"
 #include "winspool.h"
 
@@ -146,6 +150,94 @@ TEST_F(Run, FileSizeLimitFailsTheRunAndSaysSo) {
   HANDLE h = nullptr;
   char name[] = "VX-C Series";
   EXPECT_FALSE(OpenPrinterA(name, &h, nullptr));
+}
+
+// A package whose driver module is a text file installs nothing: the run
+// names the file and ends with a non-zero exit code.
+TEST_F(Run, ModuleFileThatIsNoModuleFailsTheRunByName) {
+  CopySampleOperation();
+  Put(Path("AVX-C Series/Win_x64/VORDEX_D.DLL"), "Notes of the set-up.\n");
+  PutPackage("p", {"A :VX-C Series"});
+  const vx::test::ScriptedRun run = vx::test::RunScripted(
+      vx::FromAnsi(Program() + " " + WinPath("p.pck")), "dialog\npress 1\ndialog\npress 1\ndialog\nawait 1\npress 1\n", dir_);
+  EXPECT_TRUE(run.started);
+  EXPECT_EQ(run.exitCode, 1u) << run.record;
+  const std::string log = Bytes(vx::LinuxPath(vx::FromAnsi(temp_ + "silog.txt")));
+  EXPECT_NE(log.find("\\VORDEX_D.DLL] is damaged: it is no module the driver can load."), std::string::npos) << log;
+  EXPECT_NE(log.find("[Phase1] This operation ended with an error."), std::string::npos) << log;
+  HANDLE h = nullptr;
+  char name[] = "VX-C Series";
+  EXPECT_FALSE(OpenPrinterA(name, &h, nullptr));
+}
+
+// On a system root with a few megabytes free the package's driver does not
+// fit: the run says so and ends with a non-zero exit code, and neither the
+// driver, nor a printer, nor a file of the driver is left half-installed.
+// The root is copied onto a small disk of the child's own (its folder
+// keeps its name), which then keeps only `free` more; what the run left is
+// copied back out for the test to read.
+TEST_F(Run, SmallDiskFailsTheRunAndLeavesNothingHalfInstalled) {
+  CopySampleOperation();
+  PutPackage("p", {"A :VX-C Series"});
+  char driverDir[MAX_PATH] = {};
+  DWORD need = 0;
+  char env64[] = "Windows x64";
+  ASSERT_TRUE(GetPrinterDriverDirectoryA(nullptr, env64, 1, reinterpret_cast<LPBYTE>(driverDir), sizeof driverDir,
+                                         &need));
+  const std::string root = root_->path(), whole = root + "-whole", out = root + "-out";
+  const std::string driverFiles = vx::LinuxPath(vx::FromAnsi(std::string(driverDir) + "\\3")).substr(root.size());
+  const std::string logFile = vx::LinuxPath(vx::FromAnsi(temp_ + "silog.txt")).substr(root.size());
+  fs::copy(root, whole, fs::copy_options::recursive);
+  for (const int megabytes : {2, 6, 12}) {
+    SCOPED_TRACE(std::to_string(megabytes) + " MB free");
+    fs::remove_all(out);
+    fs::create_directories(out + "/after");
+    const std::string script = AgreeToLicence(Program()) + "dialog\npress 1\ndialog\npress 1\ndialog\nawait 1\npress 1\n";
+    std::ofstream(out + "/ui-script.txt") << script;
+    setenv("VX_UI_SCRIPT", (out + "/ui-script.txt").c_str(), 1);
+    setenv("VX_UI_RECORD", (out + "/ui-record.txt").c_str(), 1);
+    std::string cp = "/bin/cp", all = "-a", from = whole + "/.", to = root, back = root + "/.", after = out + "/after",
+                program = PARCELOR2_PROGRAM, package = WinPath("p.pck"), log = out + "/run.log";
+    char* copyIn[] = {cp.data(), all.data(), from.data(), to.data(), nullptr};
+    char* run[] = {program.data(), package.data(), nullptr};
+    char* copyOut[] = {cp.data(), all.data(), back.data(), after.data(), nullptr};
+    char size[64] = {};
+    const int rc = vx::test::OnSmallDisk(root, "1g", [&] {
+      if (vx::test::RunProcess(copyIn, environ, log.c_str()) != 0) return 70;
+      struct statvfs disk {};
+      if (statvfs(root.c_str(), &disk) != 0) return 71;
+      const unsigned long long used = (disk.f_blocks - disk.f_bfree) * disk.f_frsize;
+      snprintf(size, sizeof size, "size=%llu", used + (static_cast<unsigned long long>(megabytes) << 20));
+      if (mount(nullptr, root.c_str(), nullptr, MS_REMOUNT, size) != 0) return 72;
+      const int ran = vx::test::RunProcess(run, environ, log.c_str());
+      if (vx::test::RunProcess(copyOut, environ, log.c_str()) != 0) return 73;
+      return ran;
+    });
+    unsetenv("VX_UI_SCRIPT");
+    unsetenv("VX_UI_RECORD");
+    if (rc == vx::test::kNoSmallDisk) GTEST_SKIP() << "no folder of limited size can be made here";
+    const std::string silog = Bytes(after + logFile);
+    EXPECT_EQ(rc, 1) << Bytes(log) << silog << Bytes(out + "/ui-record.txt");
+    EXPECT_NE(silog.find("[Phase1] This operation ended with an error."), std::string::npos) << silog;
+    EXPECT_NE(silog.find("There is not enough space on the disk."), std::string::npos) << silog;
+    // No driver file in the driver folder, and no driver or printer in the
+    // spooler's store.
+    for (const char* file : {"VORDEX_X.DLL", "VORDEX_C.DLL", "VORDEX_D.QMD", "VORDEX_U.DLL"})
+      EXPECT_FALSE(fs::exists(after + driverFiles + "/" + file)) << file;
+    sqlite3* store = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((after + "/system.db").c_str(), &store, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    for (const char* table : {"spl_drivers", "spl_printers"}) {
+      sqlite3_stmt* q = nullptr;
+      ASSERT_EQ(sqlite3_prepare_v2(store, (std::string("SELECT count(*) FROM ") + table).c_str(), -1, &q, nullptr),
+                SQLITE_OK);
+      ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
+      EXPECT_EQ(sqlite3_column_int(q, 0), 0) << table;
+      sqlite3_finalize(q);
+    }
+    sqlite3_close(store);
+  }
+  fs::remove_all(whole);
+  fs::remove_all(out);
 }
 
 TEST_F(Run, ReplacedDriverIsSavedForTheRestartAndResumed) {

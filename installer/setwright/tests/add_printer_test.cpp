@@ -92,6 +92,15 @@ class RawListener {
   std::string data_;
 };
 
+// The two ways a driver is installed: through the driver store (Windows 6.0
+// and later) and through a file queue (the older 64-bit systems), by the
+// Windows version that takes each.
+const struct {
+  const char* route;
+  const char* major;
+  const char* minor;
+} kInstallRoutes[] = {{"driver store", "10", "0"}, {"file queue", "5", "2"}};
+
 struct Record {
   HWND window;
   ULONG_PTR id;
@@ -778,12 +787,7 @@ TEST_F(SampleAdd, InfNamingAMissingCopySectionIsRefusedOnBothRoutes) {
   std::ofstream(inf, std::ios::binary) << text;
   SetRecordValue("PortType", "2");
   SetRecordValue("PortName", "C:\\out\\part.prn");
-  const struct {
-    const char* route;
-    const char* major;
-    const char* minor;
-  } cases[] = {{"driver store", "10", "0"}, {"file queue", "5", "2"}};
-  for (const auto& c : cases) {
+  for (const auto& c : kInstallRoutes) {
     SCOPED_TRACE(c.route);
     SetWindows(c.major, c.minor);
     std::ofstream(root_->path() + "/log.txt", std::ios::trunc);
@@ -799,6 +803,43 @@ TEST_F(SampleAdd, InfNamingAMissingCopySectionIsRefusedOnBothRoutes) {
     HANDLE h = nullptr;
     EXPECT_FALSE(OpenPrinterA(printer.data(), &h, nullptr));
   }
+}
+
+// A package whose module file is no module (a text file, or one cut short)
+// would install a driver that prints nothing: both routes refuse it, the log
+// names the file, and the run fails; the whole package installs.
+TEST_F(SampleAdd, ModuleFileThatIsNoModuleIsRefusedByNameOnBothRoutes) {
+  const std::string folder = package_ + "/AVX-C Series/Win_x64";
+  SetRecordValue("PortType", "2");
+  SetRecordValue("PortName", "C:\\out\\modules.prn");
+  // The driver file, the configuration file and a dependent module.
+  for (const char* file : {"VORDEX_X.DLL", "VORDEX_C.DLL", "VORDEX_D.DLL"}) {
+    const std::string path = folder + "/" + file;
+    const std::string whole = Bytes(path);
+    ASSERT_FALSE(whole.empty()) << path;
+    for (const bool cut : {false, true}) {
+      std::ofstream(path, std::ios::binary | std::ios::trunc)
+          << (cut ? whole.substr(0, whole.size() / 2) : std::string("Notes of the set-up.\n"));
+      for (const auto& r : kInstallRoutes) {
+        SCOPED_TRACE(std::string(file) + (cut ? " cut short, " : " a text file, ") + r.route);
+        SetWindows(r.major, r.minor);
+        std::ofstream(root_->path() + "/log.txt", std::ios::trunc);
+        EXPECT_EQ(RunAdd("VX-C Series"), 64 + 12);
+        const std::string log = Log();
+        EXPECT_NE(log.find("The driver file ["), std::string::npos) << log;
+        EXPECT_NE(log.find(std::string("\\") + file + "] is damaged: it is no module the driver can load."),
+                  std::string::npos)
+            << log;
+        inst::DriverListC installed(nullptr, 0);
+        EXPECT_FALSE(installed.FindByName("VX-C Series"));
+        EXPECT_FALSE(fs::exists(DriverDir() + "/3/" + file));
+      }
+    }
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << whole;
+  }
+  std::ofstream(root_->path() + "/log.txt", std::ios::trunc);
+  EXPECT_EQ(RunAdd("VX-C Series"), 0) << Log();
+  EXPECT_EQ(Log().find("is damaged"), std::string::npos) << Log();
 }
 
 // /D after /A: the printer, the driver, its store package and its files go;

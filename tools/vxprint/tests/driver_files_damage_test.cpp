@@ -212,14 +212,99 @@ TEST_F(DriverFilesDamage, CommandDataWithoutARecordTheModelNeedsAreRefusedByName
 
 TEST_F(DriverFilesDamage, ModulesThatAreNoModulesAreRefusedByName) {
   for (const char* name : {"VORDEX_X.DLL", "VORDEX_F.DLL", "VORDEX_C.DLL", "VORDEX_D.DLL", "VORDEX_J.DLL"}) {
-    SCOPED_TRACE(name);
     const std::string path = DriverFile(name);
     const std::vector<uint8_t> whole = vx::test::ReadFileBytes(path);
     ASSERT_FALSE(whole.empty()) << path;
-    WriteBytes(path, Text());
-    ExpectRefusedOrWhole(path, name, false, false);
+    for (const bool cut : {false, true}) {
+      SCOPED_TRACE(std::string(name) + (cut ? ": cut at 50%" : ": a text file in its place"));
+      WriteBytes(path, cut ? std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<long>(whole.size() / 2))
+                           : Text());
+      ExpectRefusedOrWhole(path, name, false, false);
+    }
     WriteBytes(path, whole);
   }
+}
+
+// vxprint installs the driver from its own folder: a module file there that
+// is no module is refused by name before anything is installed, and the
+// folder's whole modules install and print.
+TEST(DriverFilesInstall, ModuleFileThatIsNoModuleIsNotInstalled) {
+  vx::test::TempSysRoot root;
+  const std::filesystem::path modules = std::filesystem::path(VXPRINT_EXE).parent_path();
+  const std::string folder = root.path() + "/modules";
+  std::filesystem::create_directories(folder);
+  // The program itself is copied (it finds the driver beside its own file);
+  // the rest are links to the build's files.
+  std::filesystem::copy_file(VXPRINT_EXE, folder + "/vxprint");
+  for (const auto& entry : std::filesystem::directory_iterator(modules))
+    if (entry.path().filename() != "vxprint")
+      std::filesystem::create_symlink(entry.path(), folder / entry.path().filename());
+  const std::string doc = std::string(VX_DOCUMENTS_DIR) + "/vector.pdf";
+  const std::string job = root.path() + "/job.prn";
+  auto print = [&](std::string* out) {
+    const std::string log = root.path() + "/out.txt";
+    const int rc = std::system((folder + "/vxprint --out " + job + " " + doc + " > " + log + " 2>&1").c_str());
+    std::ifstream in(log);
+    *out = std::string(std::istreambuf_iterator<char>(in), {});
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  };
+  for (const char* name : {"VORDEX_X.DLL", "VORDEX_C.DLL", "VORDEX_D.DLL", "VORDEX_S.DLL"}) {
+    SCOPED_TRACE(name);
+    const std::string path = folder + "/" + name;
+    std::filesystem::remove(path);
+    WriteBytes(path, Text());
+    std::string out;
+    EXPECT_EQ(print(&out), 1) << out;
+    EXPECT_NE(out.find("vxprint: cannot install the sample driver: " + path + " is damaged: it is no module"),
+              std::string::npos)
+        << out;
+    EXPECT_FALSE(std::filesystem::exists(DriverFile(name))) << out;
+    std::filesystem::remove(path);
+    std::filesystem::create_symlink(modules / name, path);
+  }
+  std::string out;
+  EXPECT_EQ(print(&out), 0) << out;
+  EXPECT_TRUE(std::filesystem::exists(DriverFile("VORDEX_X.DLL"))) << out;
+}
+
+// The keys a job's credentials are enciphered with: a key file that cannot
+// be read whole stops the print by name before any job is written.  A key
+// file with its notes changed, or none at all, is no damage.
+TEST_F(DriverFilesDamage, KeyFileThatCannotBeReadWholeIsRefusedByName) {
+  const std::string path = DriverFile("VORDEX_K.DAT");
+  const std::vector<uint8_t> whole = vx::test::ReadFileBytes(path);
+  ASSERT_FALSE(whole.empty()) << path;
+  const std::string text(whole.begin(), whole.end());
+  const size_t entry = text.find("\ndes ");
+  ASSERT_NE(entry, std::string::npos);
+  const size_t hex = text.find_last_of(' ', text.find('\n', entry + 1)) + 1;
+  const std::vector<Damage> damages = {
+      {"cut at 50%", [](auto& b) { b.resize(b.size() / 2); }},
+      {"cut inside its first key", [=](auto& b) { b.resize(hex + 3); }},
+      {"a key with a letter that is no hex digit", [=](auto& b) { b[hex + 2] = 'Z'; }},
+      {"random patches", [&](auto& b) {
+         std::mt19937 random(7);
+         for (int i = 0; i < 8; ++i) b[entry + random() % (b.size() - entry)] = static_cast<uint8_t>(random() % 26 + 'g');
+       }},
+      {"empty", [](auto& b) { b.clear(); }},
+      {"a text file in its place", [](auto& b) { b = Text(); }},
+  };
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.what);
+    std::vector<uint8_t> bytes = whole;
+    d.apply(bytes);
+    WriteBytes(path, bytes);
+    ExpectRefusedOrWhole(path, "VORDEX_K.DAT", false, false);
+  }
+  std::string out;
+  std::string notes = text;
+  notes.insert(notes.find('\n') + 1, "# A note of the administrator.\n");
+  WriteBytes(path, std::vector<uint8_t>(notes.begin(), notes.end()));
+  EXPECT_EQ(RunPrint(root_, "--out " + job_ + " --check " + doc_, &out), 0) << out;
+  std::filesystem::remove(path);
+  EXPECT_EQ(RunPrint(root_, "--out " + job_ + " --check " + doc_, &out), 0) << out;
+  EXPECT_EQ(out.find("damaged"), std::string::npos) << out;
+  WriteBytes(path, whole);
 }
 
 }  // namespace

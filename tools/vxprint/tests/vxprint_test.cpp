@@ -318,7 +318,7 @@ bool SetPrinterSettings(const std::u16string& printer, const std::function<void(
 }
 
 // The check counts what the layout makes of the pages printed: a booklet's
-// sheet sides, an N-up job's sheets, a poster's tiles.
+// sheet sides (with its cover sheet), an N-up job's sheets, a poster's tiles.
 TEST_F(VxPrint, CheckCountsTheSidesOfTheLayout) {
   const std::string file = root_.path() + "/job.prn";
   std::string out;
@@ -333,11 +333,26 @@ TEST_F(VxPrint, CheckCountsTheSidesOfTheLayout) {
       {"2-up", [](OEMDEV* o) { o->bNup = 1, o->nNup = 1; }, 10},
       {"9-up", [](OEMDEV* o) { o->bNup = 1, o->nNup = 4; }, 3},
       {"2 x 2 poster", [](OEMDEV* o) { o->bNup = 1, o->nNup = 7; }, 80},
+      // Covers the driver prints itself take a sheet of their own.
+      {"booklet, blank front cover", [](OEMDEV* o) { o->nDuplex = 3, o->bFrontCover = 1, o->nFrontCoverMode = 1; }, 12},
+      {"booklet, back cover printed on one side",
+       [](OEMDEV* o) { o->nDuplex = 3, o->bBackCover = 1, o->nBackCoverMode = 2; }, 12},
+      {"booklet, both covers printed on both sides",
+       [](OEMDEV* o) {
+         o->nDuplex = 3, o->bFrontCover = 1, o->nFrontCoverMode = 3, o->bBackCover = 1, o->nBackCoverMode = 3;
+       },
+       10},
+      // Those of other jobs are the device's.
+      {"two-sided, printed covers",
+       [](OEMDEV* o) {
+         o->nDuplex = 2, o->bFrontCover = 1, o->nFrontCoverMode = 2, o->bBackCover = 1, o->nBackCoverMode = 3;
+       },
+       20},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.layout);
     ASSERT_TRUE(SetPrinterSettings(u"VX-C4030 (file)", [&](OEMDEV* o) {
-      o->bNup = 0, o->nNup = 0, o->nDuplex = 1;
+      o->bNup = 0, o->nNup = 0, o->nDuplex = 1, o->bFrontCover = 0, o->bBackCover = 0;
       c.edit(o);
     }));
     EXPECT_EQ(Run("--out " + file + " --check " + Doc("mixed20.pdf"), &out), 0) << out;

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "../system_library.h"
+#include "file_damage/file_damage.h"
 
 namespace {
 
@@ -154,7 +155,9 @@ int BdcLink_Bind(const WCHAR* path, BdcBinding* table) {
   if (!table) return 0;
   std::memset(table, 0, sizeof *table);
   if (!path) return 0;
-  table->module = LoadLibraryW(path);
+  // One that is there but no module is noted; the device goes unasked, as
+  // without the library.
+  table->module = Damage_LoadModule(path, DamageKind::kWithout);
   if (!table->module) return 0;
   void** slots = Slots(table);
   bool all = true;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "file_damage/file_damage.h"
 #include "fileapi.h"
 #include "handleapi.h"
 #include "model_data/model_data.h"
@@ -52,12 +53,18 @@ bool KeyFilePath(std::u16string& path) {
   return true;
 }
 
-bool ReadKeyFile(SecretBytes& out) {
-  std::u16string path;
+// The key file's bytes; false when it cannot be read, with `there` telling
+// whether a file is there at all.
+bool ReadKeyFile(SecretBytes& out, std::u16string& path, bool* there) {
+  *there = false;
   if (!KeyFilePath(path)) return false;
   HANDLE f = CreateFileW(reinterpret_cast<LPCWSTR>(path.c_str()), GENERIC_READ, FILE_SHARE_READ, nullptr,
                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return false;
+  if (f == INVALID_HANDLE_VALUE) {
+    *there = GetFileAttributesW(reinterpret_cast<LPCWSTR>(path.c_str())) != INVALID_FILE_ATTRIBUTES;
+    return false;
+  }
+  *there = true;
   DWORD high = 0;
   DWORD size = GetFileSize(f, &high);
   bool ok = size != INVALID_FILE_SIZE && high == 0 && size > 0 && size <= kMaxFileSize;
@@ -113,14 +120,21 @@ bool ParseHex(std::string_view s, uint8_t* out, size_t size) {
   return true;
 }
 
-enum class Want { Des, KeyText, Builtin };
+enum class Want { Des, KeyText, Builtin, Nothing };
 
 // Walks the file once, checking every line, and copies out the entry asked
-// for.  The whole file is refused when any line is malformed, so a damaged
-// file never yields a key from its readable part.
+// for (none for Want::Nothing, which checks the file whole).  The whole file
+// is refused when any line is malformed, so a damaged file never yields a
+// key from its readable part; a file that is there and refused is noted as
+// damaged.
 bool Find(Want want, int32_t keyId, int32_t subId, uint8_t* out, size_t outSize) {
   SecretBytes file;
-  if (!ReadKeyFile(file)) return false;
+  std::u16string path;
+  bool there = false;
+  if (!ReadKeyFile(file, path, &there)) {
+    if (there) Damage_Note(reinterpret_cast<LPCWSTR>(path.c_str()), DamageKind::kFile);
+    return false;
+  }
   std::string_view text(file.bytes.data(), file.bytes.size());
   bool versionSeen = false, found = false;
   bool inKey = false;      // the previous table entry had the key id asked for
@@ -171,6 +185,8 @@ bool Find(Want want, int32_t keyId, int32_t subId, uint8_t* out, size_t outSize)
     }
   }
   Cipher_Wipe(value, sizeof value);
+  if (!ok || !versionSeen) Damage_Note(reinterpret_cast<LPCWSTR>(path.c_str()), DamageKind::kFile);
+  if (want == Want::Nothing) return ok && versionSeen;
   if (!ok || !versionSeen || !found) {
     Cipher_Wipe(out, outSize);
     return false;
@@ -190,6 +206,12 @@ bool CipherKeys_FindKeyText(int32_t keyId, int32_t subId, uint8_t stored[kKeyTex
 
 bool CipherKeys_BuiltinKeyText(uint8_t text[kKeyTextSize]) {
   return text && Find(Want::Builtin, 0, 0, text, kKeyTextSize);
+}
+
+bool CipherKeys_FileDamaged() {
+  if (Find(Want::Nothing, 0, 0, nullptr, 0)) return false;
+  std::u16string path;
+  return KeyFilePath(path) && GetFileAttributesW(reinterpret_cast<LPCWSTR>(path.c_str())) != INVALID_FILE_ATTRIBUTES;
 }
 
 void CipherKeys_SetFile(const char16_t* path) {

@@ -25,6 +25,11 @@ bool CipherKeys_FindKeyText(int32_t keyId, int32_t subId, uint8_t stored[kKeyTex
 // decimal digits.
 bool CipherKeys_BuiltinKeyText(uint8_t text[kKeyTextSize]);
 
+// Whether the key file is there and cannot be read whole (a line that is
+// not an entry, a version line missing, a file cut short inside a line):
+// such a file is noted as damaged (file_damage).  A missing file is not.
+bool CipherKeys_FileDamaged();
+
 // Where the key file is read from; empty (the default) means beside the
 // module's own file.  For tools and tests that keep it elsewhere.
 void CipherKeys_SetFile(const char16_t* path);

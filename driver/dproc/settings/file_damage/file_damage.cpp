@@ -20,6 +20,9 @@ Notes& TheNotes() {
   return notes;
 }
 
+// Damaged rules, or a file the driver goes on without, stop nothing.
+bool Stops(DamageKind kind) { return kind != DamageKind::kRules && kind != DamageKind::kWithout; }
+
 }  // namespace
 
 std::u16string Damage_Text(LPCWSTR path, DamageKind kind) {
@@ -30,6 +33,11 @@ std::u16string Damage_Text(LPCWSTR path, DamageKind kind) {
     case DamageKind::kRules:
       return u"The settings rules of the printer driver could not be read: " + file +
              u" is damaged. Settings are not checked against each other until the driver is reinstalled.";
+    case DamageKind::kFile:
+      return u"The printer driver's file " + file + u" is damaged and cannot be read. Reinstall the driver.";
+    case DamageKind::kWithout:
+      return u"The printer driver's file " + file +
+             u" is damaged and cannot be read; the driver goes on without it. Reinstall the driver.";
     case DamageKind::kModelData: break;
   }
   return u"The printer driver's model data " + file + u" is damaged and cannot be read. Reinstall the driver.";
@@ -54,7 +62,7 @@ bool Damage_Stops() {
   Notes& n = TheNotes();
   std::lock_guard<std::mutex> hold(n.lock);
   for (const Noted& f : n.files)
-    if (f.kind != DamageKind::kRules) return true;
+    if (Stops(f.kind)) return true;
   return false;
 }
 
@@ -70,18 +78,31 @@ bool Damage_Tell(HWND owner) {
   bool stops = false;
   for (const Noted& f : files) {
     text += (text.empty() ? u"" : u"\n") + Damage_Text(f.path.c_str(), f.kind);
-    stops = stops || f.kind != DamageKind::kRules;
+    stops = stops || Stops(f.kind);
   }
   MessageBoxW(owner, text.c_str(), u"Printer driver", MB_OK | (stops ? MB_ICONERROR : MB_ICONWARNING));
   return true;
 }
 
-HMODULE Damage_LoadModule(LPCWSTR path) {
+HMODULE Damage_LoadModule(LPCWSTR path, DamageKind kind) {
   if (!path) return nullptr;
   HMODULE module = LoadLibraryW(path);
   if (module) return module;
   const DWORD error = GetLastError();
-  if (GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES) Damage_Note(path, DamageKind::kModule);
+  if (GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES) Damage_Note(path, kind);
   SetLastError(error);
   return nullptr;
+}
+
+bool Damage_CheckModule(LPCWSTR path, DamageKind kind) {
+  if (!path || GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) return true;
+  HMODULE image = LoadLibraryExW(path, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  if (image) {
+    FreeLibrary(image);
+    return true;
+  }
+  // Only a file whose format is no module's is damaged.
+  if (GetLastError() != ERROR_BAD_EXE_FORMAT) return true;
+  Damage_Note(path, kind);
+  return false;
 }

@@ -11,6 +11,9 @@ enum class DamageKind {
   kModelData,  // a model database file the driver cannot do without
   kModule,     // one of the driver's modules
   kRules,      // the settings rules: the driver goes on without them
+  kFile,       // another file the driver cannot do without (its keys)
+  kWithout,    // a file the driver goes on without (its version, a
+               // device-communication library), as when it is missing
 };
 
 // Notes that the driver's file `path` (a Windows path) is damaged.
@@ -18,7 +21,7 @@ void Damage_Note(LPCWSTR path, DamageKind kind);
 // Forgets what was noted.
 void Damage_Clear();
 // Whether a file the driver cannot do without was noted since the last
-// clear (a damaged rule set is not such a file).
+// clear (damaged rules, or a file the driver goes on without, are not).
 bool Damage_Stops();
 // Tells the user what was noted since the last clear, in one message box
 // (owner `owner`, may be null); false when nothing was noted.
@@ -27,5 +30,9 @@ bool Damage_Tell(HWND owner);
 std::u16string Damage_Text(LPCWSTR path, DamageKind kind);
 
 // Loads the driver's module at `path`.  A file that is there but cannot be
-// loaded as a module is noted as damaged; a missing file is not.
-HMODULE Damage_LoadModule(LPCWSTR path);
+// loaded as a module is noted as damaged (as `kind`); a missing file is not.
+HMODULE Damage_LoadModule(LPCWSTR path, DamageKind kind = DamageKind::kModule);
+// Checks the driver's module at `path` without running any of it (a load as
+// a data file): false, noted as `kind`, for a file that is there but whose
+// format is no module's (cut short, or no module at all); true otherwise.
+bool Damage_CheckModule(LPCWSTR path, DamageKind kind);

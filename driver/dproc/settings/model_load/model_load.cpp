@@ -6,6 +6,7 @@
 #include "context/instances.h"
 #include "context/ui_type.h"
 #include "devcap/devcap.h"
+#include "file_damage/file_damage.h"
 #include "libloaderapi.h"
 #include "model_data/model_data.h"
 #include "model_texts/model_texts.h"
@@ -25,7 +26,7 @@ ModelLoadServices g_services{};
 HMODULE LoadBeside(const char16_t* fileName) {
   char16_t path[MAX_PATH];
   if (!Qmd_PathBesideModule(Module_GetInstance(), fileName, path, MAX_PATH)) return nullptr;
-  return LoadLibraryW(path);
+  return Damage_LoadModule(path);
 }
 
 // ---- Releases run when the last model holding a binding lets go.

@@ -11,6 +11,7 @@
 #include "heapapi.h"
 #include "libloaderapi.h"
 #include "lookup_misses/lookup_misses.h"
+#include "qmd/qmd_whole.h"
 #include "stringapiset.h"
 
 namespace {
@@ -286,7 +287,8 @@ void Qmd_LoadCommandVersion(HMODULE module) {
 void Qmd_LoadDriverVersion(HMODULE module) {
   WCHAR path[MAX_PATH];
   if (!BesideModule(module, u"VORDEX__.QMD", path)) return;
-  QmdFile* file = Qmd_Open(path, 1, CurrentKey());
+  // A damaged file is noted, and the version stays as it is, as without it.
+  QmdFile* file = Qmd_OpenWhole(path, CurrentKey(), QmdShape::kNodes, nullptr, DamageKind::kWithout);
   Qmd_LoadDriverVersionFrom(file);
   Qmd_Close(file);
 }

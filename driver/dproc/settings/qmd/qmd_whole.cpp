@@ -162,7 +162,7 @@ bool Qmd_BlockDamaged(QmdFile* file, QmdShape shape) {
   return false;
 }
 
-QmdFile* Qmd_OpenWhole(LPCWSTR path, LPCWSTR modelKey, QmdShape shape, QmdFound* found) {
+QmdFile* Qmd_OpenWhole(LPCWSTR path, LPCWSTR modelKey, QmdShape shape, QmdFound* found, DamageKind kind) {
   QmdFound state = QmdFound::kWhole;
   QmdFile* file = path ? Qmd_OpenFile(path, modelKey) : nullptr;
   if (!file) {
@@ -175,7 +175,7 @@ QmdFile* Qmd_OpenWhole(LPCWSTR path, LPCWSTR modelKey, QmdShape shape, QmdFound*
     state = QmdFound::kDamaged;
   }
   if (state == QmdFound::kDamaged)
-    Damage_Note(path, shape == QmdShape::kConstraints ? DamageKind::kRules : DamageKind::kModelData);
+    Damage_Note(path, shape == QmdShape::kConstraints ? DamageKind::kRules : kind);
   if (found) *found = state;
   return file;
 }

@@ -5,6 +5,7 @@
 // damaged instead.  A node that is not there is no damage: that is how a
 // model leaves a feature out.
 #pragma once
+#include "file_damage/file_damage.h"
 #include "qmd/qmd_file.h"
 
 // The three shapes of model database: blocks of 52-byte nodes (VORDEX_D,
@@ -22,5 +23,6 @@ enum class QmdFound { kWhole, kMissing, kDamaged };
 // Opens `path` for `modelKey` and checks it whole: the open file, or null
 // with `found` kMissing (no such file) or kDamaged (a file that cannot be
 // opened, or whose block is not whole), which is noted as damage of the
-// driver's files.
-QmdFile* Qmd_OpenWhole(LPCWSTR path, LPCWSTR modelKey, QmdShape shape, QmdFound* found);
+// driver's files: as `kind`, or as damaged rules for constraint blocks.
+QmdFile* Qmd_OpenWhole(LPCWSTR path, LPCWSTR modelKey, QmdShape shape, QmdFound* found,
+                       DamageKind kind = DamageKind::kModelData);
