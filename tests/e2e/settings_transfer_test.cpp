@@ -426,40 +426,36 @@ TEST_F(SettingsTransfer, EveryNumberIsKeptAtItsEndsAndRefusedPastThem) {
   // Fields the import does not yet hold to what the sheet takes: each is a
   // fault still open, and leaves this list when it is mended.
   const std::set<std::string> notYetBounded = {
-      "PTInfoAuto.nPaperColor", "PTInfoAuto.nPaperPrePunched", "PTInfoAuto.nPaperWeight", "PTInfoAuto.nValue",
-      "CoverMFP.nPIBCoverNum", "CoverMFP.nPIFCoverNum", "CoverMFP.nPerPageList", "DateTimePageNo.bPN_PrintCoverCK",
-      "DateTimePageNo.nDT_Position", "DateTimePageNo.nPN_PrintCover", "DateTimePageNo.nPN_PrintNumPos",
-      "DevOvlInfo.DevOvlBack.nDevOvlDensity", "DevOvlInfo.DevOvlSurface.nDevOvlDensity", "ImgShiftBackSide.nInterval",
-      "ImgShiftBackSide.nInterval_Inch", "ImgShiftBackSide.nOffset", "ImgShiftBackSide.nOffset_Inch",
-      "ImgShiftFronSide.nInterval", "ImgShiftFronSide.nInterval_Inch", "ImgShiftFronSide.nOffset",
-      "ImgShiftFronSide.nOffset_Inch", "ColorChar.nDestProfile", "ColorGraphics.nDestProfile",
-      "ColorImage.nDestProfile", "CharDestSc.dwSrcType", "CharRGBSc.dwSrcType", "DestProfile.dwSrcType",
-      "GraphDestSc.dwSrcType", "GraphRGBSc.dwSrcType", "ImageDestSc.dwSrcType", "ImageRGBSc.dwSrcType",
-      "SimProfile.dwSrcType", "SubFontEntryNum", "WmkInfo.ptStrPOS.x", "WmkInfo.ptStrPOS.y", "bAccountTrack",
-      "bBlackOverPrint", "bCharEdgeEnhance", "bDateStamp", "bDigit", "bDraftPrint", "bEdgeType", "bGraphEdgeEnhance",
-      "bHFE_Digit", "bImageEdgeEnhance", "bJobNumber", "bMatchPaperColor", "bNupBorder", "bPPTRmvWhiteBkg",
-      "bPageStamp", "bPosterBorder", "bPrintOrder", "bSmoothing", "bThinning", "bUserAuth", "byBookletOrder",
-      "byNupOrder", "byNupPages", "byPosterPages", "byUnitInUserDefPaper", "byUnitOutUserDefPaper", "dwOvlSrcType",
-      "dwProfSrcType", "nBackImgShiftGap", "nBackImgShiftOutOfs", "nBackPattern", "nBitsPixel", "nBlackOverPrint",
-      "nBookletOrder", "nBoxHoldType", "nCPE_CP_Contrast", "nCPE_CP_Density", "nCPE_CP_Placement", "nCPE_SS_Density",
-      "nCPE_SS_Placement", "nDateFormat", "nDateStampMode", "nDateStampType", "nDestProfileMode", "nEdgeType",
-      "nFoldPageNum", "nFrontImgShiftGap", "nFrontImgShiftOutOfs", "nHFE_DevSetting", "nHFE_PagetoPrint",
-      "nJpegCompressRatio", "nJpegSamplingRate", "nLowDensity", "nMediaType", "nMonoBrightness", "nMonoContrast",
-      "nMonoDensity", "nNumberingDensity", "nPageStampMode", "nPageStampStartNum", "nPageStampStartPage", "nResoH",
-      "nResoHV", "nResoV", "nRoundOffCol_ThresholdVal", "nScale", "nSelectTwoColors", "nSimCMYKGray",
-      "nSimProfileMode", "nSingleSignOn", "nSmoothing", "nTABWidth_mm", "nThinning", "nTimeFormat", "rcMargin.bottom",
-      "rcMargin.left", "rcMargin.right", "rcMargin.top", "sizInUserDefPaperIN.cx", "sizInUserDefPaperIN.cy",
-      "sizOutPaper.cx", "sizOutPaper.cy",
-      "sizOutUserDefPaperIN.cx", "sizOutUserDefPaperIN.cy", "sizOutUserDefPaperMM.cx", "sizOutUserDefPaperMM.cy",
-      "sizPaper.cx", "sizPaper.cy", "sizServerPaper.cx", "sizServerPaper.cy", "wBookletMargin", "wBookletSheets"};
+      // Where a profile, a form or a simulation comes from, and the
+      // profile modes: the location lists they are chosen from.
+      "CharDestSc.dwSrcType", "CharRGBSc.dwSrcType", "DestProfile.dwSrcType", "GraphDestSc.dwSrcType",
+      "GraphRGBSc.dwSrcType", "ImageDestSc.dwSrcType", "ImageRGBSc.dwSrcType", "SimProfile.dwSrcType", "dwOvlSrcType",
+      "dwProfSrcType", "nDestProfileMode", "nSimProfileMode",
+      // The copy-protect background pattern, whose list marks some entries
+      // as the machine's own.
+      "nBackPattern"};
   // The same for every field of these records and tables.
-  const std::string notYetBoundedRecords[] = {"ColorAdjustMFP.BalanceAll.", "ColorAdjustMFP.EachText.",
-                                              "ColorAdjustMFP.EachPhoto.",  "ColorAdjustMFP.EachEtcType2.",
-                                              "CP_DateTime.",               "DPE_DateTime.",
-                                              "PTInfoEach[",                "SubTTFontNameNumber[",
-                                              "bySubPrnFontIndex["};
+  const std::string notYetBoundedRecords[] = {
+      // A substituted font's number and printer font are worked out from
+      // the names of its row.
+      "SubTTFontNameNumber[", "bySubPrnFontIndex["};
+  // Fields the sheet sets to any value it works out: taken as they stand.
+  const std::map<std::string, std::string> workedOut = {
+      // Where the watermark's text starts, worked out from its text, size
+      // and angle when it is drawn.
+      {"WmkInfo.ptStrPOS.x", "drawn"},
+      {"WmkInfo.ptStrPOS.y", "drawn"},
+      // The output paper's size while the output size follows the paper:
+      // the paper's own size, copied there when the file is read.
+      {"sizOutPaper.cx", "copied"},
+      {"sizOutPaper.cy", "copied"},
+      // The rows of the font substitution table: a count beyond them is
+      // read as the table's 27 rows.
+      {"SubFontEntryNum", "held"},
+      // Cleared by every settings-file import.
+      {"bPPTRmvWhiteBkg", "cleared"}};
   auto mayTakeAnyValue = [&](const std::string& key) {
-    if (ownListPositions.count(key) || notYetBounded.count(key)) return true;
+    if (ownListPositions.count(key) || notYetBounded.count(key) || workedOut.count(key)) return true;
     for (const std::string& record : notYetBoundedRecords)
       if (key.rfind(record, 0) == 0) return true;
     return false;
