@@ -518,6 +518,56 @@ TEST_F(SettingsTransfer, EveryNumberIsKeptAtItsEndsAndRefusedPastThem) {
   std::printf("%d numbers bounded, %d from lists, %d taking any value\n", bounded, listed, free);
 }
 
+// The tab paper of a per-page list, field by field, as the index paper
+// dialog takes it: a paper of the model's tab paper list with its own size
+// and tab offset, and the spaces, the gap and the text position within the
+// dialog's ranges, kept at each end and refused past it, nothing stored.
+TEST_F(SettingsTransfer, TheTabPaperOfAListIsKeptAtItsEndsAndRefusedPastThem) {
+  const std::string base = File("tab.txt"), f = File("tab-edit.txt");
+  ASSERT_EQ(export_("Office A", base.c_str()), 0);
+  const DocMap fresh = Read(base);
+  const DocMap untouched = Snapshot("Office B");
+  auto with = [&](const char* printer, const std::string& key, long value) {
+    {
+      std::ifstream in(dir_ + "/tab.txt", std::ios::binary);
+      std::ofstream(dir_ + "/tab-edit.txt", std::ios::binary) << in.rdbuf();
+    }
+    Edit(f, {{"InterSheet2", key, std::to_string(value)}});
+    const int code = import_(printer, f.c_str());
+    return std::make_pair(code, std::string(code ? message_(code) : ""));
+  };
+  const std::regex ranged(R"(holds (\S+)=(-?\d+), which this printer does not take: it takes (-?\d+) to (-?\d+)\.)");
+  std::string faults;
+  int checked = 0;
+  for (const auto& [key, value] : fresh.at("InterSheet2")) {
+    if (key.rfind("TabPaper.", 0) != 0 || key == "TabPaper.nNumberOfTab") continue;
+    ++checked;
+    const auto [code, said] = with("Office B", key, 99999);
+    std::smatch m;
+    if (code == 7 && said.find(key + "=99999, which no list of this printer offers") != std::string::npos) continue;
+    if (code != 7 || !std::regex_search(said, m, ranged) || m[1] != key) {
+      faults += "\n" + key + "=99999: answered " + std::to_string(code) + " \"" + said + "\"";
+      continue;
+    }
+    const long lo = std::stol(m[3]), hi = std::stol(m[4]);
+    for (long end : {lo, hi}) {
+      const auto [kept, why] = with("Office A", key, end);
+      const std::string back = kept == 0 ? Snapshot("Office A").at("InterSheet2").at(key) : "?";
+      if (kept != 0 || back != std::to_string(end))
+        faults += "\n" + key + "=" + std::to_string(end) + ": answered " + std::to_string(kept) + " \"" + why + "\"";
+    }
+    for (long past : {lo - 1, hi + 1}) {
+      if (past < 0) continue;  // the field holds no negative number
+      const auto [refused, why] = with("Office B", key, past);
+      if (refused != 7 || why.find(key + "=" + std::to_string(past)) == std::string::npos)
+        faults += "\n" + key + "=" + std::to_string(past) + ": answered " + std::to_string(refused) + " \"" + why + "\"";
+    }
+  }
+  EXPECT_EQ(checked, 8);
+  EXPECT_EQ(faults, "");
+  EXPECT_EQ(Snapshot("Office B"), untouched) << "a refused file stored something";
+}
+
 TEST_F(SettingsTransfer, ImportWithoutFullAccessWritesOnlyThePerUserParts) {
   const std::string changed = ChangedFile();
   const DocMap before = Snapshot("Office B");

@@ -318,8 +318,59 @@ void Import_NameRange(const OEMDEV* dev, OemDevValue* wrapped) {
   });
 }
 
+namespace {
+
+// The first field of a list's tab paper that the index paper dialog would
+// not give it: a paper of the model's tab paper list, with that paper's
+// size and tab offset, and spaces, gap and text position within the
+// dialog's ranges.  A list without tab settings (all zero) takes the
+// model's tab paper.
+bool UnfitTabPaper(const TabPaper& tab, OemDevValue* out) {
+  if (tab.nPaperSize == 0 && tab.sizPaper.cx == 0 && tab.sizPaper.cy == 0 && tab.ofsHorzTab == 0) return false;
+  auto refuse = [&](const char* field, int64_t value, int32_t lo, int32_t hi) {
+    *out = OemDevValue{};
+    snprintf(out->key, sizeof out->key, "TabPaper.%s", field);
+    out->value = static_cast<LONG>(value);
+    out->min = lo, out->max = hi;
+    return true;
+  };
+  const CmnDevCap* cap = Ctx_Current() ? Ctx_Current()->devCap : nullptr;
+  if (const DevCapTabPaper* t = cap ? cap->pTabPaperPaperSize : nullptr; t && t->h.dwSize && t->h.szKeyword[0]) {
+    for (; t->h.dwSize && t->h.szKeyword[0]; t = reinterpret_cast<const DevCapTabPaper*>(
+                                                  reinterpret_cast<const uint8_t*>(t) + t->h.dwSize))
+      if (static_cast<DWORD>(t->h.nValue) == tab.nPaperSize) break;
+    if (!t->h.dwSize || !t->h.szKeyword[0]) return refuse("nPaperSize", tab.nPaperSize, 1, 0);
+    if (tab.sizPaper.cx != t->sizes[0]) return refuse("sizPaper.cx", tab.sizPaper.cx, t->sizes[0], t->sizes[0]);
+    if (tab.sizPaper.cy != t->sizes[1]) return refuse("sizPaper.cy", tab.sizPaper.cy, t->sizes[1], t->sizes[1]);
+    if (tab.ofsHorzTab != static_cast<DWORD>(t->sizes[2]))
+      return refuse("ofsHorzTab", tab.ofsHorzTab, t->sizes[2], t->sizes[2]);
+  }
+  const std::pair<TabPaperRange, const char*> spans[] = {{kTabRangeAbove, "nSpaceAbove"},
+                                                         {kTabRangeBelow, "nSpaceBelow"},
+                                                         {kTabRangeGap, "nGap"},
+                                                         {kTabRangeTextPosition, "nTextPosition"}};
+  for (const auto& [which, field] : spans) {
+    const DWORD value = which == kTabRangeAbove   ? tab.nSpaceAbove
+                        : which == kTabRangeBelow ? tab.nSpaceBelow
+                        : which == kTabRangeGap   ? tab.nGap
+                                                  : tab.nTextPosition;
+    int32_t lo = 0, hi = 0;
+    TabPaper_GetRange(tab, which, &lo, &hi);
+    if (lo == 0 && hi == 0) continue;  // a range the model does not give
+    if (int64_t{value} < lo || int64_t{value} > hi) return refuse(field, static_cast<int32_t>(value), lo, hi);
+  }
+  return false;
+}
+
+}  // namespace
+
 bool Import_FindUnfitPerPageValue(const SettingsImage* image, OemDevValue* out) {
   if (!image || !out) return false;
+  for (const PerPageList* list : image->perPage) {
+    TabPaper tab;
+    if (list) memcpy(&tab, &list->tab, sizeof tab);
+    if (list && UnfitTabPaper(tab, out)) return true;
+  }
   struct Column {
     int kind;
     const char* key;

@@ -29,9 +29,11 @@ struct ImportSetting {
 // the order of the model's settings.
 std::vector<ImportSetting> Import_FindUnfitValues(const OEMDEV* dev);
 
-// The first value of a per-page entry of `image` that the model's list of
-// its column does not offer, named as the document holds it ("ISPerPage3.
-// nStaple" of the list's section); false when every value is offered.
+// The first value of a per-page list of `image` the sheet would not give
+// it: a field of the list's tab paper outside what the index paper dialog
+// takes ("TabPaper.nGap"), or a value of an entry that the model's list of
+// its column does not offer ("ISPerPage3.nStaple" of the list's section);
+// false when every value fits.
 struct SettingsImage;
 bool Import_FindUnfitPerPageValue(const SettingsImage* image, OemDevValue* out);
 
