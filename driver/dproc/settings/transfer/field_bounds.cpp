@@ -26,6 +26,12 @@ bool Pair(int32_t a, int32_t b, int32_t* lo, int32_t* hi) {
 
 // ---- Ranges.
 
+// A range the model's range reader gives.
+template <int32_t (*Min)(), int32_t (*Max)()>
+bool Span(const OEMDEV&, size_t, int32_t* lo, int32_t* hi) {
+  return Pair(Min(), Max(), lo, hi);
+}
+
 // The watermark dialog's fields.
 bool WmkSize(const OEMDEV&, size_t, int32_t* lo, int32_t* hi) { return Pair(kWmkSizeMin, kWmkSizeMax, lo, hi); }
 bool WmkAngle(const OEMDEV&, size_t, int32_t* lo, int32_t* hi) { return Pair(-kWmkAngleLimit, kWmkAngleLimit, lo, hi); }
@@ -89,23 +95,17 @@ bool PaperMargin(const OEMDEV&, size_t, int32_t* lo, int32_t* hi) {
   return true;
 }
 
-bool Zoom(const OEMDEV&, size_t, int32_t* lo, int32_t* hi) { return Pair(Cap_GetZoomMin(), Cap_GetZoomMax(), lo, hi); }
 bool ShareNumber(const OEMDEV&, size_t, int32_t* lo, int32_t* hi) {
   Cap_GetShareNumberRange(lo, hi);
   return true;
 }
-bool FoldPages(const OEMDEV&, size_t, int32_t* lo, int32_t* hi) {
-  return Pair(Cap_GetFoldPageFinishMin(), Cap_GetFoldPageFinishMax(), lo, hi);
-}
-bool TabWidth(const OEMDEV&, size_t, int32_t* lo, int32_t* hi) {
-  return Pair(Cap_GetTabImageShiftMin(), Cap_GetTabImageShiftMax(), lo, hi);
-}
-bool DevOvlFront(const OEMDEV&, size_t, int32_t* lo, int32_t* hi) {
-  return Pair(Cap_GetDevOvlFrontDensityMin(), Cap_GetDevOvlFrontDensityMax(), lo, hi);
-}
-bool DevOvlBack(const OEMDEV&, size_t, int32_t* lo, int32_t* hi) {
-  return Pair(Cap_GetDevOvlBackDensityMin(), Cap_GetDevOvlBackDensityMax(), lo, hi);
-}
+
+// The device overlays' densities and the colour adjustment pages.
+constexpr auto kBrightness = Span<Cap_GetBrightnessMin, Cap_GetBrightnessMax>;
+constexpr auto kContrast = Span<Cap_GetContrastMin, Cap_GetContrastMax>;
+constexpr auto kSaturation = Span<Cap_GetSaturationMin, Cap_GetSaturationMax>;
+constexpr auto kDevOvlFront = Span<Cap_GetDevOvlFrontDensityMin, Cap_GetDevOvlFrontDensityMax>;
+constexpr auto kDevOvlBack = Span<Cap_GetDevOvlBackDensityMin, Cap_GetDevOvlBackDensityMax>;
 
 // The copy-protect colour dialogs: the pattern's density and contrast, the
 // stamp's density (the density edit of the dialog the model shows).
@@ -123,23 +123,11 @@ bool PatternContrast(const OEMDEV&, size_t, int32_t* lo, int32_t* hi) {
   return Pair(kCopyProtectContrastMin, kCopyProtectContrastMax, lo, hi);
 }
 
-// The colour adjustment pages.
-bool Brightness(const OEMDEV&, size_t, int32_t* lo, int32_t* hi) {
-  return Pair(Cap_GetBrightnessMin(), Cap_GetBrightnessMax(), lo, hi);
-}
-bool Contrast(const OEMDEV&, size_t, int32_t* lo, int32_t* hi) {
-  return Pair(Cap_GetContrastMin(), Cap_GetContrastMax(), lo, hi);
-}
-bool Saturation(const OEMDEV&, size_t, int32_t* lo, int32_t* hi) {
-  return Pair(Cap_GetSaturationMin(), Cap_GetSaturationMax(), lo, hi);
-}
+// The colour balance page.
 bool Balance(const OEMDEV&, size_t, int32_t* lo, int32_t* hi) {
   return Pair(kColourBalanceMin, kColourBalanceMax, lo, hi);
 }
 
-bool RoundOffThreshold(const OEMDEV&, size_t, int32_t* lo, int32_t* hi) {
-  return Pair(Cap_GetRoundOffThresholdMin(), Cap_GetRoundOffThresholdMax(), lo, hi);
-}
 
 // The posters' pages across, as the layout's poster choices set them.
 bool PosterPages(const OEMDEV&, size_t, int32_t* lo, int32_t* hi) { return Pair(1, 4, lo, hi); }
@@ -276,14 +264,14 @@ std::vector<FieldRule> MakeRules() {
       R{AT(sizOutUserDefPaperIN.cy), CustomInchLength, nullptr},
       R{AT(byUnitInUserDefPaper), Switch, nullptr},
       R{AT(byUnitOutUserDefPaper), Switch, nullptr},
-      R{AT(nScale), Zoom, nullptr},
+      R{AT(nScale), Span<Cap_GetZoomMin, Cap_GetZoomMax>, nullptr},
       R{AT(nMediaType), nullptr, MediaType},
       R{AT(nResoH), nullptr, ResolutionX},
       R{AT(nResoV), nullptr, ResolutionY},
       R{AT(nResoHV), nullptr, ResolutionXY},
       R{AT(nBitsPixel), nullptr, ColourDepth},
       R{AT(nSimCMYKGray), nullptr, CmykGray},
-      R{AT(nRoundOffCol_ThresholdVal), RoundOffThreshold, nullptr},
+      R{AT(nRoundOffCol_ThresholdVal), Span<Cap_GetRoundOffThresholdMin, Cap_GetRoundOffThresholdMax>, nullptr},
       // Layout.
       R{AT(nBookletOrder), nullptr, BookletOrder},
       R{AT(byBookletOrder), nullptr, KeptBookletOrder},
@@ -295,8 +283,8 @@ std::vector<FieldRule> MakeRules() {
       R{AT(nSelectTwoColors), nullptr, TwoColors},
       R{AT(nSingleSignOn), Switch, nullptr},
       // Finishing.
-      R{AT(nFoldPageNum), FoldPages, nullptr},
-      R{AT(nTABWidth_mm), TabWidth, nullptr},
+      R{AT(nFoldPageNum), Span<Cap_GetFoldPageFinishMin, Cap_GetFoldPageFinishMax>, nullptr},
+      R{AT(nTABWidth_mm), Span<Cap_GetTabImageShiftMin, Cap_GetTabImageShiftMax>, nullptr},
       R{AT(CoverMFP.nPerPageList), PerPageList, nullptr},
       // Numbering, stamps and copy protection.
       R{AT(dwStartNumber), ShareNumber, nullptr},
@@ -324,8 +312,8 @@ std::vector<FieldRule> MakeRules() {
       R{AT(nCPE_CP_Density), PatternDensity, nullptr},
       R{AT(nCPE_CP_Contrast), PatternContrast, nullptr},
       R{AT(nCPE_SS_Density), StampDensity, nullptr},
-      R{AT(DevOvlInfo.DevOvlSurface.nDevOvlDensity), DevOvlFront, nullptr},
-      R{AT(DevOvlInfo.DevOvlBack.nDevOvlDensity), DevOvlBack, nullptr},
+      R{AT(DevOvlInfo.DevOvlSurface.nDevOvlDensity), kDevOvlFront, nullptr},
+      R{AT(DevOvlInfo.DevOvlBack.nDevOvlDensity), kDevOvlBack, nullptr},
       // Layout.
       R{AT(bNupBorder), Switch, nullptr},
       R{AT(byPosterPages), PosterPages, nullptr},
@@ -403,9 +391,9 @@ std::vector<FieldRule> MakeRules() {
     const size_t base = kAdjust + set;
     const size_t match = base + offsetof(OemColorAdjustSet, Match), others = base + offsetof(OemColorAdjustSet, Others);
     r.push_back(R{match + offsetof(OemColorMatch, nType), 1, nullptr, ColourMatchType});
-    r.push_back(R{match + offsetof(OemColorMatch, nBrightness), 1, Brightness, nullptr});
-    r.push_back(R{match + offsetof(OemColorMatch, nContrast), 1, Contrast, nullptr});
-    r.push_back(R{match + offsetof(OemColorMatch, nSaturation), 1, Saturation, nullptr});
+    r.push_back(R{match + offsetof(OemColorMatch, nBrightness), 1, kBrightness, nullptr});
+    r.push_back(R{match + offsetof(OemColorMatch, nContrast), 1, kContrast, nullptr});
+    r.push_back(R{match + offsetof(OemColorMatch, nSaturation), 1, kSaturation, nullptr});
     balance(base + offsetof(OemColorAdjustSet, Balance));
     r.push_back(R{others + offsetof(OemColorOthers, nPureBlack), 1, nullptr, PureBlack});
     r.push_back(R{others + offsetof(OemColorOthers, nScreen), 1, nullptr, Screen});
