@@ -219,6 +219,22 @@ class SettingsTransfer : public ::testing::Test {
     return f;
   }
 
+  // `printer` imports a copy (`to`) of the file `from` with one number
+  // changed; answers the code and its message.
+  std::pair<int, std::string> ImportWith(const char* printer, const std::string& from, const std::string& to,
+                                         const std::string& section, const std::string& key, long value) {
+    {
+      std::ifstream in(dir_ + "/" + from, std::ios::binary);
+      std::ofstream(dir_ + "/" + to, std::ios::binary) << in.rdbuf();
+    }
+    const std::string f = File(to);
+    Edit(f, {{section, key, std::to_string(value)}});
+    const int code = import_(printer, f.c_str());
+    return {code, std::string(code ? message_(code) : "")};
+  }
+  // A message refusing a number outside its range: key, value, range.
+  const std::regex ranged_{R"(holds (\S+)=(-?\d+), which this printer does not take: it takes (-?\d+) to (-?\d+)\.)"};
+
   std::unique_ptr<vx::test::SamplePrinters> env_;
   HMODULE module_ = nullptr;
   TransferFn export_ = nullptr;
@@ -414,7 +430,7 @@ TEST_F(SettingsTransfer, TheChosenWatermarkIsKeptWithinTheFilesOwnRows) {
 // is stored.
 TEST_F(SettingsTransfer, EveryNumberIsKeptAtItsEndsAndRefusedPastThem) {
   ASSERT_NE(env_->Add(u"Office C"), nullptr);
-  const std::string base = File("bounds.txt"), f = File("bound.txt");
+  const std::string base = File("bounds.txt");
   ASSERT_EQ(export_("Office A", base.c_str()), 0);
   const DocMap fresh = Read(base);
   const DocMap untouched = Snapshot("Office B");
@@ -463,15 +479,8 @@ TEST_F(SettingsTransfer, EveryNumberIsKeptAtItsEndsAndRefusedPastThem) {
   const std::set<std::pair<long, long>> fieldRanges = {
       {0, 255}, {-128, 127}, {-32768, 32767}, {0, 65535}, {INT32_MIN, INT32_MAX}};
   auto with = [&](const char* printer, const std::string& key, long value) {
-    {
-      std::ifstream in(dir_ + "/bounds.txt", std::ios::binary);
-      std::ofstream(dir_ + "/bound.txt", std::ios::binary) << in.rdbuf();
-    }
-    Edit(f, {{"OEMDEV", key, std::to_string(value)}});
-    const int code = import_(printer, f.c_str());
-    return std::make_pair(code, std::string(code ? message_(code) : ""));
+    return ImportWith(printer, "bounds.txt", "bound.txt", "OEMDEV", key, value);
   };
-  const std::regex ranged(R"(holds (\S+)=(-?\d+), which this printer does not take: it takes (-?\d+) to (-?\d+)\.)");
   std::string faults;
   int bounded = 0, listed = 0, free = 0;
   for (const auto& [key, value] : fresh.at("OEMDEV")) {
@@ -483,7 +492,7 @@ TEST_F(SettingsTransfer, EveryNumberIsKeptAtItsEndsAndRefusedPastThem) {
       if (mayTakeAnyValue(key)) faults += "\n" + key + ": now held to its list";
       continue;
     }
-    const bool hasRange = code == 7 && std::regex_search(said, m, ranged) && m[1] == key;
+    const bool hasRange = code == 7 && std::regex_search(said, m, ranged_) && m[1] == key;
     const long lo = hasRange ? std::stol(m[3]) : 0, hi = hasRange ? std::stol(m[4]) : 0;
     if (code != 0 && !hasRange) {
       faults += "\n" + key + ": refused as " + std::to_string(code) + " \"" + said + "\"";
@@ -523,20 +532,13 @@ TEST_F(SettingsTransfer, EveryNumberIsKeptAtItsEndsAndRefusedPastThem) {
 // and tab offset, and the spaces, the gap and the text position within the
 // dialog's ranges, kept at each end and refused past it, nothing stored.
 TEST_F(SettingsTransfer, TheTabPaperOfAListIsKeptAtItsEndsAndRefusedPastThem) {
-  const std::string base = File("tab.txt"), f = File("tab-edit.txt");
+  const std::string base = File("tab.txt");
   ASSERT_EQ(export_("Office A", base.c_str()), 0);
   const DocMap fresh = Read(base);
   const DocMap untouched = Snapshot("Office B");
   auto with = [&](const char* printer, const std::string& key, long value) {
-    {
-      std::ifstream in(dir_ + "/tab.txt", std::ios::binary);
-      std::ofstream(dir_ + "/tab-edit.txt", std::ios::binary) << in.rdbuf();
-    }
-    Edit(f, {{"InterSheet2", key, std::to_string(value)}});
-    const int code = import_(printer, f.c_str());
-    return std::make_pair(code, std::string(code ? message_(code) : ""));
+    return ImportWith(printer, "tab.txt", "tab-edit.txt", "InterSheet2", key, value);
   };
-  const std::regex ranged(R"(holds (\S+)=(-?\d+), which this printer does not take: it takes (-?\d+) to (-?\d+)\.)");
   std::string faults;
   int checked = 0;
   for (const auto& [key, value] : fresh.at("InterSheet2")) {
@@ -545,7 +547,7 @@ TEST_F(SettingsTransfer, TheTabPaperOfAListIsKeptAtItsEndsAndRefusedPastThem) {
     const auto [code, said] = with("Office B", key, 99999);
     std::smatch m;
     if (code == 7 && said.find(key + "=99999, which no list of this printer offers") != std::string::npos) continue;
-    if (code != 7 || !std::regex_search(said, m, ranged) || m[1] != key) {
+    if (code != 7 || !std::regex_search(said, m, ranged_) || m[1] != key) {
       faults += "\n" + key + "=99999: answered " + std::to_string(code) + " \"" + said + "\"";
       continue;
     }
