@@ -570,6 +570,40 @@ TEST_F(SettingsTransfer, TheTabPaperOfAListIsKeptAtItsEndsAndRefusedPastThem) {
   EXPECT_EQ(Snapshot("Office B"), untouched) << "a refused file stored something";
 }
 
+// The numbers of the device sections, each set to a value no control
+// holds: refused with its setting named, or named below as not yet bounded.
+TEST_F(SettingsTransfer, DeviceSectionNumbersAreHeldToTheirControls) {
+  ASSERT_EQ(export_("Office A", File("device.txt").c_str()), 0);
+  const DocMap fresh = Read(File("device.txt"));
+  // Fields the import does not yet hold to what the Printer page takes.
+  const std::set<std::string> notYetBounded = {
+      "AcquistionSetting.CustomAcquisition", "AuthUseEngine.AuthUseEngine", "CustomPaper.PaperCount",
+      "DeviceOption.OptionCount",            "ExcelJobCtrl.ExcelJobCtrl",   "InitialSetting.ChkFixPassword",
+      "InitialSetting.ChkFixUserName",       "InitialSetting.SecurePrintModeChoice", "DeviceOption.UseOSProxySetting",
+      "Lumenvist.Lumenvist"};
+  const std::string notYetBoundedPrefix = "SourceTraySetting.";
+  std::string faults;
+  int refused = 0;
+  for (const char* section : {"AcquistionSetting", "AuthUseEngine", "CustomPaper", "DeviceOption", "ExcelJobCtrl",
+                              "InitialSetting", "Lumenvist", "SourceTraySetting", "WakeOnLanSetting"}) {
+    ASSERT_TRUE(fresh.count(section)) << section;
+    for (const auto& [key, value] : fresh.at(section)) {
+      if (value.empty() || value[0] == '"') continue;  // a text
+      const std::string name = std::string(section) + "." + key;
+      const bool open = notYetBounded.count(name) || name.rfind(notYetBoundedPrefix, 0) == 0;
+      const auto [code, said] = ImportWith("Office B", "device.txt", "device-edit.txt", section, key, 7);
+      if (code == 7 && said.find("=7, which") != std::string::npos) {
+        ++refused;
+        if (open) faults += "\n" + name + ": now held";
+      } else if (!open) {
+        faults += "\n" + name + "=7: answered " + std::to_string(code) + " \"" + said + "\"";
+      }
+    }
+  }
+  EXPECT_EQ(faults, "");
+  std::printf("%d device numbers held to their controls\n", refused);
+}
+
 TEST_F(SettingsTransfer, ImportWithoutFullAccessWritesOnlyThePerUserParts) {
   const std::string changed = ChangedFile();
   const DocMap before = Snapshot("Office B");

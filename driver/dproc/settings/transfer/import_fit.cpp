@@ -442,3 +442,44 @@ bool Import_FindUnfitCustomMedia(const DevOption* options, OemDevValue* out) {
   }
   return false;
 }
+
+bool Import_FindUnfitDeviceValue(const DevOption* options, OemDevValue* out) {
+  ModelContext* ctx = Ctx_Current();
+  if (!options || !out || !ctx || !ctx->constraintItemTable) return false;
+  // The model's items are bound to copies: the printer-side ones then point
+  // into the copy of the file's device-option record.
+  const size_t count = Cst_ItemCount(ctx->constraintItemTable);
+  std::vector<ConstraintItem> items(ctx->constraintItemTable, ctx->constraintItemTable + count);
+  items.push_back(ConstraintItem{});
+  auto copy = std::unique_ptr<DevOption>(new (std::nothrow) DevOption(*options));
+  auto dev = std::unique_ptr<OEMDEV>(new (std::nothrow) OEMDEV(ctx->defaultOEMDEV));
+  if (!copy || !dev) return false;
+  Cst_BindItems(nullptr, 0, items.data(), dev.get(), copy.get(), nullptr,
+                static_cast<const DeviceOptionEntry*>(ctx->deviceOptionTable));
+  const auto* base = reinterpret_cast<const uint8_t*>(copy.get());
+  const auto* defaults = reinterpret_cast<const uint8_t*>(&ctx->defaultDevOption);
+  for (const ConstraintItem& item : items) {
+    // Installed options are read by their keywords, which name only values
+    // their lists have.
+    if (!item.szKeyword[0] || !item.pValue || !item.bPrinterSide || item.bDevOption) continue;
+    const auto* at = static_cast<const uint8_t*>(item.pValue);
+    const size_t width = Cst_ValueWidth(item.nValueType);
+    if (at < base || !width || at + width > base + sizeof(DevOption)) continue;
+    const size_t offset = static_cast<size_t>(at - base);
+    if (memcmp(base + offset, defaults + offset, width) == 0) continue;  // as the model starts it
+    const int32_t value = Cst_ReadTypedValue(at, item.nValueType);
+    bool fits = true, listed = false;
+    if (IsList(item)) {
+      fits = Offered(item.pOptions, value), listed = true;
+    } else if (item.nCtrlKind == kCstCtrlCheck) {
+      fits = value == 0 || value == 1 || Offered(item.pOptions, value);
+    }
+    if (fits) continue;
+    *out = OemDevValue{};
+    Cst_WideToAnsi(item.szKeyword, out->key, sizeof out->key);
+    out->value = value;
+    out->min = listed ? 1 : 0, out->max = listed ? 0 : 1;
+    return true;
+  }
+  return false;
+}

@@ -48,6 +48,12 @@ bool Import_FindUnfitWatermark(const OEMDEV* dev, const SettingsImage* image, Oe
 // as the model starts it is always taken.  False when every slot fits.
 bool Import_FindUnfitCustomMedia(const DevOption* options, OemDevValue* out);
 
+// The first value of a device-option record read from a file (the Configure
+// page's switches and lists, the acquisition and wake-on-LAN settings) that
+// the control the model shows it with would not hold, named by its setting;
+// a value as the model starts it is always taken.  False when every one fits.
+bool Import_FindUnfitDeviceValue(const DevOption* options, OemDevValue* out);
+
 // Gives each listed setting of `unfit` the model's starting value; answers
 // how many changed.
 int Import_TakeModelDefaults(OEMDEV* dev, const std::vector<ImportSetting>& unfit);
