@@ -449,7 +449,14 @@ TEST_F(SettingsTransfer, EveryNumberIsKeptAtItsEndsAndRefusedPastThem) {
       "dwProfSrcType", "nDestProfileMode", "nSimProfileMode",
       // The copy-protect background pattern, whose list marks some entries
       // as the machine's own.
-      "nBackPattern"};
+      "nBackPattern",
+      // The copy-protect densities: the dialog takes -1 to +1 where the
+      // model gives its density edit no limit, but the model's range of
+      // the density (-3 to +3) has a command for each step.
+      "nCPE_CP_Density", "nCPE_SS_Density"};
+  // A tray's paper weight, colour and punching where the model shows no
+  // list of them: the printer's own tray media set them.
+  const std::string trayMedia[] = {".nPaperWeight", ".nPaperColor", ".nPaperPrePunched"};
   // The same for every field of these records and tables.
   const std::string notYetBoundedRecords[] = {
       // A substituted font's number and printer font are worked out from
@@ -474,6 +481,10 @@ TEST_F(SettingsTransfer, EveryNumberIsKeptAtItsEndsAndRefusedPastThem) {
     if (ownListPositions.count(key) || notYetBounded.count(key) || workedOut.count(key)) return true;
     for (const std::string& record : notYetBoundedRecords)
       if (key.rfind(record, 0) == 0) return true;
+    for (const std::string& field : trayMedia)
+      if (key.rfind("PTInfo", 0) == 0 && key.size() > field.size() &&
+          key.compare(key.size() - field.size(), field.size(), field) == 0)
+        return true;
     return false;
   };
   const std::set<std::pair<long, long>> fieldRanges = {

@@ -19,6 +19,7 @@
 #include "dialog_helpers/dialog_helpers.h"
 #include "dialog_helpers/dialog_items.h"
 #include "dialog_helpers/option_painters.h"
+#include "edit_limits/edit_limits.h"
 #include "ranges/ranges.h"
 #include "help_files/help_files.h"
 #include "locale_defaults/locale_defaults.h"
@@ -111,7 +112,10 @@ const CmnDevCap *Cap() { return Ctx_Current() ? Ctx_Current()->devCap : nullptr;
 // The density range: the model's input limit of the density edit, kept for
 // later openings; without one the range last held (-1..+1 at first).
 void DensityRange(const ColourDialog &k, int &lo, int &hi) {
-  Cap_GetCopyProtectDensityRange(k.density.edit, k.heldMin, k.heldMax, k.heldMin, k.heldMax);
+  if (const TBLimitInfo *limit = TBLimit_Find(k.density.edit)) {
+    *k.heldMin = limit->range.minimum;
+    *k.heldMax = limit->range.maximum;
+  }
   lo = *k.heldMin;
   hi = *k.heldMax;
 }

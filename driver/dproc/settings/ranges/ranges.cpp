@@ -7,7 +7,6 @@
 
 #include "context/model_context.h"
 #include "devcap/devcap.h"
-#include "edit_limits/edit_limits.h"
 #include "units/units.h"
 
 namespace {
@@ -156,17 +155,6 @@ int32_t Cap_GetRoundOffThresholdMin() {
 int32_t Cap_GetRoundOffThresholdMax() {
   const CmnDevCap* cap = Ctx() ? Ctx()->devCap : nullptr;
   return cap && cap->nRoundOffCol_ThresholdValMax >= 1 ? cap->nRoundOffCol_ThresholdValMax : 20;
-}
-
-void Cap_GetCopyProtectDensityRange(int32_t editId, const int32_t* heldMin, const int32_t* heldMax, int32_t* lo,
-                                    int32_t* hi) {
-  if (const TBLimitInfo* limit = TBLimit_Find(editId)) {
-    *lo = limit->range.minimum;
-    *hi = limit->range.maximum;
-    return;
-  }
-  *lo = heldMin ? *heldMin : -1;
-  *hi = heldMax ? *heldMax : 1;
 }
 
 namespace {

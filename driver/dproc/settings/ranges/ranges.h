@@ -99,12 +99,6 @@ int32_t Cap_GetRoundOffThresholdMax();
 inline constexpr int32_t kColourBalanceMin = -9, kColourBalanceMax = 9;
 // The contrast of a copy-protect pattern as its colour dialog takes it.
 inline constexpr int32_t kCopyProtectContrastMin = -2, kCopyProtectContrastMax = 2;
-// The density of a copy-protect pattern or stamp (`editId`, the density
-// edit of its dialog): the model's input limit of that edit, else -1 to +1.
-// `held` is the range the dialog last held, taken when the model gives no
-// limit (null: -1 to +1).
-void Cap_GetCopyProtectDensityRange(int32_t editId, const int32_t* heldMin, const int32_t* heldMax, int32_t* lo,
-                                    int32_t* hi);
 // A colour of a colour list at or above this (as an unsigned number) is one
 // the user chose in the colour chooser (0xFF000000 with the colour below
 // it); the list's own entry for the chooser lies there too.

@@ -107,18 +107,8 @@ constexpr auto kSaturation = Span<Cap_GetSaturationMin, Cap_GetSaturationMax>;
 constexpr auto kDevOvlFront = Span<Cap_GetDevOvlFrontDensityMin, Cap_GetDevOvlFrontDensityMax>;
 constexpr auto kDevOvlBack = Span<Cap_GetDevOvlBackDensityMin, Cap_GetDevOvlBackDensityMax>;
 
-// The copy-protect colour dialogs: the pattern's density and contrast, the
-// stamp's density (the density edit of the dialog the model shows).
+// The copy-protect colour dialogs: the pattern's contrast.
 bool CopySecurity() { return Cap() && (Cap()->nCapCopyProtect == 2 || Cap()->nCapCopyProtect == 3); }
-constexpr int32_t kPatternDensityEdit = 2094, kSecurityDensityEdit = 3215, kStampDensityEdit = 2108;
-bool PatternDensity(const OEMDEV&, size_t, int32_t* lo, int32_t* hi) {
-  Cap_GetCopyProtectDensityRange(CopySecurity() ? kSecurityDensityEdit : kPatternDensityEdit, nullptr, nullptr, lo, hi);
-  return true;
-}
-bool StampDensity(const OEMDEV&, size_t, int32_t* lo, int32_t* hi) {
-  Cap_GetCopyProtectDensityRange(kStampDensityEdit, nullptr, nullptr, lo, hi);
-  return true;
-}
 bool PatternContrast(const OEMDEV&, size_t, int32_t* lo, int32_t* hi) {
   return Pair(kCopyProtectContrastMin, kCopyProtectContrastMax, lo, hi);
 }
@@ -170,14 +160,16 @@ int OrStart(int offered, size_t offset, int32_t value) {
 }
 
 int MediaType(const OEMDEV&, size_t, int32_t v) { return InItemList("MediaType", v); }
-int MediaWeight(const OEMDEV&, size_t at, int32_t v) {
-  return OrStart(Cap() && Cap()->bCapMediaWeight ? InItemList("MediaWeight", v) : -1, at, v);
+// A tray's paper weight, colour and punching, where the model shows them
+// per tray; elsewhere the printer's own tray media set them.
+int MediaWeight(const OEMDEV&, size_t, int32_t v) {
+  return Cap() && Cap()->bCapMediaWeight ? InItemList("MediaWeight", v) : -1;
 }
-int MediaColor(const OEMDEV&, size_t at, int32_t v) {
-  return OrStart(Cap() && Cap()->bCapMediaColor ? InItemList("MediaColor", v) : -1, at, v);
+int MediaColor(const OEMDEV&, size_t, int32_t v) {
+  return Cap() && Cap()->bCapMediaColor ? InItemList("MediaColor", v) : -1;
 }
-int MediaPrePunched(const OEMDEV&, size_t at, int32_t v) {
-  return OrStart(Cap() && Cap()->bCapMediaPrePunched ? InItemList("MediaPrePunched", v) : -1, at, v);
+int MediaPrePunched(const OEMDEV&, size_t, int32_t v) {
+  return Cap() && Cap()->bCapMediaPrePunched ? InItemList("MediaPrePunched", v) : -1;
 }
 int Tray(const OEMDEV&, size_t, int32_t v) { return InItemList("InTray", v); }
 
@@ -309,9 +301,7 @@ std::vector<FieldRule> MakeRules() {
       R{AT(bJobNumber), Switch, nullptr},
       R{AT(nCPE_CP_Placement), nullptr, PatternPlacement},
       R{AT(nCPE_SS_Placement), nullptr, StampPlacement},
-      R{AT(nCPE_CP_Density), PatternDensity, nullptr},
       R{AT(nCPE_CP_Contrast), PatternContrast, nullptr},
-      R{AT(nCPE_SS_Density), StampDensity, nullptr},
       R{AT(DevOvlInfo.DevOvlSurface.nDevOvlDensity), kDevOvlFront, nullptr},
       R{AT(DevOvlInfo.DevOvlBack.nDevOvlDensity), kDevOvlBack, nullptr},
       // Layout.
