@@ -219,6 +219,22 @@ class SettingsTransfer : public ::testing::Test {
     return f;
   }
 
+  // `printer` imports a copy (`to`) of the file `from` with one number
+  // changed; answers the code and its message.
+  std::pair<int, std::string> ImportWith(const char* printer, const std::string& from, const std::string& to,
+                                         const std::string& section, const std::string& key, long value) {
+    {
+      std::ifstream in(dir_ + "/" + from, std::ios::binary);
+      std::ofstream(dir_ + "/" + to, std::ios::binary) << in.rdbuf();
+    }
+    const std::string f = File(to);
+    Edit(f, {{section, key, std::to_string(value)}});
+    const int code = import_(printer, f.c_str());
+    return {code, std::string(code ? message_(code) : "")};
+  }
+  // A message refusing a number outside its range: key, value, range.
+  const std::regex ranged_{R"(holds (\S+)=(-?\d+), which this printer does not take: it takes (-?\d+) to (-?\d+)\.)"};
+
   std::unique_ptr<vx::test::SamplePrinters> env_;
   HMODULE module_ = nullptr;
   TransferFn export_ = nullptr;
@@ -414,7 +430,7 @@ TEST_F(SettingsTransfer, TheChosenWatermarkIsKeptWithinTheFilesOwnRows) {
 // is stored.
 TEST_F(SettingsTransfer, EveryNumberIsKeptAtItsEndsAndRefusedPastThem) {
   ASSERT_NE(env_->Add(u"Office C"), nullptr);
-  const std::string base = File("bounds.txt"), f = File("bound.txt");
+  const std::string base = File("bounds.txt");
   ASSERT_EQ(export_("Office A", base.c_str()), 0);
   const DocMap fresh = Read(base);
   const DocMap untouched = Snapshot("Office B");
@@ -426,56 +442,56 @@ TEST_F(SettingsTransfer, EveryNumberIsKeptAtItsEndsAndRefusedPastThem) {
   // Fields the import does not yet hold to what the sheet takes: each is a
   // fault still open, and leaves this list when it is mended.
   const std::set<std::string> notYetBounded = {
-      "PTInfoAuto.nPaperColor", "PTInfoAuto.nPaperPrePunched", "PTInfoAuto.nPaperWeight", "PTInfoAuto.nValue",
-      "CoverMFP.nPIBCoverNum", "CoverMFP.nPIFCoverNum", "CoverMFP.nPerPageList", "DateTimePageNo.bPN_PrintCoverCK",
-      "DateTimePageNo.nDT_Position", "DateTimePageNo.nPN_PrintCover", "DateTimePageNo.nPN_PrintNumPos",
-      "DevOvlInfo.DevOvlBack.nDevOvlDensity", "DevOvlInfo.DevOvlSurface.nDevOvlDensity", "ImgShiftBackSide.nInterval",
-      "ImgShiftBackSide.nInterval_Inch", "ImgShiftBackSide.nOffset", "ImgShiftBackSide.nOffset_Inch",
-      "ImgShiftFronSide.nInterval", "ImgShiftFronSide.nInterval_Inch", "ImgShiftFronSide.nOffset",
-      "ImgShiftFronSide.nOffset_Inch", "ColorChar.nDestProfile", "ColorGraphics.nDestProfile",
-      "ColorImage.nDestProfile", "CharDestSc.dwSrcType", "CharRGBSc.dwSrcType", "DestProfile.dwSrcType",
-      "GraphDestSc.dwSrcType", "GraphRGBSc.dwSrcType", "ImageDestSc.dwSrcType", "ImageRGBSc.dwSrcType",
-      "SimProfile.dwSrcType", "SubFontEntryNum", "WmkInfo.ptStrPOS.x", "WmkInfo.ptStrPOS.y", "bAccountTrack",
-      "bBlackOverPrint", "bCharEdgeEnhance", "bDateStamp", "bDigit", "bDraftPrint", "bEdgeType", "bGraphEdgeEnhance",
-      "bHFE_Digit", "bImageEdgeEnhance", "bJobNumber", "bMatchPaperColor", "bNupBorder", "bPPTRmvWhiteBkg",
-      "bPageStamp", "bPosterBorder", "bPrintOrder", "bSmoothing", "bThinning", "bUserAuth", "byBookletOrder",
-      "byNupOrder", "byNupPages", "byPosterPages", "byUnitInUserDefPaper", "byUnitOutUserDefPaper", "dwOvlSrcType",
-      "dwProfSrcType", "nBackImgShiftGap", "nBackImgShiftOutOfs", "nBackPattern", "nBitsPixel", "nBlackOverPrint",
-      "nBookletOrder", "nBoxHoldType", "nCPE_CP_Contrast", "nCPE_CP_Density", "nCPE_CP_Placement", "nCPE_SS_Density",
-      "nCPE_SS_Placement", "nDateFormat", "nDateStampMode", "nDateStampType", "nDestProfileMode", "nEdgeType",
-      "nFoldPageNum", "nFrontImgShiftGap", "nFrontImgShiftOutOfs", "nHFE_DevSetting", "nHFE_PagetoPrint",
-      "nJpegCompressRatio", "nJpegSamplingRate", "nLowDensity", "nMediaType", "nMonoBrightness", "nMonoContrast",
-      "nMonoDensity", "nNumberingDensity", "nPageStampMode", "nPageStampStartNum", "nPageStampStartPage", "nResoH",
-      "nResoHV", "nResoV", "nRoundOffCol_ThresholdVal", "nScale", "nSelectTwoColors", "nSimCMYKGray",
-      "nSimProfileMode", "nSingleSignOn", "nSmoothing", "nTABWidth_mm", "nThinning", "nTimeFormat", "rcMargin.bottom",
-      "rcMargin.left", "rcMargin.right", "rcMargin.top", "sizInUserDefPaperIN.cx", "sizInUserDefPaperIN.cy",
-      "sizOutPaper.cx", "sizOutPaper.cy",
-      "sizOutUserDefPaperIN.cx", "sizOutUserDefPaperIN.cy", "sizOutUserDefPaperMM.cx", "sizOutUserDefPaperMM.cy",
-      "sizPaper.cx", "sizPaper.cy", "sizServerPaper.cx", "sizServerPaper.cy", "wBookletMargin", "wBookletSheets"};
+      // Where a profile, a form or a simulation comes from, and the
+      // profile modes: the location lists they are chosen from.
+      "CharDestSc.dwSrcType", "CharRGBSc.dwSrcType", "DestProfile.dwSrcType", "GraphDestSc.dwSrcType",
+      "GraphRGBSc.dwSrcType", "ImageDestSc.dwSrcType", "ImageRGBSc.dwSrcType", "SimProfile.dwSrcType", "dwOvlSrcType",
+      "dwProfSrcType", "nDestProfileMode", "nSimProfileMode",
+      // The copy-protect background pattern, whose list marks some entries
+      // as the machine's own.
+      "nBackPattern",
+      // The copy-protect densities: the dialog takes -1 to +1 where the
+      // model gives its density edit no limit, but the model's range of
+      // the density (-3 to +3) has a command for each step.
+      "nCPE_CP_Density", "nCPE_SS_Density"};
+  // A tray's paper weight, colour and punching where the model shows no
+  // list of them: the printer's own tray media set them.
+  const std::string trayMedia[] = {".nPaperWeight", ".nPaperColor", ".nPaperPrePunched"};
   // The same for every field of these records and tables.
-  const std::string notYetBoundedRecords[] = {"ColorAdjustMFP.BalanceAll.", "ColorAdjustMFP.EachText.",
-                                              "ColorAdjustMFP.EachPhoto.",  "ColorAdjustMFP.EachEtcType2.",
-                                              "CP_DateTime.",               "DPE_DateTime.",
-                                              "PTInfoEach[",                "SubTTFontNameNumber[",
-                                              "bySubPrnFontIndex["};
+  const std::string notYetBoundedRecords[] = {
+      // A substituted font's number and printer font are worked out from
+      // the names of its row.
+      "SubTTFontNameNumber[", "bySubPrnFontIndex["};
+  // Fields the sheet sets to any value it works out: taken as they stand.
+  const std::map<std::string, std::string> workedOut = {
+      // Where the watermark's text starts, worked out from its text, size
+      // and angle when it is drawn.
+      {"WmkInfo.ptStrPOS.x", "drawn"},
+      {"WmkInfo.ptStrPOS.y", "drawn"},
+      // The output paper's size while the output size follows the paper:
+      // the paper's own size, copied there when the file is read.
+      {"sizOutPaper.cx", "copied"},
+      {"sizOutPaper.cy", "copied"},
+      // The rows of the font substitution table: a count beyond them is
+      // read as the table's 27 rows.
+      {"SubFontEntryNum", "held"},
+      // Cleared by every settings-file import.
+      {"bPPTRmvWhiteBkg", "cleared"}};
   auto mayTakeAnyValue = [&](const std::string& key) {
-    if (ownListPositions.count(key) || notYetBounded.count(key)) return true;
+    if (ownListPositions.count(key) || notYetBounded.count(key) || workedOut.count(key)) return true;
     for (const std::string& record : notYetBoundedRecords)
       if (key.rfind(record, 0) == 0) return true;
+    for (const std::string& field : trayMedia)
+      if (key.rfind("PTInfo", 0) == 0 && key.size() > field.size() &&
+          key.compare(key.size() - field.size(), field.size(), field) == 0)
+        return true;
     return false;
   };
   const std::set<std::pair<long, long>> fieldRanges = {
       {0, 255}, {-128, 127}, {-32768, 32767}, {0, 65535}, {INT32_MIN, INT32_MAX}};
   auto with = [&](const char* printer, const std::string& key, long value) {
-    {
-      std::ifstream in(dir_ + "/bounds.txt", std::ios::binary);
-      std::ofstream(dir_ + "/bound.txt", std::ios::binary) << in.rdbuf();
-    }
-    Edit(f, {{"OEMDEV", key, std::to_string(value)}});
-    const int code = import_(printer, f.c_str());
-    return std::make_pair(code, std::string(code ? message_(code) : ""));
+    return ImportWith(printer, "bounds.txt", "bound.txt", "OEMDEV", key, value);
   };
-  const std::regex ranged(R"(holds (\S+)=(-?\d+), which this printer does not take: it takes (-?\d+) to (-?\d+)\.)");
   std::string faults;
   int bounded = 0, listed = 0, free = 0;
   for (const auto& [key, value] : fresh.at("OEMDEV")) {
@@ -487,7 +503,7 @@ TEST_F(SettingsTransfer, EveryNumberIsKeptAtItsEndsAndRefusedPastThem) {
       if (mayTakeAnyValue(key)) faults += "\n" + key + ": now held to its list";
       continue;
     }
-    const bool hasRange = code == 7 && std::regex_search(said, m, ranged) && m[1] == key;
+    const bool hasRange = code == 7 && std::regex_search(said, m, ranged_) && m[1] == key;
     const long lo = hasRange ? std::stol(m[3]) : 0, hi = hasRange ? std::stol(m[4]) : 0;
     if (code != 0 && !hasRange) {
       faults += "\n" + key + ": refused as " + std::to_string(code) + " \"" + said + "\"";
@@ -520,6 +536,83 @@ TEST_F(SettingsTransfer, EveryNumberIsKeptAtItsEndsAndRefusedPastThem) {
   EXPECT_EQ(faults, "");
   EXPECT_EQ(Snapshot("Office B"), untouched) << "a refused file stored something";
   std::printf("%d numbers bounded, %d from lists, %d taking any value\n", bounded, listed, free);
+}
+
+// The tab paper of a per-page list, field by field, as the index paper
+// dialog takes it: a paper of the model's tab paper list with its own size
+// and tab offset, and the spaces, the gap and the text position within the
+// dialog's ranges, kept at each end and refused past it, nothing stored.
+TEST_F(SettingsTransfer, TheTabPaperOfAListIsKeptAtItsEndsAndRefusedPastThem) {
+  const std::string base = File("tab.txt");
+  ASSERT_EQ(export_("Office A", base.c_str()), 0);
+  const DocMap fresh = Read(base);
+  const DocMap untouched = Snapshot("Office B");
+  auto with = [&](const char* printer, const std::string& key, long value) {
+    return ImportWith(printer, "tab.txt", "tab-edit.txt", "InterSheet2", key, value);
+  };
+  std::string faults;
+  int checked = 0;
+  for (const auto& [key, value] : fresh.at("InterSheet2")) {
+    if (key.rfind("TabPaper.", 0) != 0 || key == "TabPaper.nNumberOfTab") continue;
+    ++checked;
+    const auto [code, said] = with("Office B", key, 99999);
+    std::smatch m;
+    if (code == 7 && said.find(key + "=99999, which no list of this printer offers") != std::string::npos) continue;
+    if (code != 7 || !std::regex_search(said, m, ranged_) || m[1] != key) {
+      faults += "\n" + key + "=99999: answered " + std::to_string(code) + " \"" + said + "\"";
+      continue;
+    }
+    const long lo = std::stol(m[3]), hi = std::stol(m[4]);
+    for (long end : {lo, hi}) {
+      const auto [kept, why] = with("Office A", key, end);
+      const std::string back = kept == 0 ? Snapshot("Office A").at("InterSheet2").at(key) : "?";
+      if (kept != 0 || back != std::to_string(end))
+        faults += "\n" + key + "=" + std::to_string(end) + ": answered " + std::to_string(kept) + " \"" + why + "\"";
+    }
+    for (long past : {lo - 1, hi + 1}) {
+      if (past < 0) continue;  // the field holds no negative number
+      const auto [refused, why] = with("Office B", key, past);
+      if (refused != 7 || why.find(key + "=" + std::to_string(past)) == std::string::npos)
+        faults += "\n" + key + "=" + std::to_string(past) + ": answered " + std::to_string(refused) + " \"" + why + "\"";
+    }
+  }
+  EXPECT_EQ(checked, 8);
+  EXPECT_EQ(faults, "");
+  EXPECT_EQ(Snapshot("Office B"), untouched) << "a refused file stored something";
+}
+
+// The numbers of the device sections, each set to a value no control
+// holds: refused with its setting named, or named below as not yet bounded.
+TEST_F(SettingsTransfer, DeviceSectionNumbersAreHeldToTheirControls) {
+  ASSERT_EQ(export_("Office A", File("device.txt").c_str()), 0);
+  const DocMap fresh = Read(File("device.txt"));
+  // Fields the import does not yet hold to what the Printer page takes.
+  const std::set<std::string> notYetBounded = {
+      "AcquistionSetting.CustomAcquisition", "AuthUseEngine.AuthUseEngine", "CustomPaper.PaperCount",
+      "DeviceOption.OptionCount",            "ExcelJobCtrl.ExcelJobCtrl",   "InitialSetting.ChkFixPassword",
+      "InitialSetting.ChkFixUserName",       "InitialSetting.SecurePrintModeChoice", "DeviceOption.UseOSProxySetting",
+      "Lumenvist.Lumenvist"};
+  const std::string notYetBoundedPrefix = "SourceTraySetting.";
+  std::string faults;
+  int refused = 0;
+  for (const char* section : {"AcquistionSetting", "AuthUseEngine", "CustomPaper", "DeviceOption", "ExcelJobCtrl",
+                              "InitialSetting", "Lumenvist", "SourceTraySetting", "WakeOnLanSetting"}) {
+    ASSERT_TRUE(fresh.count(section)) << section;
+    for (const auto& [key, value] : fresh.at(section)) {
+      if (value.empty() || value[0] == '"') continue;  // a text
+      const std::string name = std::string(section) + "." + key;
+      const bool open = notYetBounded.count(name) || name.rfind(notYetBoundedPrefix, 0) == 0;
+      const auto [code, said] = ImportWith("Office B", "device.txt", "device-edit.txt", section, key, 7);
+      if (code == 7 && said.find("=7, which") != std::string::npos) {
+        ++refused;
+        if (open) faults += "\n" + name + ": now held";
+      } else if (!open) {
+        faults += "\n" + name + "=7: answered " + std::to_string(code) + " \"" + said + "\"";
+      }
+    }
+  }
+  EXPECT_EQ(faults, "");
+  std::printf("%d device numbers held to their controls\n", refused);
 }
 
 TEST_F(SettingsTransfer, ImportWithoutFullAccessWritesOnlyThePerUserParts) {

@@ -177,14 +177,8 @@ void Refresh(HWND page, const PageContext *context) {
   FinishT2_UpdateControlStates(page, context);
 }
 
-int FoldPagesMin() {
-  const CmnDevCap *cap = Cap();
-  return cap && cap->nFoldPageFinishMin >= 1 ? cap->nFoldPageFinishMin : 1;
-}
-int FoldPagesMax() {
-  const CmnDevCap *cap = Cap();
-  return cap && cap->nFoldPageFinishMax >= 1 ? cap->nFoldPageFinishMax : 6;
-}
+int FoldPagesMin() { return Cap_GetFoldPageFinishMin(); }
+int FoldPagesMax() { return Cap_GetFoldPageFinishMax(); }
 bool FoldPagesShown(HWND page) { return Dlg_HasItem(page, kFoldPages) && IsWindowVisible(GetDlgItem(page, kFoldPages)); }
 
 void Show(HWND page, const OEMDEV *oem, const Setting &s) {

@@ -34,6 +34,7 @@
 #include "popup_draw/popup_draw.h"
 #include "popup_launcher/popup_launcher.h"
 #include "prsht.h"
+#include "ranges/ranges.h"
 #include "records/sheet_state.h"
 #include "sheet_lists/sheet_lists.h"
 #include "stop_icons/stop_icons.h"
@@ -144,14 +145,8 @@ bool EmfSpooling(const PageContext *context) {
   return dev && dev->EMFSpool;
 }
 
-int ThresholdMin() {
-  const CmnDevCap *cap = Cap();
-  return cap && cap->nRoundOffCol_ThresholdValMin >= 1 ? cap->nRoundOffCol_ThresholdValMin : 1;
-}
-int ThresholdMax() {
-  const CmnDevCap *cap = Cap();
-  return cap && cap->nRoundOffCol_ThresholdValMax >= 1 ? cap->nRoundOffCol_ThresholdValMax : 20;
-}
+int ThresholdMin() { return Cap_GetRoundOffThresholdMin(); }
+int ThresholdMax() { return Cap_GetRoundOffThresholdMax(); }
 
 void MoveSpin(HWND page, int value) {
   g_state.spinOrigin = true;

@@ -20,6 +20,7 @@
 #include "dialog_helpers/dialog_items.h"
 #include "dialog_helpers/option_painters.h"
 #include "edit_limits/edit_limits.h"
+#include "ranges/ranges.h"
 #include "help_files/help_files.h"
 #include "locale_defaults/locale_defaults.h"
 #include "page_framework/msg_box.h"
@@ -32,7 +33,7 @@
 namespace {
 
 constexpr int kDefault = 1032, kHelp = 9;
-constexpr int kContrastLow = -2, kContrastHigh = 2;
+constexpr int kContrastLow = kCopyProtectContrastMin, kContrastHigh = kCopyProtectContrastMax;
 constexpr BYTE kRepeatableStamp = 4;
 constexpr int kTextChars = 64;
 

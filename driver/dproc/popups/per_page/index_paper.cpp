@@ -54,7 +54,6 @@ const int kLocked[] = {kListGroup, kPaperGroup, kSizeLabel, kSize, kCountLabel, 
 // The built-in tab paper: A4 tab paper with five tabs.
 constexpr int kDefaultPaperId = 9;
 constexpr TabPaper kDefaultTabPaper{9, {2100, 2970}, 1860, 5, 34, 34, 10, 0};
-constexpr int kSpaceMax = 50;
 constexpr int kNumberChars = 16;
 
 // One of the four numeric fields: its controls, its message and its place
@@ -109,15 +108,13 @@ const DevCapTabPaper *FindTabPaperOption(int32_t id) {
 }
 
 void Range(const TabPaper &paper, const Field &f, int &lo, int &hi) {
-  lo = 0;
-  hi = kSpaceMax;
-  if (f.edit == kGap) {
-    hi = IndexPaper_MaxGap(int(paper.nPaperSize), int(paper.nNumberOfTab));
-  } else if (f.edit == kTextPos) {
-    const CmnDevCap *cap = Cap();
-    lo = cap ? cap->nTabPaperTextPosMin : 0;
-    hi = cap ? cap->nTabPaperTextPosMax : 0;
-  }
+  const TabPaperRange which = f.edit == kAbove   ? kTabRangeAbove
+                              : f.edit == kBelow ? kTabRangeBelow
+                              : f.edit == kGap   ? kTabRangeGap
+                                                 : kTabRangeTextPosition;
+  int32_t a = 0, b = 0;
+  TabPaper_GetRange(paper, which, &a, &b);
+  lo = a, hi = b;
 }
 
 int Digits(int v) {
@@ -482,12 +479,7 @@ void OnDrawSummary(HWND dialog, const DRAWITEMSTRUCT *item) {
 
 }  // namespace
 
-int IndexPaper_MaxGap(int paperId, int tabs) {
-  if (tabs <= 9 || tabs > 15) return 20;
-  // From ten tabs on, each more tab takes a millimetre off the gap; a
-  // Letter sheet is shorter and starts one lower.
-  return 20 - (tabs - 10) - (paperId == 1 ? 1 : 0);
-}
+int IndexPaper_MaxGap(int paperId, int tabs) { return TabPaper_MaxGap(paperId, tabs); }
 
 void IndexPaper_FillSummaryLabels(const TabPaper &paper, TabSummaryLabels *out) {
   if (!out) return;

@@ -397,9 +397,36 @@ int EasySet_SaveOrder(const EasySetList* list, const WCHAR* vendor, const WCHAR*
   return ok;
 }
 
+namespace {
+
+// Whether every line of `doc` is text: no control character but a tab or a
+// line end (a lone one is the import's to refuse), and no byte that was not
+// UTF-8 (read as the replacement character).  A file of other bytes is no
+// settings document, whatever lines its bytes make.
+bool IsText(const SettingsDoc* doc) {
+  auto text = [](const WCHAR* s, DWORD n) {
+    for (DWORD i = 0; s && i < n; ++i)
+      if ((s[i] < 0x20 && s[i] != u'\t' && s[i] != u'\r' && s[i] != u'\n') || s[i] == 0x7F || s[i] == 0xFFFD)
+        return false;
+    return true;
+  };
+  for (const SettingsSection* sec = doc->first; sec; sec = sec->next) {
+    if (!text(sec->name, sec->nameLen)) return false;
+    for (const SettingsEntry* e = sec->first; e; e = e->next)
+      if (!text(e->raw, e->rawLen)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 int EasySet_ReadFileHeader(const WCHAR* path, SettingsHeader* header) {
   SettingsDoc* doc = path ? SetDoc_LoadAtMost(path, kEasySetFileMaxBytes) : nullptr;
   if (!doc) return 0;
+  if (!IsText(doc)) {
+    SetDoc_Free(doc);
+    return 0;
+  }
   SettingsHeader read{};
   const int ok = SetIO_ReadHeader(doc, nullptr, &read, nullptr) && memcmp(read.magic, kSettingsMagic, 4) == 0;
   SetDoc_Free(doc);

@@ -103,3 +103,24 @@ int32_t PerPage_KindValue(const PerPageEntry& e, int kind) {
     default: return 0;
   }
 }
+
+int TabPaper_MaxGap(int paperId, int tabs) {
+  if (tabs <= 9 || tabs > 15) return 20;
+  // From ten tabs on, each more tab takes a millimetre off the gap; a
+  // Letter sheet is shorter and starts one lower.
+  return 20 - (tabs - 10) - (paperId == 1 ? 1 : 0);
+}
+
+void TabPaper_GetRange(const TabPaper& paper, TabPaperRange field, int32_t* lo, int32_t* hi) {
+  constexpr int32_t kSpaceMax = 50;
+  *lo = 0;
+  *hi = kSpaceMax;
+  if (field == kTabRangeGap) {
+    *hi = TabPaper_MaxGap(static_cast<int>(paper.nPaperSize), static_cast<int>(paper.nNumberOfTab));
+  } else if (field == kTabRangeTextPosition) {
+    const ModelContext* ctx = Ctx_Current();
+    const CmnDevCap* cap = ctx ? ctx->devCap : nullptr;
+    *lo = cap ? cap->nTabPaperTextPosMin : 0;
+    *hi = cap ? cap->nTabPaperTextPosMax : 0;
+  }
+}

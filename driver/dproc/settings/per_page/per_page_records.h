@@ -129,6 +129,14 @@ inline constexpr DWORD kPerPageHeaderSize = sizeof(PerPageList);
 // The entries a list of the model may hold: its "PPS_LVEditLines" held to
 // 20..256 (20 when the model gives none, or without a model).
 DWORD PerPage_EntryLimit(const CmnDevCap* cap);
+// The ranges the index paper dialog gives a tab paper's fields, in
+// millimetres: the spaces above and below the tabs, the gap between tabs
+// (the most a paper and tab count leave), and the text position (the
+// model's range).
+enum TabPaperRange { kTabRangeAbove, kTabRangeBelow, kTabRangeGap, kTabRangeTextPosition };
+void TabPaper_GetRange(const TabPaper& paper, TabPaperRange field, int32_t* lo, int32_t* hi);
+int TabPaper_MaxGap(int paperId, int tabs);
+
 // A stored tab count held to 1..kTabMaxNumber.
 DWORD PerPage_ClampTabCount(DWORD n);
 // Whether a caption's tab position is one the list's tab sheets have (0,

@@ -139,6 +139,24 @@ void Cap_GetShareNumberRange(int32_t* lo, int32_t* hi) {
   *hi = max > kFieldMax ? kFieldMax : max;
 }
 
+int32_t Cap_GetFoldPageFinishMin() {
+  const CmnDevCap* cap = Ctx() ? Ctx()->devCap : nullptr;
+  return cap && cap->nFoldPageFinishMin >= 1 ? cap->nFoldPageFinishMin : 1;
+}
+int32_t Cap_GetFoldPageFinishMax() {
+  const CmnDevCap* cap = Ctx() ? Ctx()->devCap : nullptr;
+  return cap && cap->nFoldPageFinishMax >= 1 ? cap->nFoldPageFinishMax : 6;
+}
+
+int32_t Cap_GetRoundOffThresholdMin() {
+  const CmnDevCap* cap = Ctx() ? Ctx()->devCap : nullptr;
+  return cap && cap->nRoundOffCol_ThresholdValMin >= 1 ? cap->nRoundOffCol_ThresholdValMin : 1;
+}
+int32_t Cap_GetRoundOffThresholdMax() {
+  const CmnDevCap* cap = Ctx() ? Ctx()->devCap : nullptr;
+  return cap && cap->nRoundOffCol_ThresholdValMax >= 1 ? cap->nRoundOffCol_ThresholdValMax : 20;
+}
+
 namespace {
 // The first option of the model's overlay location list that `match`
 // accepts; null when none does or the model has no list.

@@ -86,6 +86,19 @@ void Cap_GetShareNumberRange(int32_t* lo, int32_t* hi);
 // percent from the middle, as the watermark dialog takes them.
 inline constexpr int32_t kWmkSizeMin = 7, kWmkSizeMax = 600;
 inline constexpr int32_t kWmkAngleLimit = 180, kWmkPositionLimit = 100;
+// Folded sheets per set as the Finishing page takes them: the model's
+// range, 1 to 6 where it gives none.
+int32_t Cap_GetFoldPageFinishMin();
+int32_t Cap_GetFoldPageFinishMax();
+// The threshold of rounding off colour values as the Other page takes it:
+// the model's range, 1 to 20 where it gives none.
+int32_t Cap_GetRoundOffThresholdMin();
+int32_t Cap_GetRoundOffThresholdMax();
+// A colour balance step (cyan, magenta, yellow, black) as the colour
+// balance page takes it.
+inline constexpr int32_t kColourBalanceMin = -9, kColourBalanceMax = 9;
+// The contrast of a copy-protect pattern as its colour dialog takes it.
+inline constexpr int32_t kCopyProtectContrastMin = -2, kCopyProtectContrastMax = 2;
 // A colour of a colour list at or above this (as an unsigned number) is one
 // the user chose in the colour chooser (0xFF000000 with the colour below
 // it); the list's own entry for the chooser lies there too.

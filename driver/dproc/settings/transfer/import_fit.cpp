@@ -1,5 +1,6 @@
 #include "transfer/import_fit.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -23,6 +24,7 @@
 #include "per_page/per_page_records.h"
 #include "records/prndev.h"
 #include "transfer/document/settings_image.h"
+#include "transfer/field_bounds.h"
 #include "transfer/sections/list_sections.h"
 
 namespace {
@@ -99,36 +101,6 @@ const Bound kBounds[] = {
      [](const OEMDEV&, bool, int32_t* lo, int32_t* hi) { Pair(Cap_GetSaturationMin(), Cap_GetSaturationMax(), lo, hi); }},
 };
 
-// Numbers a dialog bounds whatever item of the model names them, by their
-// field: the dialog's own range holds for every model.
-struct FieldBound {
-  size_t offset, width;
-  Range range;
-};
-#define FIELD(f) offsetof(OEMDEV, f), sizeof(std::declval<OEMDEV>().f)
-void Fixed(int32_t lo, int32_t hi, int32_t* a, int32_t* b) { Pair(lo, hi, a, b); }
-// The custom paper's width or length in tenths of a millimetre, as the
-// custom size dialog takes it (its fields hold at most 32767).
-void CustomSize(bool length, int32_t* lo, int32_t* hi) {
-  const ModelContext* ctx = Ctx_Current();
-  SIZE min{}, max{};
-  Paper_GetCustomFieldRange(ctx ? ctx->devCap : nullptr, &min, &max);
-  Pair(length ? min.cy : min.cx, length ? max.cy : max.cx, lo, hi);
-}
-const FieldBound kFieldBounds[] = {
-    {FIELD(WmkInfo.wSize), [](const OEMDEV&, bool, int32_t* lo, int32_t* hi) { Fixed(kWmkSizeMin, kWmkSizeMax, lo, hi); }},
-    {FIELD(WmkInfo.nAngle),
-     [](const OEMDEV&, bool, int32_t* lo, int32_t* hi) { Fixed(-kWmkAngleLimit, kWmkAngleLimit, lo, hi); }},
-    {FIELD(WmkInfo.ptWmkPos.x),
-     [](const OEMDEV&, bool, int32_t* lo, int32_t* hi) { Fixed(-kWmkPositionLimit, kWmkPositionLimit, lo, hi); }},
-    {FIELD(WmkInfo.ptWmkPos.y),
-     [](const OEMDEV&, bool, int32_t* lo, int32_t* hi) { Fixed(-kWmkPositionLimit, kWmkPositionLimit, lo, hi); }},
-    {FIELD(sizInUserDefPaperMM.cx), [](const OEMDEV&, bool, int32_t* lo, int32_t* hi) { CustomSize(false, lo, hi); }},
-    {FIELD(sizInUserDefPaperMM.cy), [](const OEMDEV&, bool, int32_t* lo, int32_t* hi) { CustomSize(true, lo, hi); }},
-    {FIELD(dwStartNumber), [](const OEMDEV&, bool, int32_t* lo, int32_t* hi) { Cap_GetShareNumberRange(lo, hi); }},
-    {FIELD(dwHFE_StartNumber), [](const OEMDEV&, bool, int32_t* lo, int32_t* hi) { Cap_GetShareNumberRange(lo, hi); }},
-};
-#undef FIELD
 #undef AT
 
 const Bound* BoundOf(const ConstraintItem& item) {
@@ -137,12 +109,7 @@ const Bound* BoundOf(const ConstraintItem& item) {
   return nullptr;
 }
 
-bool Offered(const OptionRecord* list, int32_t value) {
-  for (const OptionRecord* e = list; e && e->keyword[0] && e->size;
-       e = reinterpret_cast<const OptionRecord*>(reinterpret_cast<const uint8_t*>(e) + e->size))
-    if (e->value == value) return true;
-  return false;
-}
+bool Offered(const OptionRecord* list, int32_t value) { return Import_ListOffers(list, value); }
 
 // A colour list offers, besides its colours, every colour its chooser
 // entry lets the user pick.
@@ -228,6 +195,8 @@ void EachBoundSetting(const OEMDEV* dev, Visit visit) {
   auto isDefault = [&](size_t offset, size_t width) {
     return offset + width > sizeof(OEMDEV) || memcmp(base + offset, defaults + offset, width) == 0;
   };
+  // Where an item of the model bounds a field, its control's bound holds.
+  std::vector<size_t> shown;
   for (const ConstraintItem& item : items) {
     if (!item.szKeyword[0] || !item.pValue || item.bPrinterSide) continue;
     const auto* at = static_cast<const uint8_t*>(item.pValue);
@@ -243,6 +212,7 @@ void EachBoundSetting(const OEMDEV* dev, Visit visit) {
       const int32_t value = Cst_ReadTypedValue(at, item.nValueType);
       const bool offered = Offered(item.pOptions, value) || SheetsOwnPaper(item, value) ||
                            (item.nValueType == kColourValue && ColourOffered(item.pOptions, value));
+      shown.push_back(offset);
       visit(item, offset, width, value, true, offered ? value : 1, offered ? value : 0, isDefault(offset, width),
             !DetailOfSwitchedOff(item, items, base));
       continue;
@@ -252,6 +222,7 @@ void EachBoundSetting(const OEMDEV* dev, Visit visit) {
       // of it names; its range is the value itself when it is one of these.
       const int32_t value = Cst_ReadTypedValue(at, item.nValueType);
       const bool state = value == 0 || value == 1 || Offered(item.pOptions, value);
+      shown.push_back(offset);
       visit(item, offset, width, value, false, state ? value : 0, state ? value : 1, isDefault(offset, width),
             !DetailOfSwitchedOff(item, items, base));
       continue;
@@ -268,16 +239,26 @@ void EachBoundSetting(const OEMDEV* dev, Visit visit) {
       int32_t lo = 0, hi = 0;
       b->range(*copy, fields[i].inch, &lo, &hi);
       if (lo == 0 && hi == 0) continue;
+      shown.push_back(fields[i].offset);
       visit(item, fields[i].offset, width, Cst_ReadTypedValue(base + fields[i].offset, item.nValueType), false, lo, hi,
             isDefault(fields[i].offset, width), !DetailOfSwitchedOff(item, items, base));
     }
   }
-  for (const FieldBound& f : kFieldBounds) {
+  // The numbers a page or dialog bounds whatever item of the model shows them.
+  for (const FieldRule& f : Import_FieldRules()) {
+    if (std::find(shown.begin(), shown.end(), f.offset) != shown.end()) continue;
     OemDevValue value{};
-    int32_t lo = 0, hi = 0;
-    f.range(*copy, false, &lo, &hi);
     if (!SetIO_OEMDEVKeyAt(copy.get(), f.offset, &value)) continue;
-    visit(FieldItem(value.key), f.offset, f.width, value.value, false, lo, hi, isDefault(f.offset, f.width), true);
+    int32_t lo = 0, hi = 0;
+    const bool listed = f.offers != nullptr;
+    if (listed) {
+      const int offered = f.offers(*copy, f.offset, value.value);
+      if (offered < 0) continue;
+      lo = offered ? value.value : 1, hi = offered ? value.value : 0;
+    } else if (!f.range(*copy, f.offset, &lo, &hi)) {
+      continue;
+    }
+    visit(FieldItem(value.key), f.offset, f.width, value.value, listed, lo, hi, isDefault(f.offset, f.width), true);
   }
 }
 
@@ -337,8 +318,59 @@ void Import_NameRange(const OEMDEV* dev, OemDevValue* wrapped) {
   });
 }
 
+namespace {
+
+// The first field of a list's tab paper that the index paper dialog would
+// not give it: a paper of the model's tab paper list, with that paper's
+// size and tab offset, and spaces, gap and text position within the
+// dialog's ranges.  A list without tab settings (all zero) takes the
+// model's tab paper.
+bool UnfitTabPaper(const TabPaper& tab, OemDevValue* out) {
+  if (tab.nPaperSize == 0 && tab.sizPaper.cx == 0 && tab.sizPaper.cy == 0 && tab.ofsHorzTab == 0) return false;
+  auto refuse = [&](const char* field, int64_t value, int32_t lo, int32_t hi) {
+    *out = OemDevValue{};
+    snprintf(out->key, sizeof out->key, "TabPaper.%s", field);
+    out->value = static_cast<LONG>(value);
+    out->min = lo, out->max = hi;
+    return true;
+  };
+  const CmnDevCap* cap = Ctx_Current() ? Ctx_Current()->devCap : nullptr;
+  if (const DevCapTabPaper* t = cap ? cap->pTabPaperPaperSize : nullptr; t && t->h.dwSize && t->h.szKeyword[0]) {
+    for (; t->h.dwSize && t->h.szKeyword[0]; t = reinterpret_cast<const DevCapTabPaper*>(
+                                                  reinterpret_cast<const uint8_t*>(t) + t->h.dwSize))
+      if (static_cast<DWORD>(t->h.nValue) == tab.nPaperSize) break;
+    if (!t->h.dwSize || !t->h.szKeyword[0]) return refuse("nPaperSize", tab.nPaperSize, 1, 0);
+    if (tab.sizPaper.cx != t->sizes[0]) return refuse("sizPaper.cx", tab.sizPaper.cx, t->sizes[0], t->sizes[0]);
+    if (tab.sizPaper.cy != t->sizes[1]) return refuse("sizPaper.cy", tab.sizPaper.cy, t->sizes[1], t->sizes[1]);
+    if (tab.ofsHorzTab != static_cast<DWORD>(t->sizes[2]))
+      return refuse("ofsHorzTab", tab.ofsHorzTab, t->sizes[2], t->sizes[2]);
+  }
+  const std::pair<TabPaperRange, const char*> spans[] = {{kTabRangeAbove, "nSpaceAbove"},
+                                                         {kTabRangeBelow, "nSpaceBelow"},
+                                                         {kTabRangeGap, "nGap"},
+                                                         {kTabRangeTextPosition, "nTextPosition"}};
+  for (const auto& [which, field] : spans) {
+    const DWORD value = which == kTabRangeAbove   ? tab.nSpaceAbove
+                        : which == kTabRangeBelow ? tab.nSpaceBelow
+                        : which == kTabRangeGap   ? tab.nGap
+                                                  : tab.nTextPosition;
+    int32_t lo = 0, hi = 0;
+    TabPaper_GetRange(tab, which, &lo, &hi);
+    if (lo == 0 && hi == 0) continue;  // a range the model does not give
+    if (int64_t{value} < lo || int64_t{value} > hi) return refuse(field, static_cast<int32_t>(value), lo, hi);
+  }
+  return false;
+}
+
+}  // namespace
+
 bool Import_FindUnfitPerPageValue(const SettingsImage* image, OemDevValue* out) {
   if (!image || !out) return false;
+  for (const PerPageList* list : image->perPage) {
+    TabPaper tab;
+    if (list) memcpy(&tab, &list->tab, sizeof tab);
+    if (list && UnfitTabPaper(tab, out)) return true;
+  }
   struct Column {
     int kind;
     const char* key;
@@ -406,6 +438,47 @@ bool Import_FindUnfitCustomMedia(const DevOption* options, OemDevValue* out) {
     snprintf(out->key, sizeof out->key, "media%d", n + 1);
     out->value = base;
     out->min = 1, out->max = 0;
+    return true;
+  }
+  return false;
+}
+
+bool Import_FindUnfitDeviceValue(const DevOption* options, OemDevValue* out) {
+  ModelContext* ctx = Ctx_Current();
+  if (!options || !out || !ctx || !ctx->constraintItemTable) return false;
+  // The model's items are bound to copies: the printer-side ones then point
+  // into the copy of the file's device-option record.
+  const size_t count = Cst_ItemCount(ctx->constraintItemTable);
+  std::vector<ConstraintItem> items(ctx->constraintItemTable, ctx->constraintItemTable + count);
+  items.push_back(ConstraintItem{});
+  auto copy = std::unique_ptr<DevOption>(new (std::nothrow) DevOption(*options));
+  auto dev = std::unique_ptr<OEMDEV>(new (std::nothrow) OEMDEV(ctx->defaultOEMDEV));
+  if (!copy || !dev) return false;
+  Cst_BindItems(nullptr, 0, items.data(), dev.get(), copy.get(), nullptr,
+                static_cast<const DeviceOptionEntry*>(ctx->deviceOptionTable));
+  const auto* base = reinterpret_cast<const uint8_t*>(copy.get());
+  const auto* defaults = reinterpret_cast<const uint8_t*>(&ctx->defaultDevOption);
+  for (const ConstraintItem& item : items) {
+    // Installed options are read by their keywords, which name only values
+    // their lists have.
+    if (!item.szKeyword[0] || !item.pValue || !item.bPrinterSide || item.bDevOption) continue;
+    const auto* at = static_cast<const uint8_t*>(item.pValue);
+    const size_t width = Cst_ValueWidth(item.nValueType);
+    if (at < base || !width || at + width > base + sizeof(DevOption)) continue;
+    const size_t offset = static_cast<size_t>(at - base);
+    if (memcmp(base + offset, defaults + offset, width) == 0) continue;  // as the model starts it
+    const int32_t value = Cst_ReadTypedValue(at, item.nValueType);
+    bool fits = true, listed = false;
+    if (IsList(item)) {
+      fits = Offered(item.pOptions, value), listed = true;
+    } else if (item.nCtrlKind == kCstCtrlCheck) {
+      fits = value == 0 || value == 1 || Offered(item.pOptions, value);
+    }
+    if (fits) continue;
+    *out = OemDevValue{};
+    Cst_WideToAnsi(item.szKeyword, out->key, sizeof out->key);
+    out->value = value;
+    out->min = listed ? 1 : 0, out->max = listed ? 0 : 1;
     return true;
   }
   return false;

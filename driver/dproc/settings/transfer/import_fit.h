@@ -29,9 +29,11 @@ struct ImportSetting {
 // the order of the model's settings.
 std::vector<ImportSetting> Import_FindUnfitValues(const OEMDEV* dev);
 
-// The first value of a per-page entry of `image` that the model's list of
-// its column does not offer, named as the document holds it ("ISPerPage3.
-// nStaple" of the list's section); false when every value is offered.
+// The first value of a per-page list of `image` the sheet would not give
+// it: a field of the list's tab paper outside what the index paper dialog
+// takes ("TabPaper.nGap"), or a value of an entry that the model's list of
+// its column does not offer ("ISPerPage3.nStaple" of the list's section);
+// false when every value fits.
 struct SettingsImage;
 bool Import_FindUnfitPerPageValue(const SettingsImage* image, OemDevValue* out);
 
@@ -45,6 +47,12 @@ bool Import_FindUnfitWatermark(const OEMDEV* dev, const SettingsImage* image, Oe
 // dialog does not offer, named as the document holds it ("media4"); a slot
 // as the model starts it is always taken.  False when every slot fits.
 bool Import_FindUnfitCustomMedia(const DevOption* options, OemDevValue* out);
+
+// The first value of a device-option record read from a file (the Configure
+// page's switches and lists, the acquisition and wake-on-LAN settings) that
+// the control the model shows it with would not hold, named by its setting;
+// a value as the model starts it is always taken.  False when every one fits.
+bool Import_FindUnfitDeviceValue(const DevOption* options, OemDevValue* out);
 
 // Gives each listed setting of `unfit` the model's starting value; answers
 // how many changed.

@@ -107,6 +107,7 @@ struct Session {
     OemDevValue entry{};
     if (Import_FindUnfitWatermark(oem, image, &entry)) return Refuse(entry);
     if (Import_FindUnfitCustomMedia(&image->devOption, &entry)) return Refuse(entry);
+    if (Import_FindUnfitDeviceValue(&image->devOption, &entry)) return Refuse(entry);
     return Import_FindUnfitPerPageValue(image, &entry) ? Refuse(entry) : kXferOk;
   }
   int Refuse(const OemDevValue& value) {

@@ -4,6 +4,8 @@
 #include <array>
 #include <fstream>
 #include <gtest/gtest.h>
+
+#include <random>
 #include <unistd.h>
 
 #include <commdlg.h>
@@ -487,6 +489,59 @@ TEST_F(EditEasySetImport, ValuesTheSheetWouldNotTakeRefuseTheFile) {
   EXPECT_EQ(Import(File({{u"nCopies", u"12"}})), u"");
   EXPECT_EQ(Names(list_), (std::vector<std::u16string>{u"p:Alpha", u"p:Moved"}));
   EXPECT_EQ(Value(u"Moved", u"nCopies"), u"12");
+}
+
+// A file that is no Easy Set at all is answered so, whatever its bytes; a
+// value that no list of the printer offers is named as such, wherever the
+// favourite holds it, never with a range.
+TEST_F(EditEasySetImport, FilesAndListValuesThePrinterCannotTakeAreNamed) {
+  EasySet_ClearList(list_);
+  Add(u"Alpha", 1);
+  const std::u16string file = File({});
+  std::mt19937 random(120);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    {
+      std::ofstream out(vx::LinuxPath(file), std::ios::binary | std::ios::trunc);
+      for (int n = 0; n < 4096; ++n) out.put(static_cast<char>(random() & 0xFF));
+    }
+    EXPECT_EQ(EasySet_ReadFileHeader(file.c_str(), nullptr), 0);
+    ui::ResetScript();
+    EXPECT_EQ(Import(file), u"The file is not an Easy Set file that this printer can use.\n");
+  }
+  // A text without the header's keys is still read as a settings document:
+  // its header is then judged field by field.
+  std::ofstream(vx::LinuxPath(file), std::ios::binary | std::ios::trunc) << "[Notes]\r\nfirst=\t1\r\n";
+  EXPECT_EQ(EasySet_ReadFileHeader(file.c_str(), nullptr), 1);
+  EXPECT_EQ(Names(list_), (std::vector<std::u16string>{u"p:Alpha"}));
+  struct Case {
+    std::vector<std::pair<std::u16string, std::u16string>> edits;
+    std::vector<std::array<std::u16string, 3>> lines;
+    const char16_t* named;
+  } const cases[] = {
+      {{{u"nMediaType", u"9999"}}, {}, u"nMediaType=9999"},
+      {{{u"nBookletOrder", u"77"}}, {}, u"nBookletOrder=77"},
+      {{{u"nEdgeType", u"77"}}, {}, u"nEdgeType=77"},
+      {{{u"nSimCMYKGray", u"77"}}, {}, u"nSimCMYKGray=77"},
+      {{}, {{u"Watermark_Public", u"WMInfoCnt", u"1"}, {u"Watermark_Public", u"WMInfo1.crColor", u"12345"}},
+       u"WMInfo1.crColor=12345"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(vx::ToUtf8(c.named));
+    ui::ResetScript();
+    EasySet_ClearList(list_);
+    Add(u"Alpha", 1);
+    const std::u16string said = Import(File(c.edits, c.lines));
+    if (c.edits.empty()) {
+      // A list the favourite carries: its row is refused.
+      EXPECT_EQ(said, std::u16string(u"The Easy Set holds ") + c.named +
+                          u", which no list of this printer offers. It cannot be imported.\n");
+    } else {
+      // A setting of the favourite's own: taken as the model starts it, and said.
+      EXPECT_NE(said.find(u"another printer model"), std::u16string::npos) << vx::ToUtf8(said);
+    }
+    EXPECT_EQ(said.find(u" to 0"), std::u16string::npos) << vx::ToUtf8(said);
+  }
 }
 
 // The watermark and the overlay form a favourite chose are positions in

@@ -1,0 +1,409 @@
+#include "transfer/field_bounds.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+#include "constraint/engine/cst_items.h"
+#include "context/model_context.h"
+#include "devcap/devcap.h"
+#include "paper/custom_size.h"
+#include "per_page/per_page_records.h"
+#include "ranges/ranges.h"
+#include "transfer/sections/oemdev_section.h"
+
+namespace {
+
+ModelContext* Ctx() { return Ctx_Current(); }
+const CmnDevCap* Cap() { return Ctx() ? Ctx()->devCap : nullptr; }
+
+bool Pair(int32_t a, int32_t b, int32_t* lo, int32_t* hi) {
+  *lo = a, *hi = b;
+  return true;
+}
+
+// ---- Ranges.
+
+// A range the model's range reader gives.
+template <int32_t (*Min)(), int32_t (*Max)()>
+bool Span(const OEMDEV&, size_t, int32_t* lo, int32_t* hi) {
+  return Pair(Min(), Max(), lo, hi);
+}
+
+// The watermark dialog's fields.
+bool WmkSize(const OEMDEV&, size_t, int32_t* lo, int32_t* hi) { return Pair(kWmkSizeMin, kWmkSizeMax, lo, hi); }
+bool WmkAngle(const OEMDEV&, size_t, int32_t* lo, int32_t* hi) { return Pair(-kWmkAngleLimit, kWmkAngleLimit, lo, hi); }
+bool WmkPosition(const OEMDEV&, size_t, int32_t* lo, int32_t* hi) {
+  return Pair(-kWmkPositionLimit, kWmkPositionLimit, lo, hi);
+}
+
+// The custom size dialog's millimetre fields (tenths of a millimetre, at
+// most 32767), for the document's and the output paper's pair alike.
+bool CustomSizeOf(bool length, int32_t* lo, int32_t* hi) {
+  SIZE min{}, max{};
+  Paper_GetCustomFieldRange(Cap(), &min, &max);
+  return Pair(length ? min.cy : min.cx, length ? max.cy : max.cx, lo, hi);
+}
+bool CustomWidth(const OEMDEV&, size_t, int32_t* lo, int32_t* hi) { return CustomSizeOf(false, lo, hi); }
+bool CustomLength(const OEMDEV&, size_t, int32_t* lo, int32_t* hi) { return CustomSizeOf(true, lo, hi); }
+// Its inch fields: what a size typed in either unit stores there, in the
+// model's inch unit (1/1000 inch on models whose sizes are shown finely,
+// else 1/100), rounded to the nearest.
+int32_t NearestInch(int32_t tenthMm) {
+  const int64_t perInch = Cap() && Cap()->bPaperSizeFigureMFP ? 1000 : 100;
+  return static_cast<int32_t>((perInch * tenthMm + 127) / 254);
+}
+bool CustomInchOf(bool length, int32_t* lo, int32_t* hi) {
+  int32_t a = 0, b = 0;
+  CustomSizeOf(length, &a, &b);
+  return Pair(NearestInch(a), NearestInch(b), lo, hi);
+}
+bool CustomInchWidth(const OEMDEV&, size_t, int32_t* lo, int32_t* hi) { return CustomInchOf(false, lo, hi); }
+bool CustomInchLength(const OEMDEV&, size_t, int32_t* lo, int32_t* hi) { return CustomInchOf(true, lo, hi); }
+
+// The paper's own size and margins, which the sheet copies from the paper
+// chosen: the widest span the model's papers and its custom size give.
+bool PaperSpan(bool length, int32_t* lo, int32_t* hi) {
+  const CmnDevCap* cap = Cap();
+  if (!cap || !cap->pPaperSize) return false;
+  CustomSizeOf(length, lo, hi);
+  for (const DevCapPaperSize* p = cap->pPaperSize; p->h.szKeyword[0]; ++p) {
+    const int32_t v = length ? p->nPaperLength : p->nPaperWidth;
+    if (v <= 0) continue;
+    *lo = std::min(*lo, v), *hi = std::max(*hi, v);
+  }
+  return true;
+}
+bool PaperWidth(const OEMDEV&, size_t, int32_t* lo, int32_t* hi) { return PaperSpan(false, lo, hi); }
+bool PaperLength(const OEMDEV&, size_t, int32_t* lo, int32_t* hi) { return PaperSpan(true, lo, hi); }
+// The output paper's size, where it is not the paper's own (the output
+// size follows the paper: the reader copies the paper's size there).
+bool OutputWidth(const OEMDEV& d, size_t at, int32_t* lo, int32_t* hi) {
+  return d.nOutPaperSize != 356 && d.nOutPaperSize != 357 && PaperWidth(d, at, lo, hi);
+}
+bool OutputLength(const OEMDEV& d, size_t at, int32_t* lo, int32_t* hi) {
+  return d.nOutPaperSize != 356 && d.nOutPaperSize != 357 && PaperLength(d, at, lo, hi);
+}
+bool PaperMargin(const OEMDEV&, size_t, int32_t* lo, int32_t* hi) {
+  const CmnDevCap* cap = Cap();
+  if (!cap || !cap->pPaperSize || !cap->pPaperSize->h.szKeyword[0]) return false;
+  *lo = INT32_MAX, *hi = INT32_MIN;
+  for (const DevCapPaperSize* p = cap->pPaperSize; p->h.szKeyword[0]; ++p)
+    for (LONG m : p->rcMargin) *lo = std::min<int32_t>(*lo, m), *hi = std::max<int32_t>(*hi, m);
+  return true;
+}
+
+bool ShareNumber(const OEMDEV&, size_t, int32_t* lo, int32_t* hi) {
+  Cap_GetShareNumberRange(lo, hi);
+  return true;
+}
+
+// The device overlays' densities and the colour adjustment pages.
+constexpr auto kBrightness = Span<Cap_GetBrightnessMin, Cap_GetBrightnessMax>;
+constexpr auto kContrast = Span<Cap_GetContrastMin, Cap_GetContrastMax>;
+constexpr auto kSaturation = Span<Cap_GetSaturationMin, Cap_GetSaturationMax>;
+constexpr auto kDevOvlFront = Span<Cap_GetDevOvlFrontDensityMin, Cap_GetDevOvlFrontDensityMax>;
+constexpr auto kDevOvlBack = Span<Cap_GetDevOvlBackDensityMin, Cap_GetDevOvlBackDensityMax>;
+
+// The copy-protect colour dialogs: the pattern's contrast.
+bool CopySecurity() { return Cap() && (Cap()->nCapCopyProtect == 2 || Cap()->nCapCopyProtect == 3); }
+bool PatternContrast(const OEMDEV&, size_t, int32_t* lo, int32_t* hi) {
+  return Pair(kCopyProtectContrastMin, kCopyProtectContrastMax, lo, hi);
+}
+
+// The colour balance page.
+bool Balance(const OEMDEV&, size_t, int32_t* lo, int32_t* hi) {
+  return Pair(kColourBalanceMin, kColourBalanceMax, lo, hi);
+}
+
+
+// The posters' pages across, as the layout's poster choices set them.
+bool PosterPages(const OEMDEV&, size_t, int32_t* lo, int32_t* hi) { return Pair(1, 4, lo, hi); }
+// The number of a per-page list.
+bool PerPageList(const OEMDEV&, size_t, int32_t* lo, int32_t* hi) { return Pair(1, kPerPageListCount, lo, hi); }
+
+// A check box: off (0) or on (1).
+bool Switch(const OEMDEV&, size_t, int32_t* lo, int32_t* hi) { return Pair(0, 1, lo, hi); }
+
+// A field no page or dialog sets: it holds what the model starts it with.
+bool ModelStart(const OEMDEV&, size_t offset, int32_t* lo, int32_t* hi) {
+  OemDevValue start{};
+  if (!Ctx() || !SetIO_OEMDEVKeyAt(&Ctx()->defaultOEMDEV, offset, &start)) return false;
+  return Pair(start.value, start.value, lo, hi);
+}
+
+// ---- Lists.
+
+int In(const OptionRecord* list, int32_t value) {
+  if (!list || !list->keyword[0]) return -1;
+  return Import_ListOffers(list, value) ? 1 : 0;
+}
+int InBuiltin(BuiltinList list, int32_t value) { return Ctx() ? In(Ctx_OptionList(Ctx(), list), value) : -1; }
+// The list of the model's setting `keyword`, whatever field the setting is
+// bound to on this model.
+int InItemList(const char* keyword, int32_t value) {
+  const ConstraintItem* items = Ctx() ? Ctx()->constraintItemTable : nullptr;
+  for (size_t i = 0; items && items[i].szKeyword[0]; ++i)
+    if (items[i].pOptions && Cst_WideEqualsNoCase(items[i].szKeyword, keyword)) return In(items[i].pOptions, value);
+  return -1;
+}
+
+// A setting the model offers no list of holds what the model starts it
+// with, as the only value of an empty list.
+int OrStart(int offered, size_t offset, int32_t value) {
+  if (offered >= 0) return offered;
+  OemDevValue start{};
+  if (!Ctx() || !SetIO_OEMDEVKeyAt(&Ctx()->defaultOEMDEV, offset, &start)) return -1;
+  return value == start.value ? 1 : 0;
+}
+
+int MediaType(const OEMDEV&, size_t, int32_t v) { return InItemList("MediaType", v); }
+// A tray's paper weight, colour and punching, where the model shows them
+// per tray; elsewhere the printer's own tray media set them.
+int MediaWeight(const OEMDEV&, size_t, int32_t v) {
+  return Cap() && Cap()->bCapMediaWeight ? InItemList("MediaWeight", v) : -1;
+}
+int MediaColor(const OEMDEV&, size_t, int32_t v) {
+  return Cap() && Cap()->bCapMediaColor ? InItemList("MediaColor", v) : -1;
+}
+int MediaPrePunched(const OEMDEV&, size_t, int32_t v) {
+  return Cap() && Cap()->bCapMediaPrePunched ? InItemList("MediaPrePunched", v) : -1;
+}
+int Tray(const OEMDEV&, size_t, int32_t v) { return InItemList("InTray", v); }
+
+// The resolution entry the Quality page chose: its dots per inch across,
+// down and combined, and its colour depth.
+int Resolution(WORD DevCapResolution::*member, int32_t value) {
+  const CmnDevCap* cap = Cap();
+  const DevCapResolution* r = cap ? cap->pResolution : nullptr;
+  if (!r || !r->h.szKeyword[0]) return -1;
+  for (; r->h.szKeyword[0]; r = reinterpret_cast<const DevCapResolution*>(reinterpret_cast<const BYTE*>(r) +
+                                                                          (r->h.dwSize ? r->h.dwSize : sizeof *r)))
+    if (r->*member == value) return 1;
+  return 0;
+}
+int ResolutionX(const OEMDEV&, size_t, int32_t v) { return Resolution(&DevCapResolution::wResolutionX, v); }
+int ResolutionY(const OEMDEV&, size_t, int32_t v) { return Resolution(&DevCapResolution::wResolutionY, v); }
+int ResolutionXY(const OEMDEV&, size_t, int32_t v) { return Resolution(&DevCapResolution::wResolution3, v); }
+int ColourDepth(const OEMDEV&, size_t, int32_t v) { return Resolution(&DevCapResolution::wColorDepth, v); }
+
+// The booklet's page order, from the list of the sheet's orientation; the
+// order the layout keeps for a booklet is 1 or that one.
+int BookletOrder(const OEMDEV& d, size_t, int32_t v) {
+  return InBuiltin(d.nOrientation == 2 ? BL_LandscapeBookletBindingList : BL_PortraitBookletBindingList, v);
+}
+int KeptBookletOrder(const OEMDEV& d, size_t, int32_t v) { return v == 1 ? 1 : BookletOrder(d, 0, v); }
+int CmykGray(const OEMDEV&, size_t, int32_t v) { return InBuiltin(BL_ColAdj_Simu_CMYKGray, v); }
+
+int EdgeType(const OEMDEV&, size_t, int32_t v) { return InBuiltin(BL_EdgeTypeList, v); }
+int BlackOverPrint(const OEMDEV&, size_t, int32_t v) { return InBuiltin(BL_BlackOverPrint_op, v); }
+int TwoColors(const OEMDEV&, size_t at, int32_t v) { return OrStart(InItemList("TwoColors", v), at, v); }
+int NumberingDensity(const OEMDEV&, size_t at, int32_t v) { return OrStart(InItemList("NME_Density", v), at, v); }
+// The header and footer's date, and its time or none (0).
+int HeaderDate(const OEMDEV&, size_t, int32_t v) { return InBuiltin(BL_DateFormatList, v); }
+int HeaderTime(const OEMDEV&, size_t, int32_t v) { return v == 0 ? 1 : InBuiltin(BL_TimeFormatList, v); }
+
+bool DateTimeType1() { return Cap() && Cap()->nCapDateTimePage_DlgType == 1; }
+int DateTimePosition(const OEMDEV&, size_t, int32_t v) { return InBuiltin(BL_DateTimePositionList, v); }
+int PageNumberCover(const OEMDEV&, size_t, int32_t v) {
+  return InBuiltin(DateTimeType1() ? BL_PageNumberCoverList : BL_PageNumberSkipList, v);
+}
+int PageNumberPosition(const OEMDEV&, size_t, int32_t v) { return InBuiltin(BL_PageNumberPositionList, v); }
+int DateFormat(const OEMDEV&, size_t, int32_t v) { return InBuiltin(BL_DateFormatList, v); }
+int TimeFormat(const OEMDEV&, size_t, int32_t v) { return InBuiltin(BL_TimeFormatList, v); }
+int HfeDevSetting(const OEMDEV&, size_t, int32_t v) { return InBuiltin(BL_HFE_SelectDevSetting, v); }
+int HfePagetoPrint(const OEMDEV&, size_t, int32_t v) { return InBuiltin(BL_HFE_PagetoPrint, v); }
+int PatternPlacement(const OEMDEV&, size_t, int32_t v) {
+  return InBuiltin(CopySecurity() ? BL_CSE_CP_Placement : BL_CopyProtectPlacementList, v);
+}
+int StampPlacement(const OEMDEV&, size_t, int32_t v) { return InBuiltin(BL_CopySecurityPlacementList, v); }
+int ColourMatchType(const OEMDEV&, size_t, int32_t v) { return InBuiltin(BL_ColAdj_ColorMatchType, v); }
+int PureBlack(const OEMDEV&, size_t, int32_t v) { return InBuiltin(BL_ColAdj_PureBlack, v); }
+int Screen(const OEMDEV&, size_t, int32_t v) { return InBuiltin(BL_ColAdj_Screen, v); }
+int Screen2(const OEMDEV&, size_t, int32_t v) { return InBuiltin(BL_ColAdj_Screen2, v); }
+int Smoothing(const OEMDEV&, size_t, int32_t v) { return InBuiltin(BL_ColAdj_Smoothing, v); }
+
+#define AT(f) offsetof(OEMDEV, f), sizeof(std::declval<OEMDEV>().f)
+
+std::vector<FieldRule> MakeRules() {
+  using R = FieldRule;
+  std::vector<FieldRule> r = {
+      // The watermark dialog.
+      R{AT(WmkInfo.wSize), WmkSize, nullptr},
+      R{AT(WmkInfo.nAngle), WmkAngle, nullptr},
+      R{AT(WmkInfo.ptWmkPos.x), WmkPosition, nullptr},
+      R{AT(WmkInfo.ptWmkPos.y), WmkPosition, nullptr},
+      // The paper and the custom size.
+      R{AT(sizPaper.cx), PaperWidth, nullptr},
+      R{AT(sizPaper.cy), PaperLength, nullptr},
+      R{AT(sizServerPaper.cx), PaperWidth, nullptr},
+      R{AT(sizServerPaper.cy), PaperLength, nullptr},
+      R{AT(sizOutPaper.cx), OutputWidth, nullptr},
+      R{AT(sizOutPaper.cy), OutputLength, nullptr},
+      R{AT(rcMargin.left), PaperMargin, nullptr},
+      R{AT(rcMargin.top), PaperMargin, nullptr},
+      R{AT(rcMargin.right), PaperMargin, nullptr},
+      R{AT(rcMargin.bottom), PaperMargin, nullptr},
+      R{AT(sizInUserDefPaperMM.cx), CustomWidth, nullptr},
+      R{AT(sizInUserDefPaperMM.cy), CustomLength, nullptr},
+      R{AT(sizOutUserDefPaperMM.cx), CustomWidth, nullptr},
+      R{AT(sizOutUserDefPaperMM.cy), CustomLength, nullptr},
+      R{AT(sizInUserDefPaperIN.cx), CustomInchWidth, nullptr},
+      R{AT(sizInUserDefPaperIN.cy), CustomInchLength, nullptr},
+      R{AT(sizOutUserDefPaperIN.cx), CustomInchWidth, nullptr},
+      R{AT(sizOutUserDefPaperIN.cy), CustomInchLength, nullptr},
+      R{AT(byUnitInUserDefPaper), Switch, nullptr},
+      R{AT(byUnitOutUserDefPaper), Switch, nullptr},
+      R{AT(nScale), Span<Cap_GetZoomMin, Cap_GetZoomMax>, nullptr},
+      R{AT(nMediaType), nullptr, MediaType},
+      R{AT(nResoH), nullptr, ResolutionX},
+      R{AT(nResoV), nullptr, ResolutionY},
+      R{AT(nResoHV), nullptr, ResolutionXY},
+      R{AT(nBitsPixel), nullptr, ColourDepth},
+      R{AT(nSimCMYKGray), nullptr, CmykGray},
+      R{AT(nRoundOffCol_ThresholdVal), Span<Cap_GetRoundOffThresholdMin, Cap_GetRoundOffThresholdMax>, nullptr},
+      // Layout.
+      R{AT(nBookletOrder), nullptr, BookletOrder},
+      R{AT(byBookletOrder), nullptr, KeptBookletOrder},
+      R{AT(bEdgeType), Switch, nullptr},
+      R{AT(nEdgeType), nullptr, EdgeType},
+      R{AT(bBlackOverPrint), Switch, nullptr},
+      R{AT(nBlackOverPrint), nullptr, BlackOverPrint},
+      R{AT(bMatchPaperColor), Switch, nullptr},
+      R{AT(nSelectTwoColors), nullptr, TwoColors},
+      R{AT(nSingleSignOn), Switch, nullptr},
+      // Finishing.
+      R{AT(nFoldPageNum), Span<Cap_GetFoldPageFinishMin, Cap_GetFoldPageFinishMax>, nullptr},
+      R{AT(nTABWidth_mm), Span<Cap_GetTabImageShiftMin, Cap_GetTabImageShiftMax>, nullptr},
+      R{AT(CoverMFP.nPerPageList), PerPageList, nullptr},
+      // Numbering, stamps and copy protection.
+      R{AT(dwStartNumber), ShareNumber, nullptr},
+      R{AT(dwHFE_StartNumber), ShareNumber, nullptr},
+                  R{AT(DateTimePageNo.bPN_PrintCoverCK), Switch, nullptr},
+      R{AT(DateTimePageNo.nDT_Position), nullptr, DateTimePosition},
+      R{AT(DateTimePageNo.nPN_PrintCover), nullptr, PageNumberCover},
+      R{AT(DateTimePageNo.nPN_PrintNumPos), nullptr, PageNumberPosition},
+      R{AT(CP_DateTime.wDateFormat), nullptr, DateFormat},
+      R{AT(CP_DateTime.bTimeFormat), Switch, nullptr},
+      R{AT(CP_DateTime.wTimeFormat), nullptr, TimeFormat},
+      R{AT(DPE_DateTime.wDateFormat), nullptr, DateFormat},
+      R{AT(DPE_DateTime.bTimeFormat), Switch, nullptr},
+      R{AT(DPE_DateTime.wTimeFormat), nullptr, TimeFormat},
+      R{AT(nHFE_DevSetting), nullptr, HfeDevSetting},
+      R{AT(nHFE_PagetoPrint), nullptr, HfePagetoPrint},
+      R{AT(nDateFormat), nullptr, HeaderDate},
+      R{AT(nTimeFormat), nullptr, HeaderTime},
+      R{AT(nNumberingDensity), nullptr, NumberingDensity},
+      R{AT(bHFE_Digit), Switch, nullptr},
+      R{AT(bDigit), Switch, nullptr},
+      R{AT(bJobNumber), Switch, nullptr},
+      R{AT(nCPE_CP_Placement), nullptr, PatternPlacement},
+      R{AT(nCPE_SS_Placement), nullptr, StampPlacement},
+      R{AT(nCPE_CP_Contrast), PatternContrast, nullptr},
+      R{AT(DevOvlInfo.DevOvlSurface.nDevOvlDensity), kDevOvlFront, nullptr},
+      R{AT(DevOvlInfo.DevOvlBack.nDevOvlDensity), kDevOvlBack, nullptr},
+      // Layout.
+      R{AT(bNupBorder), Switch, nullptr},
+      R{AT(byPosterPages), PosterPages, nullptr},
+      R{AT(bPosterBorder), Switch, nullptr},
+      // Fields no page or dialog sets.
+      R{AT(CoverMFP.nPIFCoverNum), ModelStart, nullptr},
+      R{AT(CoverMFP.nPIBCoverNum), ModelStart, nullptr},
+      R{AT(bDateStamp), ModelStart, nullptr},
+      R{AT(nDateStampType), ModelStart, nullptr},
+      R{AT(nDateStampMode), ModelStart, nullptr},
+      R{AT(bPageStamp), ModelStart, nullptr},
+      R{AT(nPageStampMode), ModelStart, nullptr},
+      R{AT(nPageStampStartPage), ModelStart, nullptr},
+      R{AT(nPageStampStartNum), ModelStart, nullptr},
+      R{AT(bDraftPrint), ModelStart, nullptr},
+      R{AT(bSmoothing), ModelStart, nullptr},
+      R{AT(bThinning), ModelStart, nullptr},
+      R{AT(bCharEdgeEnhance), ModelStart, nullptr},
+      R{AT(bImageEdgeEnhance), ModelStart, nullptr},
+      R{AT(bGraphEdgeEnhance), ModelStart, nullptr},
+      R{AT(nMonoDensity), ModelStart, nullptr},
+      R{AT(nMonoBrightness), ModelStart, nullptr},
+      R{AT(nMonoContrast), ModelStart, nullptr},
+      R{AT(nLowDensity), ModelStart, nullptr},
+      R{AT(ColorImage.nDestProfile), ModelStart, nullptr},
+      R{AT(ColorChar.nDestProfile), ModelStart, nullptr},
+      R{AT(ColorGraphics.nDestProfile), ModelStart, nullptr},
+      R{AT(bAccountTrack), ModelStart, nullptr},
+      R{AT(bUserAuth), ModelStart, nullptr},
+      R{AT(byNupPages), ModelStart, nullptr},
+      R{AT(nJpegCompressRatio), ModelStart, nullptr},
+      R{AT(nJpegSamplingRate), ModelStart, nullptr},
+      R{AT(nSmoothing), ModelStart, nullptr},
+      R{AT(nThinning), ModelStart, nullptr},
+      R{AT(nBoxHoldType), ModelStart, nullptr},
+      R{AT(bPrintOrder), ModelStart, nullptr},
+      R{AT(byNupOrder), ModelStart, nullptr},
+      R{AT(wBookletMargin), ModelStart, nullptr},
+      R{AT(wBookletSheets), ModelStart, nullptr},
+      R{AT(nFrontImgShiftGap), ModelStart, nullptr},
+      R{AT(nFrontImgShiftOutOfs), ModelStart, nullptr},
+      R{AT(nBackImgShiftGap), ModelStart, nullptr},
+      R{AT(nBackImgShiftOutOfs), ModelStart, nullptr},
+  };
+  // The image shift's interval and offset: the dialog copies them from one
+  // side to the other and into inches, but sets them from nothing.
+  for (size_t base : {offsetof(OEMDEV, ImgShiftFronSide), offsetof(OEMDEV, ImgShiftBackSide)}) {
+    for (auto [at, width] : {std::pair{offsetof(ImgShiftSide, nInterval), sizeof(ImgShiftSide::nInterval)},
+                             std::pair{offsetof(ImgShiftSide, nOffset), sizeof(ImgShiftSide::nOffset)},
+                             std::pair{offsetof(ImgShiftSide, nInterval_Inch), sizeof(ImgShiftSide::nInterval_Inch)},
+                             std::pair{offsetof(ImgShiftSide, nOffset_Inch), sizeof(ImgShiftSide::nOffset_Inch)}})
+      r.push_back(R{base + at, width, ModelStart, nullptr});
+  }
+  // The media of each tray record.
+  auto media = [&](size_t base) {
+    r.push_back(R{base + offsetof(PaperTypeInfo, nValue), sizeof(PaperTypeInfo::nValue), nullptr, Tray});
+    r.push_back(R{base + offsetof(PaperTypeInfo, nPaperType2), sizeof(PaperTypeInfo::nPaperType2), nullptr, MediaType});
+    r.push_back(
+        R{base + offsetof(PaperTypeInfo, nPaperWeight), sizeof(PaperTypeInfo::nPaperWeight), nullptr, MediaWeight});
+    r.push_back(R{base + offsetof(PaperTypeInfo, nPaperColor), sizeof(PaperTypeInfo::nPaperColor), nullptr, MediaColor});
+    r.push_back(R{base + offsetof(PaperTypeInfo, nPaperPrePunched), sizeof(PaperTypeInfo::nPaperPrePunched), nullptr,
+                  MediaPrePunched});
+  };
+  media(offsetof(OEMDEV, PTInfoAuto));
+  for (size_t n = 0; n < sizeof(OEMDEV::PTInfoEach) / sizeof(PaperTypeInfo); ++n)
+    media(offsetof(OEMDEV, PTInfoEach) + n * sizeof(PaperTypeInfo));
+  // The colour adjustment of each object, and the colour balance of all.
+  constexpr size_t kAdjust = offsetof(OEMDEV, ColorAdjustMFP);
+  auto balance = [&](size_t base) {
+    for (size_t n = 0; n < sizeof(OemColorBalance); ++n) r.push_back(R{base + n, 1, Balance, nullptr});
+  };
+  balance(kAdjust + offsetof(OemColorAdjustMFP, BalanceAll));
+  for (size_t set : {offsetof(OemColorAdjustMFP, EachText), offsetof(OemColorAdjustMFP, EachPhoto),
+                     offsetof(OemColorAdjustMFP, EachEtcType2)}) {
+    const size_t base = kAdjust + set;
+    const size_t match = base + offsetof(OemColorAdjustSet, Match), others = base + offsetof(OemColorAdjustSet, Others);
+    r.push_back(R{match + offsetof(OemColorMatch, nType), 1, nullptr, ColourMatchType});
+    r.push_back(R{match + offsetof(OemColorMatch, nBrightness), 1, kBrightness, nullptr});
+    r.push_back(R{match + offsetof(OemColorMatch, nContrast), 1, kContrast, nullptr});
+    r.push_back(R{match + offsetof(OemColorMatch, nSaturation), 1, kSaturation, nullptr});
+    balance(base + offsetof(OemColorAdjustSet, Balance));
+    r.push_back(R{others + offsetof(OemColorOthers, nPureBlack), 1, nullptr, PureBlack});
+    r.push_back(R{others + offsetof(OemColorOthers, nScreen), 1, nullptr, Screen});
+    r.push_back(R{others + offsetof(OemColorOthers, nSmoothing), 1, nullptr, Smoothing});
+    r.push_back(R{others + offsetof(OemColorOthers, nScreen2), 1, nullptr, Screen2});
+  }
+  return r;
+}
+#undef AT
+
+}  // namespace
+
+const std::vector<FieldRule>& Import_FieldRules() {
+  static const std::vector<FieldRule> rules = MakeRules();
+  return rules;
+}
+
+bool Import_ListOffers(const OptionRecord* list, int32_t value) {
+  for (const OptionRecord* e = list; e && e->keyword[0] && e->size;
+       e = reinterpret_cast<const OptionRecord*>(reinterpret_cast<const uint8_t*>(e) + e->size))
+    if (e->value == value) return true;
+  return false;
+}

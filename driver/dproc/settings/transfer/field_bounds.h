@@ -1,0 +1,29 @@
+// Numbers of the private part that a page or dialog bounds by its own range,
+// list or limit, whatever item of the model shows them: many are shown by
+// no item, or by one only on some models, or are worked out by the sheet
+// from another setting (the paper's size and margins from the paper).  Each
+// rule gives, on the current model, the range or the list a field's value
+// must lie in for the sheet to have set it.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "features/option_records.h"
+#include "records/oemdev.h"
+
+struct FieldRule {
+  size_t offset, width;  // of the field in the private part
+  // A number's range on the current model; false where the model gives
+  // the field no range (it is not bounded there).
+  bool (*range)(const OEMDEV& dev, size_t offset, int32_t* lo, int32_t* hi);
+  // For a field chosen from a list instead: 1 when the model's list offers
+  // `value`, 0 when not, -1 when the model has no such list.
+  int (*offers)(const OEMDEV& dev, size_t offset, int32_t value);
+};
+
+// Every rule, in the order of the fields.
+const std::vector<FieldRule>& Import_FieldRules();
+
+// Whether the option list `list` (ended by an empty keyword) holds `value`.
+bool Import_ListOffers(const OptionRecord* list, int32_t value);
