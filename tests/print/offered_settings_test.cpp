@@ -462,13 +462,6 @@ const NotInJob kWaiting[] = {
     {"", "button 2307 > control 2326 spun", "the tab shift width: the TISInfo parameter in command TABImageShift_ON"},
 };
 
-// Values that do not reach the job and should: faults not mended yet, each
-// said; they are shown and do not fail the table.
-const NotInJob kOpen[] = {
-    {"Finishing", "control 1029 check box \"Punch\" turned over: ",
-     "where the check keeps the position \"Off\" (VX-C3020), nothing is punched; each position reaches the job"},
-};
-
 // Faults not mended yet that are shown and not printed: a job cancelled at
 // its start leaves its output method stored for the user, and every job
 // after it cancelled.
@@ -490,9 +483,6 @@ const NotInJob* Listed(const std::string& tab, const std::string& row) {
   for (const std::span<const NotInJob> list : {std::span<const NotInJob>(kNotInJob), std::span<const NotInJob>(kWaiting)})
     for (const NotInJob& n : list)
       if (n.row[0] && (!n.tab[0] || tab == n.tab) && row.find(n.row) != std::string::npos) return &n;
-  // An open fault names the whole row, followed by ": ".
-  for (const NotInJob& n : kOpen)
-    if (tab == n.tab && (row + ": ").compare(0, std::strlen(n.row), n.row) == 0) return &n;
   return nullptr;
 }
 
@@ -1026,9 +1016,7 @@ TEST_P(OfferedSettings, ReachTheJob) {
     }
     if (const NotInJob* n = Listed(tab, row.name)) {
       ++listed;
-      std::cout << tab << ": " << (n >= std::begin(kWaiting) && n < std::end(kWaiting) ? "waiting: "
-                                     : n >= std::begin(kOpen) && n < std::end(kOpen) ? "open fault: "
-                                                                                    : "not in the job: ")
+      std::cout << tab << ": " << (n >= std::begin(kWaiting) && n < std::end(kWaiting) ? "waiting: " : "not in the job: ")
                 << row.name << " (" << n->why << ")\n";
       continue;
     }
