@@ -89,6 +89,8 @@ void Controls(HWND dialog, std::vector<HWND>& out) {
   }
 }
 
+constexpr int kOutputMethod = 1138;  // the Basics page's output method list
+
 // The control `id` a person can reach in `dialog`; null when none.
 HWND Find(HWND dialog, int id) {
   std::vector<HWND> all;
@@ -460,37 +462,10 @@ const NotInJob kNotInJob[] = {
 // its command entry, named.  Shown, they do not fail the table.  None now.
 const std::span<const NotInJob> kWaiting;
 
-// Values that do not reach the job and should: faults not mended yet, each
-// said; they are shown and do not fail the table.
-const NotInJob kOpen[] = {
-    {"Finishing", "control 1029 check box \"Punch\" turned over: ",
-     "where the check keeps the position \"Off\" (VX-C3020), nothing is punched; each position reaches the job"},
-};
-
-// Faults not mended yet that are shown and not printed: a job cancelled at
-// its start leaves its output method stored for the user, and every job
-// after it cancelled.
-const NotInJob kUnprinted[] = {
-    {"Basics", "control 1138 item \"Save in User Box",
-     "the box's file name and number set on the sheet do not reach the print, which asks for them again and is "
-     "cancelled"},
-    {"Basics", "button 1285 > control 1421 ", "the box's file name reaches no print (see Save in User Box)"},
-    {"Basics", "button 1285 > control 1419 ", "the box number reaches no print (see Save in User Box)"},
-};
-
-const NotInJob* Unprinted(const std::string& tab, const std::string& row) {
-  for (const NotInJob& n : kUnprinted)
-    if (tab == n.tab && row.find(n.row) != std::string::npos) return &n;
-  return nullptr;
-}
-
 const NotInJob* Listed(const std::string& tab, const std::string& row) {
   for (const std::span<const NotInJob> list : {std::span<const NotInJob>(kNotInJob), kWaiting})
     for (const NotInJob& n : list)
       if (n.row[0] && (!n.tab[0] || tab == n.tab) && row.find(n.row) != std::string::npos) return &n;
-  // An open fault names the whole row, followed by ": ".
-  for (const NotInJob& n : kOpen)
-    if (tab == n.tab && (row + ": ").compare(0, std::strlen(n.row), n.row) == 0) return &n;
   return nullptr;
 }
 
@@ -913,7 +888,13 @@ TEST_P(OfferedSettings, ReachTheJob) {
 
   // The job of the defaults, as the sheet's OK stores them.
   std::vector<uint8_t> base;
-  ASSERT_TRUE(printer.Sheet([](HWND) {}, true, &base));
+  std::u16string baseMethod;  // the output method the defaults show
+  ASSERT_TRUE(printer.Sheet(
+      [&](HWND page) {
+        if (HWND c = Find(page, kOutputMethod))
+          baseMethod = ItemText(c, static_cast<int>(SendMessageW(c, CB_GETCURSEL, 0, 0)), false);
+      },
+      true, &base));
   JobLines baseJob;
   std::string why;
   ASSERT_TRUE(printer.Print(base, baseJob, why)) << why;
@@ -925,6 +906,23 @@ TEST_P(OfferedSettings, ReachTheJob) {
   std::map<std::string, std::vector<std::pair<std::u16string, const JobLines*>>> numbers;  // by field
   int reached = 0, listed = 0, refused = 0;
   std::string faults;
+
+  // The printer keeps the output method for its user: one chosen is put
+  // back as a person puts it back, so that the next value starts from the
+  // defaults.
+  auto putBack = [&](const std::vector<uint8_t>& settings) {
+    const auto* now = reinterpret_cast<const DocDMode*>(settings.data());
+    const auto* was = reinterpret_cast<const DocDMode*>(base.data());
+    if (baseMethod.empty() || now->oemDev.nOutputMethod == was->oemDev.nOutputMethod) return;
+    printer.Sheet(
+        [&](HWND page) {
+          HWND c = Find(page, kOutputMethod);
+          const int n = c ? static_cast<int>(SendMessageW(c, CB_GETCOUNT, 0, 0)) : 0;
+          for (int i = 0; i < n; ++i)
+            if (ItemText(c, i, false) == baseMethod) vx::ui::Pick(c, i);
+        },
+        true);
+  };
 
   // Sets the acts from the defaults, leaves with OK and prints; the job, or
   // null when the sheet refused (`refusal`) or no job came (`why`).
@@ -940,9 +938,12 @@ TEST_P(OfferedSettings, ReachTheJob) {
     auto it = jobs.find(settings);
     if (it == jobs.end()) {
       JobLines job;
-      if (!printer.Print(settings, job, why)) return nullptr;
+      const bool printed = printer.Print(settings, job, why);
+      putBack(settings);
+      if (!printed) return nullptr;
       it = jobs.emplace(settings, job).first;
     }
+    putBack(settings);
     return &it->second;
   };
   // What is wrong with the job of `value` set after what gave `reference`.
@@ -962,7 +963,7 @@ TEST_P(OfferedSettings, ReachTheJob) {
     std::vector<std::pair<int, const Row*>> near;
     for (const Row& p : rows)
       if (p.acts.size() == 1 && p.acts[0].path.empty() && p.acts[0].kind != Act::kType && p.acts[0].kind != Act::kSpin &&
-          rowJobs.count(p.name) && order.count(p.acts[0].id) && order.count(value.path[0]) && !Unprinted(tab, p.name))
+          rowJobs.count(p.name) && order.count(p.acts[0].id) && order.count(value.path[0]))
         near.push_back({std::abs(order[p.acts[0].id] - order[value.path[0]]), &p});
     std::stable_sort(near.begin(), near.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
     for (size_t i = 0; i < near.size() && i < 6; ++i) {
@@ -975,11 +976,6 @@ TEST_P(OfferedSettings, ReachTheJob) {
   };
 
   for (const Row& row : rows) {
-    if (const NotInJob* n = Unprinted(tab, row.name)) {
-      ++listed;
-      std::cout << tab << ": open fault, not printed: " << row.name << " (" << n->why << ")\n";
-      continue;
-    }
     std::vector<uint8_t> settings;
     bool refusal = false;
     const JobLines* job = run(row.acts, settings, refusal);
@@ -1033,7 +1029,7 @@ TEST_P(OfferedSettings, ReachTheJob) {
       const auto in = [n](std::span<const NotInJob> list) {
         return std::any_of(list.begin(), list.end(), [n](const NotInJob& e) { return &e == n; });
       };
-      std::cout << tab << ": " << (in(kWaiting) ? "waiting: " : in(kOpen) ? "open fault: " : "not in the job: ")
+      std::cout << tab << ": " << (in(kWaiting) ? "waiting: " : "not in the job: ")
                 << row.name << " (" << n->why << ")\n";
       continue;
     }

@@ -502,4 +502,92 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+
+// A printer's own settings file always comes back on it: made with several
+// settings away from the defaults (stapled on the finisher tray, punched,
+// folded, four pages a sheet in landscape), exported, imported, exported
+// again from what the import stored, and each file imported once more.
+class OwnExport : public ::testing::TestWithParam<std::u16string> {};
+
+TEST_P(OwnExport, ImportsOnItsOwnPrinterEveryTime) {
+  enum : int { kLayoutPage = 101, kNupCheck = 1779, kNup = 1025, kPunch = 1029, kFold = 1037 };
+  Printers env(GetParam());
+  ASSERT_TRUE(env.Add(u"Printer", GetParam()));
+  auto exportSettings = env.Export<TransferFn>("ZUDEROV_SettingExport");
+  auto importSettings = env.Export<TransferFn>("ZUDEROV_SettingImport");
+  auto message = env.Export<MessageFn>("ZUDEROV_GetErrorMsg");
+  ASSERT_TRUE(exportSettings && importSettings && message);
+  auto import = [&](const std::string& file) {
+    const int answer = importSettings("Printer", file.c_str());
+    return answer == 0 ? std::string() : std::string(message(answer));
+  };
+  // The defaults as installed, before any sheet has been opened.
+  const std::string plain = vx::ToUtf8(env.File("plain.ini"));
+  ASSERT_EQ(exportSettings("Printer", plain.c_str()), 0);
+  EXPECT_EQ(import(plain), "") << "the installed defaults";
+  EXPECT_EQ(import(plain), "") << "the installed defaults, a second time";
+  {
+    // An application's landscape settings kept as the printer's, no sheet opened.
+    std::u16string name = u"Printer";
+    HANDLE h = nullptr;
+    ASSERT_TRUE(OpenPrinterW(name.data(), &h, nullptr));
+    auto app = std::make_unique<DocDMode>();
+    ASSERT_EQ(DocumentPropertiesW(nullptr, h, name.data(), &app->dmPublic, nullptr, DM_OUT_BUFFER), IDOK);
+    app->dmPublic.dmOrientation = DMORIENT_LANDSCAPE;
+    ASSERT_EQ(DocumentPropertiesW(nullptr, h, name.data(), &app->dmPublic, &app->dmPublic, DM_IN_BUFFER | DM_OUT_BUFFER), IDOK);
+    ClosePrinter(h);
+    ASSERT_TRUE(env.Store(u"Printer", app.get()));
+    const std::string landscape = vx::ToUtf8(env.File("landscape.ini"));
+    ASSERT_EQ(exportSettings("Printer", landscape.c_str()), 0);
+    EXPECT_EQ(import(landscape), "") << "an application's landscape settings";
+    EXPECT_EQ(import(landscape), "") << "an application's landscape settings, a second time";
+  }
+
+  ASSERT_TRUE(env.Configure(u"Printer", u"Finisher", u"Staple Finisher"));
+  auto made = std::make_unique<DocDMode>();
+  made->dmPublic.dmOrientation = DMORIENT_LANDSCAPE;
+  std::string unset;
+  ASSERT_EQ(env.Sheet(u"Printer", made.get(),
+                      [&](HWND sheet) {
+                        HWND layout = ShowPage(sheet, kLayoutPage);
+                        if (!layout) return void(unset = "no Layout page");
+                        ui::Click(GetDlgItem(layout, kNupCheck));
+                        if (!PickHolding(GetDlgItem(layout, kNup), u"4 Pages")) unset += " no 4-up";
+                        HWND page = ShowPage(sheet, kFinish);
+                        if (!page) return void(unset += " no Finishing page");
+                        unset += StapleOnTheFinisherTray(page);
+                        for (int box : {kPunch, kFold})
+                          if (IsWindowEnabled(GetDlgItem(page, box)) && IsWindowVisible(GetDlgItem(page, box)))
+                            ui::Click(GetDlgItem(page, box));
+                      }),
+            IDOK);
+  ASSERT_EQ(unset, "");
+  ASSERT_TRUE(env.Store(u"Printer", made.get()));
+  const std::string first = vx::ToUtf8(env.File("first.ini")), second = vx::ToUtf8(env.File("second.ini"));
+  ASSERT_EQ(exportSettings("Printer", first.c_str()), 0);
+  EXPECT_EQ(import(first), "") << "the printer's own file, imported once";
+  ASSERT_EQ(exportSettings("Printer", second.c_str()), 0);
+  EXPECT_EQ(import(second), "") << "the file exported after the import";
+  EXPECT_EQ(import(first), "") << "the printer's own file, imported a second time";
+
+  // What the imports stored is what the sheet had made.
+  std::vector<uint8_t> stored = vx::tools::PrinterDevmode(u"Printer");
+  ASSERT_GE(stored.size(), sizeof(DocDMode));
+  const auto* now = reinterpret_cast<const DocDMode*>(stored.data());
+  EXPECT_EQ(now->oemDev.bStaple, made->oemDev.bStaple);
+  EXPECT_EQ(now->oemDev.nStapleMode, made->oemDev.nStapleMode);
+  EXPECT_EQ(now->oemDev.bPunch, made->oemDev.bPunch);
+  EXPECT_EQ(now->oemDev.nPunchNum, made->oemDev.nPunchNum);
+  EXPECT_EQ(now->oemDev.nNup, made->oemDev.nNup);
+  EXPECT_EQ(now->oemDev.nBinding, made->oemDev.nBinding);
+  EXPECT_EQ(now->oemDev.nOutBin, made->oemDev.nOutBin);
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, OwnExport, ::testing::Values(u"VX-C3020", u"VX-C4030", u"VX-C5040"),
+                         [](const ::testing::TestParamInfo<std::u16string>& i) {
+                           std::string name = vx::ToUtf8(i.param);
+                           name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+                           return name;
+                         });
+
 }  // namespace

@@ -107,7 +107,9 @@ int Udc_BuildUserSettingRecord(HANDLE printer, const char16_t* vendor, const OEM
                                     &devOption, Udc_OptionTable());
   if (Udc_IsFixSecurePrint(printer, &devOption)) stored.nOutputMethod = 3;
   UserSetting_CopyFromDevMode(rec, raw);
-  rec[kUserSettingOutputMethodAt] = stored.nOutputMethod;
+  // The box goes with the record: the renderer takes the record's box over
+  // the job's own.
+  UserSetting_CopyMethodAndBox(rec, raw, stored.nOutputMethod);
   Cipher_Wipe(&stored, sizeof stored);
   ApplyFixedIdentity(printer, devOption, rec);
   return external;

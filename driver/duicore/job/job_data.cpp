@@ -88,10 +88,7 @@ LONG AuthOptionIndex(const DevOption* devOption) {
 void BuildUserSettingRecord(const OEMDEV& dev, bool fixedSecurePrint, uint8_t* rec) {
   std::memset(rec, 0, kUserSettingRecordBytes);
   UserSetting_CopyFromDevMode(rec, reinterpret_cast<const uint8_t*>(&dev));
-  rec[kUserSettingOutputMethodAt] = fixedSecurePrint ? 3 : dev.nOutputMethod;
-  static_assert(sizeof dev.szBoxFileName == kUserSettingBoxNameBytes && sizeof dev.szBoxNumber == kUserSettingBoxNumberBytes);
-  std::memcpy(rec + kUserSettingBoxNameAt, dev.szBoxFileName, kUserSettingBoxNameBytes);
-  std::memcpy(rec + kUserSettingBoxNumberAt, dev.szBoxNumber, kUserSettingBoxNumberBytes);
+  UserSetting_CopyMethodAndBox(rec, reinterpret_cast<const uint8_t*>(&dev), fixedSecurePrint ? 3 : dev.nOutputMethod);
 }
 
 }  // namespace

@@ -69,7 +69,13 @@ int Paper_FixBinding(OEMDEV* priv) {
   return Set(priv->nBinding, b <= 7 ? map[b] : map[0]);
 }
 int Fix_BindingOf(OEMDEV* priv) { return Paper_FixBinding(priv); }
-int Fix_Binding(const PageContext* page) { return FourEdges() ? OnSheet<Fix_BindingOf>(page) : 0; }
+int Fix_Binding(const PageContext* page) {
+  if (!FourEdges() || !OnSheet<Fix_BindingOf>(page)) return 0;
+  // The punch positions go with the binding edge: a hole row on the edge the
+  // binding left moves with it now, not at the next page the sheet shows.
+  if (OEMDEV* priv = Sheet_GetPrivateDevMode(page)) Fix_PunchNum(priv);
+  return 1;
+}
 
 int Fix_PageLayoutOf(OEMDEV* priv) {
   if (!priv) return 0;

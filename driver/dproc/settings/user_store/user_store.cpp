@@ -355,9 +355,7 @@ int Load(HANDLE printer, const WCHAR* vendor, OEMDEV* dev, int external, int log
   if (keepOwn) {
     const auto* own = reinterpret_cast<const uint8_t*>(dev);
     UserSetting_CopyFromDevMode(r, own);
-    r[kUserSettingOutputMethodAt] = dev->nOutputMethod;
-    memcpy(r + kUserSettingBoxNameAt, own + offsetof(OEMDEV, szBoxFileName), kUserSettingBoxNameBytes);
-    memcpy(r + kUserSettingBoxNumberAt, own + offsetof(OEMDEV, szBoxNumber), kUserSettingBoxNumberBytes);
+    UserSetting_CopyMethodAndBox(r, own, dev->nOutputMethod);
   }
   const bool publicAllowed = Opt_IsPublicUserAllowed(nullptr, devOption, table) != 0;
   if (publicAllowed) {
@@ -407,9 +405,7 @@ int UserStore_Save(HANDLE printer, const WCHAR* vendor, const OEMDEV* dev, const
   uint8_t* r = work.bytes;
   const auto* d = reinterpret_cast<const uint8_t*>(dev);
   UserSetting_CopyFromDevMode(r, d);
-  r[kUserSettingOutputMethodAt] = dev->nOutputMethod;
-  memcpy(r + kUserSettingBoxNameAt, d + offsetof(OEMDEV, szBoxFileName), kUserSettingBoxNameBytes);
-  memcpy(r + kUserSettingBoxNumberAt, d + offsetof(OEMDEV, szBoxNumber), kUserSettingBoxNumberBytes);
+  UserSetting_CopyMethodAndBox(r, d, dev->nOutputMethod);
   bool ok = UserStore_WriteAuthentication(printer, vendor, r, singleSignOn) != 0;
   ok = UserStore_WriteAccountTrack(printer, vendor, r) && ok;
   ok = UserStore_WriteSecurePrint(printer, vendor, r) && ok;

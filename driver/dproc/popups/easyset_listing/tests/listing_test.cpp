@@ -353,7 +353,7 @@ TEST_F(Listing, FinishingRows) {
   EasySetSummary_ListFinishing(L());
   EXPECT_EQ(Rows(), (std::vector<std::string>{
                         "0|2|Staple||",
-                        "0|1|Hole Punch|Off|",
+                        "0|1|Hole Punch|2 Holes (Left)|",
                         "0|1|Folding|Half Fold|",
                         "0|1|Center Staple and Fold||",
                         "0|1|Trim||",

@@ -167,8 +167,8 @@ TEST_F(PerPageSubDialogs, ListNameOwnNameDefaultAndCancel) {
 
 TEST_F(PerPageSubDialogs, PunchAndStapleMarksChoicesAndCancel) {
   OEMDEV &o = settings();
-  o.nPunchNum = 0;
-  o.nStapleMode = 3;  // OneStapleLeftTop, the list's first item
+  o.nPunchNum = 4;    // TwoHolesLeft, the lists' first items
+  o.nStapleMode = 3;  // OneStapleLeftTop
   // The binding edge forbids two holes at the top.
   ModelContext *ctx = Ctx_Current();
   ctx->devCap->bCapBindingEdge = 0;
@@ -201,8 +201,8 @@ TEST_F(PerPageSubDialogs, PunchAndStapleMarksChoicesAndCancel) {
                                                     SendDlgItemMessageW(d, combo, CB_GETITEMDATA, i, 0))
                                              ->dwReserved;
                                        };
-                                       EXPECT_NE(mark(2), 0u);
-                                       EXPECT_EQ(mark(1), 0u);
+                                       EXPECT_NE(mark(1), 0u);
+                                       EXPECT_EQ(mark(0), 0u);
                                      }
                                      // The option value of item i.
                                      auto value = [&](LRESULT i) {

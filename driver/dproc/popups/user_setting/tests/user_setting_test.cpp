@@ -262,7 +262,15 @@ TEST_F(UserSetting, LabelsAndChecksCountAlike) {
   ASSERT_EQ(vx::ui::MessageBoxes().size(), 1u);
   EXPECT_EQ(vx::ui::MessageBoxes()[0].text, u"Enter the secure print ID. The ID takes 1 to 16 characters.");
 
+  // A box job without a box number is refused as a secure print without an
+  // ID; the digits of a number typed with other signs are kept.
   settings().nOutputMethod = 7;
+  vx::ui::AnswerMessageBox(IDOK);
+  vx::ui::AnswerDialog({vx::ui::SetText(1421, u"Report"), vx::ui::SetText(1419, u""), vx::ui::Press(IDOK),
+                        vx::ui::Press(IDCANCEL)});
+  ASSERT_EQ(OpenFromPage(), IDCANCEL);
+  ASSERT_EQ(vx::ui::MessageBoxes().size(), 2u);
+  EXPECT_EQ(vx::ui::MessageBoxes()[1].text, u"Enter the box number. The box number takes 1 to 16 digits.");
   vx::ui::AnswerDialog({vx::ui::SetText(1421, u"Report"), vx::ui::SetText(1419, u"12a-4 5"), vx::ui::Press(IDOK)});
   ASSERT_EQ(OpenFromPage(), IDOK);
   EXPECT_EQ(std::u16string(settings().szBoxNumber), u"1245");

@@ -84,7 +84,7 @@ TEST_F(Lookup, CacheKeepsTheFirstKeywordOfABucketAndNoMisses) {
   // Two names of one bucket: the second is still found through the list.
   const int32_t punch = Find("HolePunch_op");
   cache[Cst_HashOptionName(u"TwoHolesTop", punch)] = {{u'T', u'w', u'o'}, punch, 0, 3};
-  EXPECT_EQ(Cst_OptionIndexOf(u"TwoHolesTop", punch), 2);
+  EXPECT_EQ(Cst_OptionIndexOf(u"TwoHolesTop", punch), 1);
   Cst_EndOptionCache();
   EXPECT_EQ(ctx->cstRun.workArea, nullptr);
 }

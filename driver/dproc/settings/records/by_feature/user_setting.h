@@ -76,6 +76,14 @@ inline void UserSetting_CopyFromDevMode(uint8_t* record, const uint8_t* oemDev) 
   for (const UserSettingField& f : kUserSettingFields) std::memcpy(record + f.recordAt, oemDev + f.oemAt, f.bytes);
 }
 
+// The job's output method and box (file name and number, offsets 968 and
+// 1030 of the settings section) into the record.
+inline void UserSetting_CopyMethodAndBox(uint8_t* record, const uint8_t* oemDev, uint8_t outputMethod) {
+  record[kUserSettingOutputMethodAt] = outputMethod;
+  std::memcpy(record + kUserSettingBoxNameAt, oemDev + 968, kUserSettingBoxNameBytes);
+  std::memcpy(record + kUserSettingBoxNumberAt, oemDev + 1030, kUserSettingBoxNumberBytes);
+}
+
 // The mapped fields of the record into a settings section; texts are cut to
 // their field and terminated.
 inline void UserSetting_CopyToDevMode(uint8_t* oemDev, const uint8_t* record) {
