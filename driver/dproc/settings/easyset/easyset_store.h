@@ -85,6 +85,6 @@ int EasySet_SaveOrder(const EasySetList* list, const WCHAR* vendor, const WCHAR*
                       const WCHAR* driverName);
 
 // 1 when the file is a settings document (text: no control character but a
-// tab or a line end, nothing that is not UTF-8) whose header sections read and whose magic
-// is a favourite's; the header is copied out when asked for.
+// tab or a line end) whose header sections read and whose magic is a
+// favourite's; the header is copied out when asked for.
 int EasySet_ReadFileHeader(const WCHAR* path, SettingsHeader* header);

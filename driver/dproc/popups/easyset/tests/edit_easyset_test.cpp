@@ -513,6 +513,10 @@ TEST_F(EditEasySetImport, FilesAndListValuesThePrinterCannotTakeAreNamed) {
   // its header is then judged field by field.
   std::ofstream(vx::LinuxPath(file), std::ios::binary | std::ios::trunc) << "[Notes]\r\nfirst=\t1\r\n";
   EXPECT_EQ(EasySet_ReadFileHeader(file.c_str(), nullptr), 1);
+  // Bytes that are not UTF-8 (a name written in another code page) are read
+  // as replacement characters: the file is still a settings document.
+  std::ofstream(vx::LinuxPath(file), std::ios::binary | std::ios::trunc) << "[Notes]\r\nname=Caf\xE9 \xFF\r\n";
+  EXPECT_EQ(EasySet_ReadFileHeader(file.c_str(), nullptr), 1);
   EXPECT_EQ(Names(list_), (std::vector<std::u16string>{u"p:Alpha"}));
   struct Case {
     std::vector<std::pair<std::u16string, std::u16string>> edits;
