@@ -26,8 +26,9 @@ struct Fld {
 #define FLD(x) Fld{static_cast<void*>(&(x)), sizeof(x)}
 void Put(Fld f, LONG v) { std::memcpy(f.p, &v, f.n < sizeof v ? f.n : sizeof v); }
 
-// The settings no switch offers: a model offers one by carrying its node, so
-// a node it leaves out is a setting it leaves out.
+// The settings no switch offers and only some colour-setting dialogs show
+// (the per-object destinations and edge enhancement): a model offers one by
+// carrying its node, so a node it leaves out is a setting it leaves out.
 constexpr bool kCarried = false;
 
 struct Builder {
@@ -553,7 +554,7 @@ void Qmd_BuildDefaultDevModeFor(ModelContext* ctx, QmdFile* file, CmnDevCap* cap
   b.Keyword("Img_RGBGray", FLD(dev.ColorImage.nMkBlack));
   {
     char s[128];
-    if (b.NodeString("Graphics", s, kCarried)) dev.nColorGraphics = Keyword_EqualsNoCase(s, "Graph_MatchImage") ? 1 : 0;
+    if (b.NodeString("Graphics", s)) dev.nColorGraphics = Keyword_EqualsNoCase(s, "Graph_MatchImage") ? 1 : 0;
   }
   b.Keyword("Graph_RGBColorMatch", FLD(dev.ColorGraphics.nColorChg));
   b.Keyword("Graph_Halftone", FLD(dev.ColorGraphics.nScreen));
@@ -592,11 +593,11 @@ void Qmd_BuildDefaultDevModeFor(ModelContext* ctx, QmdFile* file, CmnDevCap* cap
   b.Keyword("Img_Destination", FLD(dev.nImageDestColor), nullptr, kCarried);
   b.Keyword("Graph_Destination", FLD(dev.nGraphDestColor), nullptr, kCarried);
   b.Keyword("SimulationProf", FLD(dev.nSimProfileMode));
-  b.Keyword("DestinationProf", FLD(dev.nDestProfileMode), nullptr, kCarried);
-  b.Keyword("Simu_CMYKGray", FLD(dev.nSimCMYKGray), nullptr, kCarried);
+  b.Keyword("DestinationProf", FLD(dev.nDestProfileMode));
+  b.Keyword("Simu_CMYKGray", FLD(dev.nSimCMYKGray));
   {
     char s[128];
-    if (b.NodeString("MatchPaperColor", s, kCarried)) dev.bMatchPaperColor = Keyword_EqualsNoCase(s, "MatchPaperColorON") ? 1 : 0;
+    if (b.NodeString("MatchPaperColor", s)) dev.bMatchPaperColor = Keyword_EqualsNoCase(s, "MatchPaperColorON") ? 1 : 0;
   }
   // 8.
   b.Keyword("NME_Density", FLD(dev.nNumberingDensity), cap ? cap->pNME_Density : nullptr);

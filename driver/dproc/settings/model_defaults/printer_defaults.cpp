@@ -38,9 +38,7 @@ void Qmd_LoadPrinterDefaultsFor(ModelContext* ctx, QmdFile* file, const CmnDevCa
   }
   SHORT v;
   // Members of packed records are copied through a local.
-  // Automatic acquisition has no switch: a model offers its default by
-  // carrying the node.
-  v = d.AutoAcquisition, SetFrom(file, "AutoAcquisition", v, false), d.AutoAcquisition = v;
+  v = d.AutoAcquisition, SetFrom(file, "AutoAcquisition", v), d.AutoAcquisition = v;
   v = d.UseOSProxySetting, SetFrom(file, "UseOSProxySetting", v, cap && cap->bCapUseOSProxySetting),
   d.UseOSProxySetting = v;
   v = d.EMFSpool, SetFrom(file, "EMFSpool", v, cap && cap->bCapEMFSpool), d.EMFSpool = v;
