@@ -574,7 +574,10 @@ void Qmd_BuildDefaultDevModeFor(ModelContext* ctx, QmdFile* file, CmnDevCap* cap
       SHORT value;
       WCHAR name[41];
       std::memcpy(name, p.name, sizeof name);
-      if (Qmd_GetListDefaultShort(file, p.node, b.List(p.node), &value, name)) {
+      // The sample's profile lists name no default: the option's display
+      // text, as the list holds it here, is empty and would blank the
+      // built-in profile name.
+      if (Qmd_GetListDefaultShort(file, p.node, b.List(p.node), &value, name, CodePlace::current(), false)) {
         Put(p.field, value);
         std::memcpy(p.name, name, sizeof name);
       }

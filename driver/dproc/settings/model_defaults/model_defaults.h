@@ -58,9 +58,9 @@ size_t DeviceOption_Count(const DeviceOptionEntry* table);
 // Reading one value of a node (a missing node changes nothing; each answers
 // whether it found a value).  A node the model lacks, a node without a
 // default, and a default keyword the list or tray table does not know are
-// lookup misses of the caller's place.  A read whose node a model may leave
-// out (it does not offer the setting) passes `required` false: then only a
-// node the model has and cannot answer from is a miss.
+// lookup misses of the caller's place.  A read whose node or default a model
+// may leave out passes `required` false: then only a default keyword the
+// list or tray table does not know is a miss.
 // The keyword of the node's default record (at most 127 characters).
 bool Qmd_GetDefaultKeyword(QmdFile* file, const char* node, CHAR (&keyword)[128],
                            const CodePlace& where = CodePlace::current(), bool required = true);

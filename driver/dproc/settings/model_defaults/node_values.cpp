@@ -34,7 +34,7 @@ bool Qmd_GetDefaultValue(QmdFile* file, const char* node, LONG* value, const Cod
   QmdNodeDescriptor d{};
   if (!Qmd_ReadNodeHeader(file, at, &h) || !Qmd_ReadDescriptor(file, at + QMD_DESCRIPTOR_AT, &d)) return false;
   DWORD v = 0;
-  if (d.defaultRecord == 0) Lookup_Miss(node, "default", where);
+  if (d.defaultRecord == 0 && required) Lookup_Miss(node, "default", where);
   if (d.defaultRecord == 0 || !Qmd_ReadU32(file, d.defaultRecord + 12, &v)) return false;
   *value = static_cast<LONG>(v);
   return true;
@@ -57,8 +57,7 @@ BOOL Qmd_GetRangeDefault(QmdFile* file, const char* node, LONG* value, const Cod
 bool Qmd_GetDefaultKeyword(QmdFile* file, const char* node, CHAR (&keyword)[128], const CodePlace& where,
                            bool required) {
   if (Qmd_GetNodeString(file, node, keyword, sizeof(keyword))) return true;
-  if (Qmd_FindNode(file, node)) Lookup_Miss(node, "default", where);
-  else if (required) Lookup_Miss(node, "", where);
+  if (required) Lookup_Miss(node, Qmd_FindNode(file, node) ? "default" : "", where);
   return false;
 }
 
