@@ -417,6 +417,111 @@ std::vector<std::string> StringArray(const std::string& code, const std::string&
   return Strings(m[1].str());
 }
 
+size_t BodyEnd(const std::string& code, size_t from);
+
+// The text literals of the array `name` a file defines ("name[] = {...};",
+// also an array of records, whose every literal counts).
+std::vector<std::string> ArrayLiterals(const std::string& code, const std::string& name) {
+  std::smatch m;
+  if (!std::regex_search(code, m, std::regex("\\b" + name + R"(\[\w*\]\s*=\s*\{)"))) return {};
+  const size_t from = static_cast<size_t>(m.position(0));
+  return Strings(code.substr(from, BodyEnd(code, from) - from));
+}
+
+// The keys an argument can name: its literals (also each branch of a
+// choice), or every literal of the array it takes an entry of.
+std::vector<std::string> KeysOfArgument(const std::string& code, const std::string& arg) {
+  std::vector<std::string> keys = Strings(arg);
+  static const std::regex entry(R"(^\s*(\w+)\s*\[[^\]]*\](?:\.\w+)?\s*$)");
+  std::smatch m;
+  if (keys.empty() && std::regex_match(arg, m, entry)) keys = ArrayLiterals(code, m[1].str());
+  return keys;
+}
+
+// Every key the driver hands a reader of a control-text table by name, with
+// its place: the shared readers, and every function that hands its name
+// parameter on to one of them (a file's own helper is followed in its file,
+// one a header declares in every file).
+std::vector<std::pair<std::string, std::string>> KeysReadByName() {
+  struct File {
+    std::string rel, code;
+  };
+  std::vector<File> files;
+  std::string headers;
+  for (const auto& f : fs::recursive_directory_iterator(fs::path(VX_SOURCE_DIR) / "driver")) {
+    const std::string path = f.path().generic_string();
+    if (!f.is_regular_file() || path.find("/tests/") != std::string::npos) continue;
+    if (EndsWith(path, ".h")) headers += WithoutComments(ReadFile(f.path()));
+    if (EndsWith(path, ".cpp"))
+      files.push_back({fs::relative(f.path(), fs::path(VX_SOURCE_DIR)).generic_string(), WithoutComments(ReadFile(f.path()))});
+  }
+  // The readers: a name, the file it belongs to (empty: every file), and
+  // which argument is the key (the first text parameter).
+  struct Reader {
+    std::string name, file;
+    int arg;
+  };
+  std::vector<Reader> readers = {
+      {"CtlText_ReadByKey", "", 1}, {"CtlText_FindByKey", "", 1}, {"WO_LookupDevOvlText", "", 1}};
+  std::map<std::string, int> definedIn;  // name -> files defining it
+  static const std::regex definition(R"((?:^|\n)[\w:<>\*& ]*?\b(\w+)\s*\(((?:[^()]|\([^()]*\))*)\)\s*(?:const\s*)?\{)");
+  for (const File& f : files) {
+    std::set<std::string> names;
+    for (auto it = std::sregex_iterator(f.code.begin(), f.code.end(), definition); it != std::sregex_iterator(); ++it)
+      names.insert((*it)[1].str());
+    for (const std::string& n : names) ++definedIn[n];
+  }
+  auto known = [&](const std::string& name, const std::string& file) {
+    return std::any_of(readers.begin(), readers.end(),
+                       [&](const Reader& r) { return r.name == name && (r.file.empty() || r.file == file); });
+  };
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (const File& f : files)
+      for (auto it = std::sregex_iterator(f.code.begin(), f.code.end(), definition); it != std::sregex_iterator(); ++it) {
+        const std::string name = (*it)[1].str();
+        if (known(name, f.rel)) continue;
+        // The first "const char* p" parameter.
+        const std::vector<std::string> params = Arguments("(" + (*it)[2].str() + ")", 0);
+        int index = -1;
+        std::string param;
+        static const std::regex text(R"(^\s*const\s+char\s*\*\s*(\w+)\s*$)");
+        for (size_t i = 0; i < params.size() && index < 0; ++i) {
+          std::smatch p;
+          const std::string cut = params[i].substr(0, params[i].find('='));
+          if (std::regex_match(cut, p, text)) index = static_cast<int>(i), param = p[1].str();
+        }
+        if (index < 0) continue;
+        const size_t from = static_cast<size_t>(it->position() + it->length()) - 1;
+        const std::string body = f.code.substr(from, BodyEnd(f.code, from) - from);
+        bool hands = false;
+        for (const Reader& r : readers) {
+          if (!r.file.empty() && r.file != f.rel) continue;
+          ForEachCall(body, r.name, [&](size_t, const std::vector<std::string>& args) {
+            if (r.arg < static_cast<int>(args.size()) && Trim(args[r.arg]) == param) hands = true;
+          });
+        }
+        if (!hands) continue;
+        // A helper a header declares, and no other file defines, serves every file.
+        const bool shared =
+            definedIn[name] == 1 && std::regex_search(headers, std::regex("\\b" + name + "\\s*\\("));
+        readers.push_back({name, shared ? "" : f.rel, index});
+        grew = true;
+      }
+  }
+  std::vector<std::pair<std::string, std::string>> keys;
+  for (const File& f : files)
+    for (const Reader& r : readers) {
+      if (!r.file.empty() && r.file != f.rel) continue;
+      ForEachCall(f.code, r.name, [&](size_t pos, const std::vector<std::string>& args) {
+        if (r.arg >= static_cast<int>(args.size())) return;
+        for (const std::string& k : KeysOfArgument(f.code, args[r.arg]))
+          keys.push_back({k, f.rel + ":" + std::to_string(LineOf(f.code, pos))});
+      });
+    }
+  return keys;
+}
+
 // The model-data keys the code works out at run time.
 std::vector<CodeKey> KeysWorkedOut() {
   std::vector<CodeKey> keys;
@@ -536,16 +641,7 @@ std::vector<CodeKey> KeysWorkedOut() {
     }
     // Keys the dialogs read by name.
     std::set<std::string> readByKey;
-    for (const auto& f : fs::recursive_directory_iterator(fs::path(VX_SOURCE_DIR) / "driver")) {
-      const std::string path = f.path().generic_string();
-      if (!f.is_regular_file() || path.find("/tests/") != std::string::npos || !EndsWith(path, ".cpp")) continue;
-      const std::string code = WithoutComments(ReadFile(f.path()));
-      for (const char* call : {"CtlText_ReadByKey", "HeaderFooter_Text", "OwnText"})
-        ForEachCall(code, call, [&](size_t, const std::vector<std::string>& args) {
-          for (const std::string& a : args)
-            for (const std::string& k : Strings(a)) readByKey.insert(Lower(k));
-        });
-    }
+    for (const auto& [key, place] : KeysReadByName()) readByKey.insert(Lower(key));
     for (const auto& [t, nodes] : nodesOf) {
       const auto recs = tables.find(t);
       if (recs == tables.end()) continue;
@@ -553,6 +649,14 @@ std::vector<CodeKey> KeysWorkedOut() {
         if (!r.key.empty() && (r.onControl || readByKey.count(Lower(r.key))))
           keys.push_back({"record", *nodes.begin(), r.key, {nodes.begin(), nodes.end()}, data.Place(r.at)});
     }
+  }
+  // The labels the Easy Set listing shows, each by its own key.
+  for (const auto& f : fs::directory_iterator(fs::path(VX_SOURCE_DIR) / "driver/dproc/popups/easyset_listing")) {
+    if (!f.is_regular_file() || !EndsWith(f.path().string(), ".cpp")) continue;
+    const SourceFile file(fs::relative(f.path(), fs::path(VX_SOURCE_DIR)).generic_string());
+    static const std::regex label(R"re("(ES_\w+)")re");
+    for (auto it = std::sregex_iterator(file.code.begin(), file.code.end(), label); it != std::sregex_iterator(); ++it)
+      keys.push_back({"item", "Easy_ShowSetting", (*it)[1].str(), {}, file.Place(static_cast<size_t>(it->position()))});
   }
   // The labels the Easy Set fit names the settings by: "ES_" and the
   // keyword of each setting chosen from a list, or of the keyword cut at
@@ -766,6 +870,10 @@ std::optional<bool> Answered(const CodeKey& k, const ModelKeys& m) {
       return std::nullopt;
     return std::any_of(k.entries.begin(), k.entries.end(), [&](const std::string& n) { return has(n, k.key); });
   }
+  if (k.kind == "item") {
+    if (!m.nodes.count(k.node)) return std::nullopt;
+    return has(k.node, k.key);
+  }
   if (k.kind == "label") {
     for (std::string key = k.key;;) {
       if (has(k.node, key)) return true;
@@ -804,6 +912,7 @@ TEST(CodeKeys, EveryConstantKeyIsInEveryModelWithItsFeature) {
   EXPECT_GT(byKind["begin-page"], 1);
   EXPECT_GT(byKind["record"], 500);
   EXPECT_GT(byKind["label"], 150);
+  EXPECT_GT(byKind["item"], 150);
 
   // Each missing key once, with the models that lack it and the places that ask.
   struct Missing {
@@ -829,6 +938,27 @@ TEST(CodeKeys, EveryConstantKeyIsInEveryModelWithItsFeature) {
     list += "\n";
   }
   if (!missing.empty()) ADD_FAILURE() << missing.size() << " keys the code asks for are missing from a sample model:\n" << list;
+}
+
+// A key a dialog reads by name that no control-text table holds never finds
+// its text, whatever the model gives.
+TEST(CodeKeys, EveryKeyReadByNameIsARecordOfATable) {
+  const SourceFile data("driver/dproc/settings/builtin_tables/control_text_data.cpp");
+  std::set<std::string> records;
+  static const std::regex rec(R"re(\{"(\w+)", \{)re");
+  for (auto it = std::sregex_iterator(data.code.begin(), data.code.end(), rec); it != std::sregex_iterator(); ++it)
+    records.insert(Lower((*it)[1].str()));
+  const std::vector<std::pair<std::string, std::string>> keys = KeysReadByName();
+  std::set<std::string> places;
+  for (const auto& [key, place] : keys) places.insert(place);
+  // The scan follows the helpers and the tables of keys.
+  EXPECT_GT(keys.size(), 40u);
+  EXPECT_TRUE(std::any_of(places.begin(), places.end(),
+                          [](const std::string& p) { return p.find("header_footer_dialog.cpp") != std::string::npos; }));
+  std::string unknown;
+  for (const auto& [key, place] : keys)
+    if (!records.count(Lower(key))) unknown += key + " asked at " + place + "\n";
+  EXPECT_EQ(unknown, "");
 }
 
 }  // namespace

@@ -345,9 +345,8 @@ int ApplyCheck(HWND page, int id, BYTE *field) {
 
 void SetCopiesRangeText(HWND page, int32_t lo, int32_t hi) {
   ModelContext *ctx = Ctx_Current();
-  const ControlTextRecord *table = ctx ? Ctx_ControlTexts(ctx, CT_Property_1) : nullptr;
-  for (const ControlTextRecord *r = table; r && r->key[0] && r->controls[0]; ++r) {
-    if (r->controls[0] != -1 || std::strncmp(r->key, "CopiesRange", 11) != 0) continue;
+  ControlTextRecord *table = ctx ? Ctx_ControlTexts(ctx, CT_Property_1) : nullptr;
+  if (const ControlTextRecord *r = table ? CtlText_ReadByKey(table, "CopiesRange") : nullptr) {
     char16_t text[160];
     Fmt_Text(text, r->text[0] ? r->text : u"[%d...%d]", {lo, hi});
     SetDlgItemTextW(page, kCopiesRange, text);

@@ -7,6 +7,7 @@
 
 #include "context/model_context.h"
 #include "features/vocabulary.h"
+#include "lookup_misses/lookup_misses.h"
 
 namespace {
 
@@ -115,15 +116,18 @@ void MappedText(const ControlTextRecord* table, const std::string& deviceKeyword
 
 void WO_SetDeviceServices(const WO_DeviceServices& services) { g_services = services; }
 
-void WO_LookupDevOvlText(const ControlTextRecord* table, const char* keyword, WCHAR* out, size_t capacity) {
+void WO_LookupDevOvlText(const ControlTextRecord* table, const char* keyword, WCHAR* out, size_t capacity,
+                         const CodePlace& where) {
   if (!out || capacity == 0) return;
   std::memset(out, 0, capacity * sizeof(WCHAR));
   if (!table || !keyword) return;
   for (const ControlTextRecord* r = table; r->key[0]; ++r) {
     if (!SameNoCase(r->key, keyword, sizeof r->key)) continue;
     for (size_t i = 0; i + 1 < capacity && i < 64 && r->text[i]; ++i) out[i] = r->text[i];
-    return;
+    break;
   }
+  if (!out[0])
+    if (const char* node = Lookup_TableNode(table)) Lookup_Miss(node, keyword, where);
 }
 
 const char* WO_DevOvlTextKey(const char* deviceKeyword) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "builtin_tables/builtin_tables.h"
+#include "lookup_misses/code_place.h"
 #include "records/sheet_state.h"
 #include "sheet/sheet.h"
 #include "windows.h"
@@ -62,8 +63,10 @@ void WO_SetDeviceServices(const WO_DeviceServices& services);
 
 // The text of the first row whose keyword equals `keyword` (without case) of
 // a text table ended by an empty keyword, at most capacity - 1 characters;
-// the buffer is emptied first.
-void WO_LookupDevOvlText(const ControlTextRecord* table, const char* keyword, WCHAR* out, size_t capacity);
+// the buffer is emptied first.  A text the model lacks is a lookup miss of
+// the caller's place.
+void WO_LookupDevOvlText(const ControlTextRecord* table, const char* keyword, WCHAR* out, size_t capacity,
+                         const CodePlace& where = CodePlace::current());
 // The display text keyword of a device keyword of the paper, orientation,
 // colour or resolution list; "DevOvl_Unknown" for one in no list.
 const char* WO_DevOvlTextKey(const char* deviceKeyword);

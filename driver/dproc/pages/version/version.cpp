@@ -6,6 +6,7 @@
 #include "builtin_tables/control_text_ids.h"
 #include "commctrl.h"
 #include "context/model_context.h"
+#include "lookup_misses/lookup_misses.h"
 #include "model_load/model_load.h"
 #include "model_texts/model_texts.h"
 #include "dialog_helpers/dialog_helpers.h"
@@ -92,6 +93,10 @@ void Version_BuildBlock(const ControlTextRecord *table, WCHAR *out, size_t capac
         const size_t len = Length(r->text, std::size(r->text));
         if (len > widest) widest = len;
       }
+  // A label the model lacks is a miss of the table's node.
+  for (int k = 0; k < 3; ++k)
+    if (!found[k] || !found[k]->text[0])
+      if (const char *node = Lookup_TableNode(table)) Lookup_Miss(node, kKeys[k]);
   if (tabStop) *tabStop = static_cast<int>(widest) * 4 + 4;
   WCHAR qmd[260];
   Fmt_Text(qmd, u"%s.%s.%s.%s.%s",

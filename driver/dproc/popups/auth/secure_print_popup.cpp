@@ -21,6 +21,7 @@
 #include "edit_limits/edit_limits.h"
 #include "help_files/help_files.h"
 #include "hint_panel/hint_panel.h"
+#include "lookup_misses/lookup_misses.h"
 #include "model_texts/model_texts.h"
 #include "page_framework/clip_test.h"
 #include "page_framework/msg_box.h"
@@ -113,7 +114,11 @@ void ApplyTexts(HWND dialog, HANDLE printer) {
       copy[0].controls[0] = kTemplateId;
       caption.assign(copy[0].text, std::find(copy[0].text, copy[0].text + 64, u'\0'));
     }
+    // The copy answers for the model's node, so a text it lacks is a miss
+    // of that node.
+    Lookup_NameTable(copy.data(), Lookup_TableNode(table));
     Dlg_SetDialogTexts(dialog, copy.data());
+    Lookup_NameTable(copy.data(), nullptr);
   }
   WCHAR driver[260] = {};
   Cmn_GetDriverName(printer, driver, 260);

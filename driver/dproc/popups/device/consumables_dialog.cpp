@@ -103,7 +103,7 @@ void SetTexts(HWND d) {
 std::u16string StatusText(int code) {
   if (code < 1 || code > 5) return u"";
   ControlTextRecord *table = Texts();
-  ControlTextRecord *row = table ? CtlText_FindByKey(table, kStatusKeys[code]) : nullptr;
+  ControlTextRecord *row = table ? CtlText_ReadByKey(table, kStatusKeys[code]) : nullptr;
   if (!row) return u"";
   WCHAR text[65];
   std::memcpy(text, row->text, sizeof row->text);

@@ -85,9 +85,9 @@ const ControlTextRecord *Texts() {
   ModelContext *ctx = Ctx_Current();
   return ctx ? Ctx_ControlTexts(ctx, CT_Dlg_DevOverlayInfo) : nullptr;
 }
-std::u16string Text(const char *key) {
+std::u16string Text(const char *key, const CodePlace &where = CodePlace::current()) {
   WCHAR out[65] = {};
-  WO_LookupDevOvlText(Texts(), key, out, std::size(out));
+  WO_LookupDevOvlText(Texts(), key, out, std::size(out), where);
   return out;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "builtin_tables/builtin_tables.h"
 #include "builtin_tables/control_text_ids.h"
 #include "context/model_context.h"
 #include "dialog_helpers/dialog_helpers.h"
@@ -33,14 +34,14 @@ const ControlTextRecord* TextsOf(bool import) {
 
 // The text of `key` in `table` (the first row when `key` is null), bounded
 // by the row's size.
-std::u16string TextOf(const ControlTextRecord* table, const char* key) {
-  for (const ControlTextRecord* r = table; r && r->key[0]; ++r) {
-    if (key && strncmp(r->key, key, sizeof r->key) != 0) continue;
-    size_t n = 0;
-    while (n < std::size(r->text) && r->text[n]) ++n;
-    return std::u16string(r->text, n);
-  }
-  return {};
+std::u16string TextOf(const ControlTextRecord* table, const char* key, const CodePlace& where = CodePlace::current()) {
+  const ControlTextRecord* r = !table || !table->key[0] ? nullptr
+                               : key                    ? CtlText_ReadByKey(const_cast<ControlTextRecord*>(table), key, where)
+                                                        : table;
+  if (!r) return {};
+  size_t n = 0;
+  while (n < std::size(r->text) && r->text[n]) ++n;
+  return std::u16string(r->text, n);
 }
 
 const OPENFILENAMEW* OfnOf(HWND hook) {

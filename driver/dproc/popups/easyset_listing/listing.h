@@ -41,7 +41,8 @@ constexpr int kListingImageOn = 2;
 // ---- The table: easyset/easyset_labels.h.
 // The text of a key of a control-text table with its accelerator marks
 // removed ("&&" gives "&", "&x" gives "x", a final "&" stays).
-void EasySetSummary_GetTabText(const ControlTextRecord* texts, const char* key, WCHAR* out, int size);
+void EasySetSummary_GetTabText(const ControlTextRecord* texts, const char* key, WCHAR* out, int size,
+                               const CodePlace& where = CodePlace::current());
 
 // ---- The controls.
 // The category tabs the model offers, in category order.
@@ -64,7 +65,8 @@ struct EasySetListing {
   const EasySetListingTable* table;
 };
 
-LRESULT EasySetSummary_AddLine(const EasySetListing& l, const char* key, int indent, int box, int ticked, int row);
+LRESULT EasySetSummary_AddLine(const EasySetListing& l, const char* key, int indent, int box, int ticked, int row,
+                               const CodePlace& where = CodePlace::current());
 LRESULT EasySetSummary_AddSeparator(HWND list, int row);
 int EasySetSummary_GetColumnCount(HWND list);
 int EasySetSummary_FitColumns(HWND list);
@@ -90,13 +92,13 @@ class ListingWriter {
   ListingWriter& operator=(const ListingWriter&) = delete;
 
   // Adds a line and answers its row.
-  int Line(const char* key, int indent, int box = 0, int ticked = 0);
+  int Line(const char* key, int indent, int box = 0, int ticked = 0, const CodePlace& where = CodePlace::current());
   // Adds a line whose label is `label` itself rather than a key's text.
   int LabelLine(const WCHAR* label, int indent);
   int Separator();
   void Value(int row, const WCHAR* text, int column = 1);
   // The table text of `key` as the value.
-  void Word(int row, const char* key, int column = 1);
+  void Word(int row, const char* key, int column = 1, const CodePlace& where = CodePlace::current());
   // The display text of `value` in `list`; no value when no entry has it.
   void Option(int row, const void* list, int32_t value);
   void Number(int row, int32_t value);
@@ -105,7 +107,9 @@ class ListingWriter {
   const OEMDEV& dev() const { return *l_.image->dev; }
   const EasySetListing& listing() const { return l_; }
   // The table text of a key.
-  void Text(const char* key, WCHAR* out, int size) const { EasySetSummary_GetText(l_.table, key, out, size); }
+  void Text(const char* key, WCHAR* out, int size, const CodePlace& where = CodePlace::current()) const {
+    EasySetSummary_ReadText(l_.table, key, out, size, where);
+  }
 
  private:
   const EasySetListing& l_;

@@ -11,21 +11,20 @@
 #include "model_data/model_data.h"
 #include "text_blocks/text_block.h"
 
-void EasySetSummary_GetTabText(const ControlTextRecord* texts, const char* key, WCHAR* out, int size) {
+void EasySetSummary_GetTabText(const ControlTextRecord* texts, const char* key, WCHAR* out, int size,
+                               const CodePlace& where) {
   if (!out || size <= 0) return;
   out[0] = 0;
   if (!texts || !key) return;
-  for (const ControlTextRecord* r = texts; r->key[0]; ++r) {
-    if (strncasecmp(r->key, key, sizeof r->key) != 0) continue;
-    const int limit = static_cast<int>(std::min<size_t>(259, std::size(r->text)));
-    int n = 0;
-    for (int i = 0; i < limit && r->text[i] && n < size - 1; ++i) {
-      if (r->text[i] == u'&' && i + 1 < limit && r->text[i + 1]) ++i;
-      out[n++] = r->text[i];
-    }
-    out[n] = 0;
-    return;
+  const ControlTextRecord* r = CtlText_ReadByKey(const_cast<ControlTextRecord*>(texts), key, where);
+  if (!r) return;
+  const int limit = static_cast<int>(std::min<size_t>(259, std::size(r->text)));
+  int n = 0;
+  for (int i = 0; i < limit && r->text[i] && n < size - 1; ++i) {
+    if (r->text[i] == u'&' && i + 1 < limit && r->text[i + 1]) ++i;
+    out[n++] = r->text[i];
   }
+  out[n] = 0;
 }
 
 void EasySetSummary_InitColumns(HWND list, HIMAGELIST images) {
@@ -65,9 +64,10 @@ SettingsImage* EasySetSummary_ExpandRecord(HANDLE printer, const EasySetRecord* 
   return EasySet_BlobToImage(printer, &copy, target);
 }
 
-LRESULT EasySetSummary_AddLine(const EasySetListing& l, const char* key, int indent, int box, int ticked, int row) {
+LRESULT EasySetSummary_AddLine(const EasySetListing& l, const char* key, int indent, int box, int ticked, int row,
+                               const CodePlace& where) {
   WCHAR label[260] = {};
-  if (key && key[0]) EasySetSummary_GetText(l.table, key, label, 260);
+  if (key && key[0]) EasySetSummary_ReadText(l.table, key, label, 260, where);
   LVITEMW item{};
   item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM | LVIF_INDENT;
   item.iItem = row;
@@ -231,8 +231,8 @@ ListingWriter::~ListingWriter() {
   SendMessageW(l_.list, WM_SETREDRAW, TRUE, 0);
 }
 
-int ListingWriter::Line(const char* key, int indent, int box, int ticked) {
-  EasySetSummary_AddLine(l_, key, indent, box, ticked, row_);
+int ListingWriter::Line(const char* key, int indent, int box, int ticked, const CodePlace& where) {
+  EasySetSummary_AddLine(l_, key, indent, box, ticked, row_, where);
   return row_++;
 }
 
@@ -252,9 +252,9 @@ int ListingWriter::Separator() {
 
 void ListingWriter::Value(int row, const WCHAR* text, int column) { EasySetSummary_SetValue(l_.list, row, text, column); }
 
-void ListingWriter::Word(int row, const char* key, int column) {
+void ListingWriter::Word(int row, const char* key, int column, const CodePlace& where) {
   WCHAR text[260];
-  Text(key, text, 260);
+  Text(key, text, 260, where);
   Value(row, text, column);
 }
 

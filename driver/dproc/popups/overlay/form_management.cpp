@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "builtin_tables/builtin_tables.h"
 #include "builtin_tables/control_text_ids.h"
 #include "combo_tips/combo_tips.h"
 #include "context/model_context.h"
@@ -73,14 +74,13 @@ const ControlTextRecord *Texts() {
   ModelContext *ctx = Ctx_Current();
   return ctx ? Ctx_ControlTexts(ctx, CT_Dlg_ManageOvlForm) : nullptr;
 }
-std::u16string Text(const char *key, const char16_t *fallback) {
-  for (const ControlTextRecord *r = Texts(); r && r->key[0]; ++r)
-    if (std::strncmp(r->key, key, sizeof r->key) == 0 && r->text[0]) {
-      char16_t text[65] = {};
-      std::memcpy(text, r->text, sizeof r->text);
-      return text;
-    }
-  return fallback;
+std::u16string Text(const char *key, const char16_t *fallback, const CodePlace &where = CodePlace::current()) {
+  const ControlTextRecord *table = Texts();
+  const ControlTextRecord *r = table ? CtlText_ReadByKey(const_cast<ControlTextRecord *>(table), key, where) : nullptr;
+  if (!r || !r->text[0]) return fallback;
+  char16_t text[65] = {};
+  std::memcpy(text, r->text, sizeof r->text);
+  return text;
 }
 
 std::u16string FromAnsi(const char *text) {

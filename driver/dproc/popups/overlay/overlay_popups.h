@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include "lookup_misses/code_place.h"
+
 constexpr int kOverlayInfoDialogId = 119;
 constexpr int kOverlayDeviceDialogId = 195;
 constexpr int kOverlayInfo2pDialogId = 212;
@@ -34,5 +36,6 @@ void OverlayPopups_Install();
 
 // The text of the first record of a control-text table that lists control
 // `id` (at most 64 characters); empty for id 0, no table or no such record.
+// A record the model left empty is a lookup miss of the caller's place.
 struct ControlTextRecord;
-std::u16string CtlText_FindById(const ControlTextRecord *table, int id);
+std::u16string CtlText_FindById(const ControlTextRecord *table, int id, const CodePlace &where = CodePlace::current());

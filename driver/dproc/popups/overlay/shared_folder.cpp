@@ -15,6 +15,7 @@
 #include "edit_limits/edit_limits.h"
 #include "help_files/help_files.h"
 #include "hint_panel/hint_panel.h"
+#include "lookup_misses/lookup_misses.h"
 #include "overlay/overlay_common.h"
 #include "overlay/overlay_popups.h"
 #include "page_framework/msg_box.h"
@@ -193,11 +194,20 @@ INT_PTR OnCommand(HWND dialog, WPARAM wParam) {
 
 }  // namespace
 
-std::u16string CtlText_FindById(const ControlTextRecord *table, int id) {
+std::u16string CtlText_FindById(const ControlTextRecord *table, int id, const CodePlace &where) {
   if (!table || id == 0) return {};
   for (const ControlTextRecord *r = table; r->key[0]; ++r)
     for (int i = 0; i < 15 && r->controls[i]; ++i)
-      if (r->controls[i] == id) return std::u16string(r->text, std::find(r->text, r->text + 64, u'\0'));
+      if (r->controls[i] == id) {
+        std::u16string text(r->text, std::find(r->text, r->text + 64, u'\0'));
+        if (text.empty())
+          if (const char *node = Lookup_TableNode(table)) {
+            char key[sizeof r->key + 1] = {};
+            std::memcpy(key, r->key, sizeof r->key);
+            Lookup_Miss(node, key, where);
+          }
+        return text;
+      }
   return {};
 }
 

@@ -10,6 +10,7 @@
 
 #include <commctrl.h>
 
+#include "builtin_tables/builtin_tables.h"
 #include "builtin_tables/control_text_ids.h"
 #include "combo_tips/combo_tips.h"
 #include "context/model_context.h"
@@ -203,12 +204,9 @@ void SetListCaption(HWND dialog) {
   if (!list) return;
   WCHAR label[49] = {};
   ModelContext *ctx = Ctx_Current();
-  if (const ControlTextRecord *own = ctx ? Ctx_ControlTexts(ctx, CT_Dlg_TabPaperSettings) : nullptr)
-    for (const ControlTextRecord *r = own; r->key[0]; ++r)
-      if (std::strcmp(r->key, "TabPaperListName") == 0) {
-        for (size_t i = 0; i < 48 && r->text[i]; ++i) label[i] = r->text[i];
-        break;
-      }
+  ControlTextRecord *own = ctx ? Ctx_ControlTexts(ctx, CT_Dlg_TabPaperSettings) : nullptr;
+  if (const ControlTextRecord *r = own ? CtlText_ReadByKey(own, "TabPaperListName") : nullptr)
+    for (size_t i = 0; i < 48 && r->text[i]; ++i) label[i] = r->text[i];
   WCHAR name[kPerPageNameChars + 1] = {};
   for (size_t i = 0; i < kPerPageNameChars && list->name[i]; ++i) name[i] = list->name[i];
   WCHAR caption[128] = {};

@@ -1,5 +1,6 @@
 #include "user_setting/user_setting.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -154,10 +155,10 @@ const ControlTextRecord *Texts() {
 }
 
 // The text of a key of the dialog's control texts; empty for an unknown key.
-std::u16string TextOf(const char *key) {
-  for (const ControlTextRecord *r = Texts(); r && r->key[0]; ++r)
-    if (std::strcmp(r->key, key) == 0) return r->text;
-  return {};
+std::u16string TextOf(const char *key, const CodePlace &where = CodePlace::current()) {
+  const ControlTextRecord *table = Texts();
+  const ControlTextRecord *r = table ? CtlText_ReadByKey(const_cast<ControlTextRecord *>(table), key, where) : nullptr;
+  return r ? std::u16string(r->text, std::find(r->text, r->text + std::size(r->text), u'\0')) : std::u16string();
 }
 
 std::u16string ItemText(HWND dialog, int id) {

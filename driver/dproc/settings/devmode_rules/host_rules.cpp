@@ -115,8 +115,11 @@ void Qmd_LoadJobControlDefaults(QmdFile* file, CmnDevCap* cap) {
   if (!file) return;
   LONG v = 0;
   if (IsUITypeEnabled("OTHERTAB_ENABLE")) {
-    if (Qmd_GetDefaultValue(file, "ExcelJobCtrl", &v)) cap->nExcelJobCtrlDefault = v;
-    if (Qmd_GetDefaultValue(file, "AuthUseEngine", &v)) cap->nAuthUseEngineDefault = v;
+    if (Qmd_GetDefaultValue(file, "ExcelJobCtrl", &v, CodePlace::current(), cap->bCapExcelJobCtrl))
+      cap->nExcelJobCtrlDefault = v;
+    if (Qmd_GetDefaultValue(file, "AuthUseEngine", &v, CodePlace::current(), cap->bCapUserAuthentic_UseEngine))
+      cap->nAuthUseEngineDefault = v;
   }
-  if (Qmd_GetDefaultValue(file, "UserAuthentic_NoPassWord", &v)) cap->nUserAuthentic_NoPassWordDefault = v;
+  if (Qmd_GetDefaultValue(file, "UserAuthentic_NoPassWord", &v, CodePlace::current(), cap->bCapUserAuthentic_NoPassWord))
+    cap->nUserAuthentic_NoPassWordDefault = v;
 }

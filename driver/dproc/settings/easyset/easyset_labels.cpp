@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "context/model_context.h"
+#include "lookup_misses/lookup_misses.h"
 #include "model_data/model_data.h"
 #include "text_blocks/text_block.h"
 
@@ -69,4 +70,10 @@ void EasySetSummary_GetText(const EasySetListingTable* table, const char* key, W
     out[n] = 0;
     return;
   }
+}
+
+void EasySetSummary_ReadText(const EasySetListingTable* table, const char* key, WCHAR* out, int size,
+                             const CodePlace& where) {
+  EasySetSummary_GetText(table, key, out, size);
+  if (out && size > 0 && !out[0] && key) Lookup_Miss("Easy_ShowSetting", key, where);
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "lookup_misses/code_place.h"
 #include "qmd/qmd_file.h"
 
 constexpr int kListingKeyBytes = 260;
@@ -36,3 +37,7 @@ void EasySetSummary_FreeTable(EasySetListingTable* table);
 // The text of a key (ASCII case ignored, the first entry wins); empty when
 // the table lacks it.  At most size - 1 units; nothing for a null buffer.
 void EasySetSummary_GetText(const EasySetListingTable* table, const char* key, WCHAR* out, int size);
+// The same for a text the listing shows: an empty answer is a lookup miss of
+// the caller's place.
+void EasySetSummary_ReadText(const EasySetListingTable* table, const char* key, WCHAR* out, int size,
+                             const CodePlace& where = CodePlace::current());

@@ -5,6 +5,7 @@
 #include "context/model_context.h"
 #include "context/ui_type.h"
 #include "features/vocabulary.h"
+#include "lookup_misses/lookup_misses.h"
 #include "model_defaults/model_defaults.h"
 
 const char kDefaultModelName[16] = "VX-C SERIES";
@@ -25,6 +26,11 @@ struct Fld {
 #define FLD(x) Fld{static_cast<void*>(&(x)), sizeof(x)}
 void Put(Fld f, LONG v) { std::memcpy(f.p, &v, f.n < sizeof v ? f.n : sizeof v); }
 
+// The settings no switch offers and only some colour-setting dialogs show
+// (the per-object destinations and edge enhancement): a model offers one by
+// carrying its node, so a node it leaves out is a setting it leaves out.
+constexpr bool kCarried = false;
+
 struct Builder {
   ModelContext* ctx;
   QmdFile* file;
@@ -37,28 +43,35 @@ struct Builder {
   }
   const OptionRecord* Builtin(BuiltinList id) const { return Ctx_OptionList(ctx, id); }
 
-  // Way 1: the default record's value, truncated to the field.
-  void Default(const char* node, Fld field) const {
+  // Way 1: the default record's value, truncated to the field.  A node the
+  // model must give is a lookup miss when it lacks it; `offered` false says
+  // the model may leave the node out (the setting is not offered).
+  void Default(const char* node, Fld field, bool offered = true, const CodePlace& where = CodePlace::current()) const {
     LONG v;
-    if (Qmd_GetDefaultValue(file, node, &v)) Put(field, v);
+    if (Qmd_GetDefaultValue(file, node, &v, where, offered)) Put(field, v);
   }
   // Way 2: the range default.
-  void Range(const char* node, Fld field) const {
+  void Range(const char* node, Fld field, bool offered = true, const CodePlace& where = CodePlace::current()) const {
     LONG v;
-    if (Qmd_GetRangeDefault(file, node, &v)) Put(field, v);
+    if (Qmd_GetRangeDefault(file, node, &v, where, offered)) Put(field, v);
   }
   // Way 3: the default keyword in an option list (the feature's own list
   // when none is named).
-  void Keyword(const char* node, Fld field, const void* list = nullptr) const {
+  void Keyword(const char* node, Fld field, const void* list = nullptr, bool offered = true,
+               const CodePlace& where = CodePlace::current()) const {
     LONG v;
-    if (Qmd_GetListDefault(file, node, list ? static_cast<const OptionRecord*>(list) : List(node), &v)) Put(field, v);
+    if (Qmd_GetListDefault(file, node, list ? static_cast<const OptionRecord*>(list) : List(node), &v, where, offered))
+      Put(field, v);
   }
   // Way 4: the tray table.
-  void Tray(const char* node, Fld field) const {
+  void Tray(const char* node, Fld field, bool offered = true, const CodePlace& where = CodePlace::current()) const {
     LONG v;
-    if (Qmd_GetTrayDefault(file, node, ctx->trayRecords, &v)) Put(field, v);
+    if (Qmd_GetTrayDefault(file, node, ctx->trayRecords, &v, where, offered)) Put(field, v);
   }
-  bool NodeString(const char* node, char (&out)[128]) const { return Qmd_GetNodeString(file, node, out, sizeof out); }
+  bool NodeString(const char* node, char (&out)[128], bool offered = true,
+                  const CodePlace& where = CodePlace::current()) const {
+    return Qmd_GetDefaultKeyword(file, node, out, where, offered);
+  }
 
   void Watermark();
   void Resolution();
@@ -206,6 +219,7 @@ void Builder::CopyProtect() {
           return;
         }
       }
+      Lookup_Miss(node, s);
     };
     paired("CPDE_String", driverStrings, deviceStrings, dev.nFixedStamp);
     paired("CPDE_Pattern", driverPatterns, devicePatterns, dev.nBackPattern);
@@ -220,6 +234,8 @@ void Builder::CopyProtect() {
         dev.nStampType = 0;
         dev.nFixedStamp = static_cast<BYTE>(r->value);
       }
+    } else {
+      Lookup_Miss("CPE_StringTYPE3_op", s);
     }
   }
   Keyword("CPE_CP_Pattern", FLD(dev.nBackPattern), devicePatterns);
@@ -441,8 +457,8 @@ void Qmd_BuildDefaultDevModeFor(ModelContext* ctx, QmdFile* file, CmnDevCap* cap
     dev.sizOutUserDefPaperIN.cy = toInch(dev.sizOutUserDefPaperMM.cy);
   }
   // 7.
-  b.Default("PaperOption1", FLD(dev.bPaperOption1));
-  b.Default("PaperOption2", FLD(dev.bPaperOption2));
+  b.Default("PaperOption1", FLD(dev.bPaperOption1), cap && cap->bCapPaperOption1);
+  b.Default("PaperOption2", FLD(dev.bPaperOption2), cap && cap->bCapPaperOption2);
   b.Default("Staple", FLD(dev.nStapleMode));
   b.Default("HolePunch", FLD(dev.nPunchNum));
   b.Default("Folding", FLD(dev.nFoldingMode));
@@ -499,7 +515,10 @@ void Qmd_BuildDefaultDevModeFor(ModelContext* ctx, QmdFile* file, CmnDevCap* cap
   b.Range("DivideFinish", FLD(dev.nPageLoopNum));
   {
     LONG v;
-    if (Qmd_GetRangeDefault(file, "BookletSplit_Unit", &v)) SetBookletSplitUnit(dev, static_cast<SHORT>(v));
+    // No page offers the booklet split: a model that carries its unit gives
+    // the default, others keep the built-in one.
+    if (Qmd_GetRangeDefault(file, "BookletSplit_Unit", &v, CodePlace::current(), false))
+      SetBookletSplitUnit(dev, static_cast<SHORT>(v));
   }
   b.Range("FoldPageFinish", FLD(dev.nFoldPageNum));
   // 13, 14. OHP interleave and covers.
@@ -555,7 +574,10 @@ void Qmd_BuildDefaultDevModeFor(ModelContext* ctx, QmdFile* file, CmnDevCap* cap
       SHORT value;
       WCHAR name[41];
       std::memcpy(name, p.name, sizeof name);
-      if (Qmd_GetListDefaultShort(file, p.node, b.List(p.node), &value, name)) {
+      // The sample's profile lists name no default: the option's display
+      // text, as the list holds it here, is empty and would blank the
+      // built-in profile name.
+      if (Qmd_GetListDefaultShort(file, p.node, b.List(p.node), &value, name, CodePlace::current(), false)) {
         Put(p.field, value);
         std::memcpy(p.name, name, sizeof name);
       }
@@ -570,9 +592,9 @@ void Qmd_BuildDefaultDevModeFor(ModelContext* ctx, QmdFile* file, CmnDevCap* cap
       dev.SimProfile.dwSrcType = dev.DestProfile.dwSrcType = static_cast<DWORD>(where);
     }
   }
-  b.Keyword("Text_Destination", FLD(dev.nCharDestColor));
-  b.Keyword("Img_Destination", FLD(dev.nImageDestColor));
-  b.Keyword("Graph_Destination", FLD(dev.nGraphDestColor));
+  b.Keyword("Text_Destination", FLD(dev.nCharDestColor), nullptr, kCarried);
+  b.Keyword("Img_Destination", FLD(dev.nImageDestColor), nullptr, kCarried);
+  b.Keyword("Graph_Destination", FLD(dev.nGraphDestColor), nullptr, kCarried);
   b.Keyword("SimulationProf", FLD(dev.nSimProfileMode));
   b.Keyword("DestinationProf", FLD(dev.nDestProfileMode));
   b.Keyword("Simu_CMYKGray", FLD(dev.nSimCMYKGray));
@@ -591,12 +613,12 @@ void Qmd_BuildDefaultDevModeFor(ModelContext* ctx, QmdFile* file, CmnDevCap* cap
   b.Range("Dnst_Density", FLD(dev.nMonoDensity));
   b.Range("ColAdj_Brightness", FLD(dev.nMonoBrightness));
   b.Range("ColAdj_Contrast", FLD(dev.nMonoContrast));
-  b.Default("Img_Edge", FLD(dev.bImageEdgeEnhance));
-  b.Default("Text_Edge", FLD(dev.bCharEdgeEnhance));
-  b.Default("Graph_Edge", FLD(dev.bGraphEdgeEnhance));
-  b.Default("EdgeType", FLD(dev.bEdgeType));
+  b.Default("Img_Edge", FLD(dev.bImageEdgeEnhance), kCarried);
+  b.Default("Text_Edge", FLD(dev.bCharEdgeEnhance), kCarried);
+  b.Default("Graph_Edge", FLD(dev.bGraphEdgeEnhance), kCarried);
+  b.Default("EdgeType", FLD(dev.bEdgeType), cap && cap->bCapEdgeType);
   b.Keyword("PrintWithBlack_op", FLD(dev.nPrintBlack));
-  b.Default("AutoTrapping", FLD(dev.bAutoTrapping));
+  b.Default("AutoTrapping", FLD(dev.bAutoTrapping), cap && cap->bCapAutoTrapping);
   {
     LONG pure;
     if (Qmd_GetListDefault(file, "ColAdj_PureBlack", b.List("ColAdj_PureBlack"), &pure)) {
@@ -612,12 +634,13 @@ void Qmd_BuildDefaultDevModeFor(ModelContext* ctx, QmdFile* file, CmnDevCap* cap
   // 15 - 17. Defaults kept in the capability record.
   if (cap && IsUITypeEnabled("OTHERTAB_ENABLE")) {
     cap->nExcelJobCtrlDefault = 1;
-    b.Default("ExcelJobCtrl", FLD(cap->nExcelJobCtrlDefault));
-    b.Default("RectOutMode", FLD(dev.bRectOutMode));
-    if (IsUITypeEnabled("_PRP_QUALTY_MFP_C")) b.Default("2ColorGradation", FLD(dev.b2ColorGradation));
+    b.Default("ExcelJobCtrl", FLD(cap->nExcelJobCtrlDefault), cap->bCapExcelJobCtrl);
+    b.Default("RectOutMode", FLD(dev.bRectOutMode), cap->bCapRectOutMode);
+    if (IsUITypeEnabled("_PRP_QUALTY_MFP_C"))
+      b.Default("2ColorGradation", FLD(dev.b2ColorGradation), cap->bCap2ColorGradation);
     cap->nAuthUseEngineDefault = 0;
-    b.Default("AuthUseEngine", FLD(cap->nAuthUseEngineDefault));
-    b.Default("ChkBlankRatio", FLD(dev.bChkBlankRatio));
+    b.Default("AuthUseEngine", FLD(cap->nAuthUseEngineDefault), cap->bCapUserAuthentic_UseEngine);
+    b.Default("ChkBlankRatio", FLD(dev.bChkBlankRatio), cap->bCapChkBlankRatio);
     b.Keyword("ChkBlankRatio_op", FLD(dev.nChkBlankRatio));
   }
   b.Range("RoundOffCol_ThresholdVal", FLD(dev.nRoundOffCol_ThresholdVal));
@@ -633,7 +656,8 @@ void Qmd_BuildDefaultDevModeFor(ModelContext* ctx, QmdFile* file, CmnDevCap* cap
   }
   if (cap) {
     cap->nUserAuthentic_NoPassWordDefault = 2;
-    b.Default("UserAuthentic_NoPassWord", FLD(cap->nUserAuthentic_NoPassWordDefault));
+    b.Default("UserAuthentic_NoPassWord", FLD(cap->nUserAuthentic_NoPassWordDefault),
+              cap->bCapUserAuthentic_NoPassWord);
   }
   // 18, 19. Binding edge.
   b.BindingEdge();

@@ -5,6 +5,7 @@
 
 #include "context/ctx_heap.h"
 #include "features/vocabulary.h"
+#include "lookup_misses/lookup_misses.h"
 #include "model_defaults/model_defaults.h"
 
 namespace {
@@ -38,11 +39,12 @@ void CopyW(char16_t (&out)[48], const char16_t* in, size_t inCap) {
 }
 
 // Adds the unknown item at `at` when the model data has its text.
-void AddUnknown(QmdFile* file, MediaTypeListItem* items, size_t at, const char* node, const char* key, LONG value) {
+void AddUnknown(QmdFile* file, MediaTypeListItem* items, size_t at, const char* node, const char* key, LONG value,
+                const CodePlace& where = CodePlace::current()) {
   MediaTypeListItem& u = items[at];
   InitItem(u);
   WCHAR text[48];
-  if (Qmd_GetItemTextW(file, node, key, text, 48)) {
+  if (Qmd_GetItemTextW(file, node, key, text, 48, where)) {
     CopyA(u.keyword, key, 32);
     u.value = value;
     std::memcpy(u.text, text, sizeof text);
@@ -75,11 +77,15 @@ size_t FillFrom(MediaTypeListItem* items, const Entry* source, const char* const
 
 }  // namespace
 
-BOOL Qmd_GetItemTextW(QmdFile* file, const char* node, const char* key, WCHAR* buffer, DWORD length) {
+BOOL Qmd_GetItemTextW(QmdFile* file, const char* node, const char* key, WCHAR* buffer, DWORD length,
+                      const CodePlace& where) {
   if (!file || !node || !key || !buffer || length == 0) return FALSE;
   buffer[0] = 0;
   const DWORD at = Qmd_FindNode(file, node);
-  if (!at) return FALSE;
+  if (!at) {
+    Lookup_Miss(node, key, where);
+    return FALSE;
+  }
   BOOL found = FALSE;
   Qmd_WalkItems(file, at, [&](DWORD, DWORD, const QmdItem& item) {
     CHAR k[128] = {};
@@ -88,6 +94,7 @@ BOOL Qmd_GetItemTextW(QmdFile* file, const char* node, const char* key, WCHAR* b
     found = buffer[0] != 0;
     return false;
   });
+  if (!found) Lookup_Miss(node, key, where);
   return found;
 }
 

@@ -4,6 +4,7 @@
 // fixed settings of a printer, and the display lists of the paper-source
 // media columns.
 #pragma once
+#include "lookup_misses/code_place.h"
 #include <cstddef>
 #include <cstdint>
 
@@ -55,20 +56,33 @@ size_t DeviceOption_Count(const DeviceOptionEntry* table);
 
 // ---------------------------------------------------------------------------
 // Reading one value of a node (a missing node changes nothing; each answers
-// whether it found a value).
+// whether it found a value).  A node the model lacks, a node without a
+// default, and a default keyword the list or tray table does not know are
+// lookup misses of the caller's place.  A read whose node or default a model
+// may leave out passes `required` false: then only a default keyword the
+// list or tray table does not know is a miss.
+// The keyword of the node's default record (at most 127 characters).
+bool Qmd_GetDefaultKeyword(QmdFile* file, const char* node, CHAR (&keyword)[128],
+                           const CodePlace& where = CodePlace::current(), bool required = true);
 // The 32-bit value at offset 12 of the node's default record.
-bool Qmd_GetDefaultValue(QmdFile* file, const char* node, LONG* value);
+bool Qmd_GetDefaultValue(QmdFile* file, const char* node, LONG* value,
+                         const CodePlace& where = CodePlace::current(), bool required = true);
 // The default of the node's range record.
-BOOL Qmd_GetRangeDefault(QmdFile* file, const char* node, LONG* value);
+BOOL Qmd_GetRangeDefault(QmdFile* file, const char* node, LONG* value,
+                         const CodePlace& where = CodePlace::current(), bool required = true);
 // The node's default keyword looked up in an option list (ASCII case
 // ignored, whole keyword); with `profileName` also the option's display
-// text (at most 40 characters; the list must carry texts).
-bool Qmd_GetListDefault(QmdFile* file, const char* node, const OptionRecord* list, LONG* value);
-BOOL Qmd_GetListDefaultByte(QmdFile* file, const char* node, const OptionRecord* list, BYTE* value);
+// text (at most 40 characters; the list must carry texts).  Without a list
+// (a feature the model leaves out) nothing is read.
+bool Qmd_GetListDefault(QmdFile* file, const char* node, const OptionRecord* list, LONG* value,
+                        const CodePlace& where = CodePlace::current(), bool required = true);
+BOOL Qmd_GetListDefaultByte(QmdFile* file, const char* node, const OptionRecord* list, BYTE* value,
+                            const CodePlace& where = CodePlace::current(), bool required = true);
 BOOL Qmd_GetListDefaultShort(QmdFile* file, const char* node, const OptionRecord* list, SHORT* value,
-                             WCHAR* profileName);
+                             WCHAR* profileName, const CodePlace& where = CodePlace::current(), bool required = true);
 // The node's default keyword looked up in the tray table column of that node.
-BOOL Qmd_GetTrayDefault(QmdFile* file, const char* node, const TrayRecord* trays, LONG* value);
+BOOL Qmd_GetTrayDefault(QmdFile* file, const char* node, const TrayRecord* trays, LONG* value,
+                        const CodePlace& where = CodePlace::current(), bool required = true);
 // 1 for null or printable-ASCII-only texts, 0 for an empty text or any other byte.
 int Qmd_IsPrintableText(const char* text);
 
@@ -184,8 +198,9 @@ void Prc_FreeMediaTypeLists(MediaTypeLists* lists);
 // Items before the terminator.
 size_t MediaTypeList_Count(const MediaTypeListItem* list);
 // The UTF-16 text of the item whose key equals `key` (ASCII case ignored);
-// 1 when found and not empty.
-BOOL Qmd_GetItemTextW(QmdFile* file, const char* node, const char* key, WCHAR* buffer, DWORD length);
+// 1 when found and not empty; otherwise a lookup miss of the caller's place.
+BOOL Qmd_GetItemTextW(QmdFile* file, const char* node, const char* key, WCHAR* buffer, DWORD length,
+                      const CodePlace& where = CodePlace::current());
 
 int CmnDevCap_UseMediaWeightColumn(const CmnDevCap* cap);
 int CmnDevCap_UseMediaColorColumn(const CmnDevCap* cap);

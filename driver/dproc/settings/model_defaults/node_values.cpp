@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "features/vocabulary.h"
+#include "lookup_misses/lookup_misses.h"
 #include "model_defaults/model_defaults.h"
 
 namespace {
@@ -22,21 +23,30 @@ const char* TrayColumn(const TrayRecord& r, const char* node) {
 
 }  // namespace
 
-bool Qmd_GetDefaultValue(QmdFile* file, const char* node, LONG* value) {
+bool Qmd_GetDefaultValue(QmdFile* file, const char* node, LONG* value, const CodePlace& where, bool required) {
   if (!file || !node || !value) return false;
   const DWORD at = Qmd_FindNode(file, node);
+  if (!at) {
+    if (required) Lookup_Miss(node, "", where);
+    return false;
+  }
   QmdNodeHeader h{};
   QmdNodeDescriptor d{};
   if (!Qmd_ReadNodeHeader(file, at, &h) || !Qmd_ReadDescriptor(file, at + QMD_DESCRIPTOR_AT, &d)) return false;
   DWORD v = 0;
+  if (d.defaultRecord == 0 && required) Lookup_Miss(node, "default", where);
   if (d.defaultRecord == 0 || !Qmd_ReadU32(file, d.defaultRecord + 12, &v)) return false;
   *value = static_cast<LONG>(v);
   return true;
 }
 
-BOOL Qmd_GetRangeDefault(QmdFile* file, const char* node, LONG* value) {
+BOOL Qmd_GetRangeDefault(QmdFile* file, const char* node, LONG* value, const CodePlace& where, bool required) {
   if (!file || !node || !value) return FALSE;
   const DWORD at = Qmd_FindNode(file, node);
+  if (!at) {
+    if (required) Lookup_Miss(node, "", where);
+    return FALSE;
+  }
   QmdNodeHeader h{};
   LONG range[3];
   if (!Qmd_ReadNodeHeader(file, at, &h) || !Qmd_ReadRange(file, at + QMD_INLINE_AT, range)) return FALSE;
@@ -44,34 +54,46 @@ BOOL Qmd_GetRangeDefault(QmdFile* file, const char* node, LONG* value) {
   return TRUE;
 }
 
+bool Qmd_GetDefaultKeyword(QmdFile* file, const char* node, CHAR (&keyword)[128], const CodePlace& where,
+                           bool required) {
+  if (Qmd_GetNodeString(file, node, keyword, sizeof(keyword))) return true;
+  if (required) Lookup_Miss(node, Qmd_FindNode(file, node) ? "default" : "", where);
+  return false;
+}
+
 namespace {
 
-const OptionRecord* FindInList(QmdFile* file, const char* node, const OptionRecord* list) {
+const OptionRecord* FindInList(QmdFile* file, const char* node, const OptionRecord* list, const CodePlace& where,
+                                bool required) {
   if (!file || !node || !list) return nullptr;
   CHAR keyword[128];
-  if (!Qmd_GetNodeString(file, node, keyword, sizeof(keyword))) return nullptr;
-  return Option_FindByKeyword(const_cast<OptionRecord*>(list), keyword);
+  if (!Qmd_GetDefaultKeyword(file, node, keyword, where, required)) return nullptr;
+  const OptionRecord* o = Option_FindByKeyword(const_cast<OptionRecord*>(list), keyword);
+  if (!o) Lookup_Miss(node, keyword, where);
+  return o;
 }
 
 }  // namespace
 
-bool Qmd_GetListDefault(QmdFile* file, const char* node, const OptionRecord* list, LONG* value) {
-  const OptionRecord* o = FindInList(file, node, list);
+bool Qmd_GetListDefault(QmdFile* file, const char* node, const OptionRecord* list, LONG* value,
+                        const CodePlace& where, bool required) {
+  const OptionRecord* o = FindInList(file, node, list, where, required);
   if (!o || !value) return false;
   *value = o->value;
   return true;
 }
 
-BOOL Qmd_GetListDefaultByte(QmdFile* file, const char* node, const OptionRecord* list, BYTE* value) {
+BOOL Qmd_GetListDefaultByte(QmdFile* file, const char* node, const OptionRecord* list, BYTE* value,
+                            const CodePlace& where, bool required) {
   LONG v = 0;
-  if (!value || !Qmd_GetListDefault(file, node, list, &v)) return FALSE;
+  if (!value || !Qmd_GetListDefault(file, node, list, &v, where, required)) return FALSE;
   *value = static_cast<BYTE>(v);
   return TRUE;
 }
 
 BOOL Qmd_GetListDefaultShort(QmdFile* file, const char* node, const OptionRecord* list, SHORT* value,
-                             WCHAR* profileName) {
-  const OptionRecord* o = FindInList(file, node, list);
+                             WCHAR* profileName, const CodePlace& where, bool required) {
+  const OptionRecord* o = FindInList(file, node, list, where, required);
   if (!o || !value) return FALSE;
   *value = static_cast<SHORT>(o->value);
   // Only lists whose records carry a display text after the head.
@@ -84,10 +106,11 @@ BOOL Qmd_GetListDefaultShort(QmdFile* file, const char* node, const OptionRecord
   return TRUE;
 }
 
-BOOL Qmd_GetTrayDefault(QmdFile* file, const char* node, const TrayRecord* trays, LONG* value) {
+BOOL Qmd_GetTrayDefault(QmdFile* file, const char* node, const TrayRecord* trays, LONG* value,
+                        const CodePlace& where, bool required) {
   if (!file || !node || !trays || !value) return FALSE;
   CHAR keyword[128];
-  if (!Qmd_GetNodeString(file, node, keyword, sizeof(keyword))) return FALSE;
+  if (!Qmd_GetDefaultKeyword(file, node, keyword, where, required)) return FALSE;
   for (const TrayRecord* r = trays; r->name[0]; ++r) {
     const char* column = TrayColumn(*r, node);
     if (!column || !column[0]) continue;
@@ -99,6 +122,7 @@ BOOL Qmd_GetTrayDefault(QmdFile* file, const char* node, const TrayRecord* trays
       return TRUE;
     }
   }
+  Lookup_Miss(node, keyword, where);
   return FALSE;
 }
 

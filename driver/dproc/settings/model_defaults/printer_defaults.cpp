@@ -9,10 +9,12 @@
 
 namespace {
 
+// `offered` false: the model may leave the node out with the setting.
 template <typename T>
-void SetFrom(QmdFile* file, const char* node, T& field) {
+void SetFrom(QmdFile* file, const char* node, T& field, bool offered = true,
+             const CodePlace& where = CodePlace::current()) {
   LONG v;
-  if (Qmd_GetDefaultValue(file, node, &v)) field = static_cast<T>(v);
+  if (Qmd_GetDefaultValue(file, node, &v, where, offered)) field = static_cast<T>(v);
 }
 
 }  // namespace
@@ -37,19 +39,23 @@ void Qmd_LoadPrinterDefaultsFor(ModelContext* ctx, QmdFile* file, const CmnDevCa
   SHORT v;
   // Members of packed records are copied through a local.
   v = d.AutoAcquisition, SetFrom(file, "AutoAcquisition", v), d.AutoAcquisition = v;
-  v = d.UseOSProxySetting, SetFrom(file, "UseOSProxySetting", v), d.UseOSProxySetting = v;
-  v = d.EMFSpool, SetFrom(file, "EMFSpool", v), d.EMFSpool = v;
-  v = d.EncryptionKey, SetFrom(file, "EncryptionKey", v), d.EncryptionKey = v;
-  v = d.ConfirmFaxNumber, SetFrom(file, "ConfirmFaxNumber", v), d.ConfirmFaxNumber = v;
+  v = d.UseOSProxySetting, SetFrom(file, "UseOSProxySetting", v, cap && cap->bCapUseOSProxySetting),
+  d.UseOSProxySetting = v;
+  v = d.EMFSpool, SetFrom(file, "EMFSpool", v, cap && cap->bCapEMFSpool), d.EMFSpool = v;
+  v = d.EncryptionKey, SetFrom(file, "EncryptionKey", v, cap && cap->bCapEncryptionKey), d.EncryptionKey = v;
+  v = d.ConfirmFaxNumber, SetFrom(file, "ConfirmFaxNumber", v, cap && cap->bCapConfirmFaxNumber),
+  d.ConfirmFaxNumber = v;
   if (IsUITypeEnabled("_PRP_CONFIG_TYPE2")) {
     if (cap && cap->nCapFixSecurePrint == 2) {
       d.FixSecurePrint = 0;
     } else if (cap && cap->nCapFixSecurePrint == 1) {
       v = d.FixSecurePrint, SetFrom(file, "FixSecurePrint", v), d.FixSecurePrint = v;
     }
-    v = d.PopupUserSettingDlg, SetFrom(file, "PopupUserSettingDlg", v), d.PopupUserSettingDlg = v;
+    v = d.PopupUserSettingDlg, SetFrom(file, "PopupUserSettingDlg", v, cap && cap->bCapPopupUserSettingDlg),
+    d.PopupUserSettingDlg = v;
   }
-  v = d.SecurePrintModeChoice, SetFrom(file, "SecurePrintModeChoice", v), d.SecurePrintModeChoice = v;
+  v = d.SecurePrintModeChoice, SetFrom(file, "SecurePrintModeChoice", v, cap && cap->bCapSecurePrintModeChoice),
+  d.SecurePrintModeChoice = v;
   if (cap && cap->bCapFixUserNamePassword == 1) {
     v = d.ChkFixUserName, SetFrom(file, "ChkFixUserName", v), d.ChkFixUserName = v;
     v = d.ChkFixPassword, SetFrom(file, "ChkFixPassword", v), d.ChkFixPassword = v;
@@ -57,7 +63,8 @@ void Qmd_LoadPrinterDefaultsFor(ModelContext* ctx, QmdFile* file, const CmnDevCa
   if (cap && cap->bCapOverlay_Shared == 1) {
     v = d.OverlayShared, SetFrom(file, "Overlay_Shared", v), d.OverlayShared = v;
   }
-  v = d.OutputMethodPreserve, SetFrom(file, "OutputMethodPreserve", v), d.OutputMethodPreserve = v;
+  v = d.OutputMethodPreserve, SetFrom(file, "OutputMethodPreserve", v, cap && cap->bCapOutputMethodPreserve),
+  d.OutputMethodPreserve = v;
 
   if (cap && cap->bCapCustomMediaType && cap->pMediaType2) {
     const DevCapMediaType* media = cap->pMediaType2;
@@ -87,7 +94,7 @@ void Qmd_LoadPrinterDefaultsFor(ModelContext* ctx, QmdFile* file, const CmnDevCa
       for (CustomMediaSlot& slot : d.CustomMedia) slot.wMediaValue = static_cast<SHORT>(base);
     }
   }
-  v = d.ChkWakeUpDevice, SetFrom(file, "ChkWakeUpDevice", v), d.ChkWakeUpDevice = v;
+  v = d.ChkWakeUpDevice, SetFrom(file, "ChkWakeUpDevice", v, cap && cap->bCapWakeOnCall_UI), d.ChkWakeUpDevice = v;
 }
 
 void Qmd_LoadPrinterDefaults(QmdFile* file, const char* countryPaper) {

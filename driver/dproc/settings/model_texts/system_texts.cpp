@@ -83,17 +83,17 @@ int Ini_HasKey(const WCHAR *section, const WCHAR *key, const WCHAR *file) {
   return missing ? 0 : 1;
 }
 
-int FindItemTextByName(const ControlTextRecord *table, const char *key, WCHAR *dest, size_t capacity) {
-  for (const ControlTextRecord *r = table; r && key && r->controls[0]; ++r) {
-    if (strncmp(r->key, key, sizeof r->key) != 0) continue;
-    if (dest && capacity) {
-      size_t n = 0;
-      for (; n + 1 < capacity && n < 64 && r->text[n]; ++n) dest[n] = r->text[n];
-      dest[n] = 0;
-    }
-    return 1;
+int FindItemTextByName(const ControlTextRecord *table, const char *key, WCHAR *dest, size_t capacity,
+                       const CodePlace &where) {
+  const ControlTextRecord *r =
+      table && key ? CtlText_ReadByKey(const_cast<ControlTextRecord *>(table), key, where) : nullptr;
+  if (!r) return 0;
+  if (dest && capacity) {
+    size_t n = 0;
+    for (; n + 1 < capacity && n < 64 && r->text[n]; ++n) dest[n] = r->text[n];
+    dest[n] = 0;
   }
-  return 0;
+  return 1;
 }
 
 WCHAR *Str_DupW(const WCHAR *text) {

@@ -1,6 +1,7 @@
 // The language code of a model, the texts the settings documents and EasySet
 // records carry in their headers, and small string helpers the pages share.
 #pragma once
+#include "lookup_misses/code_place.h"
 #include <cstddef>
 #include <cstdint>
 
@@ -22,8 +23,10 @@ const WCHAR *Prn_GetDriverName(HANDLE printer);
 int Prn_CanOpenForUse(const WCHAR *printerName);
 // 1 when the INI file has the key in the section (whatever its value).
 int Ini_HasKey(const WCHAR *section, const WCHAR *key, const WCHAR *file);
-// 1 and the text of the record whose key equals `key` (with case).
-int FindItemTextByName(const ControlTextRecord *table, const char *key, WCHAR *dest, size_t capacity);
+// 1 and the text of the record whose key equals `key` (ASCII case ignored);
+// a record missing or left empty is a lookup miss of the caller's place.
+int FindItemTextByName(const ControlTextRecord *table, const char *key, WCHAR *dest, size_t capacity,
+                       const CodePlace &where = CodePlace::current());
 
 // Forgets the current model's user box list: no list, count not loaded.
 void UserBox_ResetList();

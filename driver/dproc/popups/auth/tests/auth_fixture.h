@@ -47,7 +47,7 @@ class SampleModelTest : public ::testing::Test {
  protected:
   void SetUp() override {
     vx::ui::ResetScript();
-    env_ = std::make_unique<vx::test::SamplePrinters>(u"VX-C3020");
+    env_ = std::make_unique<vx::test::SamplePrinters>(model_);
     ASSERT_TRUE(env_->installed());
     printer_ = env_->Add(u"Office");
     ASSERT_NE(printer_, nullptr);
@@ -74,6 +74,7 @@ class SampleModelTest : public ::testing::Test {
   }
   CmnDevCap& cap() { return *Ctx_Current()->devCap; }
 
+  const char16_t* model_ = u"VX-C3020";  // a test of another sample model sets it before SetUp
   std::unique_ptr<vx::test::SamplePrinters> env_;
   HANDLE printer_ = nullptr;
   HMODULE templates_ = nullptr, images_ = nullptr;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "auth/auth_popups.h"
@@ -16,6 +17,7 @@
 #include "context/model_context.h"
 #include "edit_limits/edit_limits.h"
 #include "length_record.h"
+#include "lookup_misses/lookup_misses.h"
 #include "model_load/model_load.h"
 #include "model_text_marks.h"
 #include "page_framework/page_framework.h"
@@ -234,6 +236,30 @@ TEST_F(SecurePrintPopup, BorrowedTextsTooltipAndTopMost) {
   ui::AnswerDialog({look(complete), ui::Press(IDCANCEL)});
   EXPECT_EQ(Open(), IDCANCEL);
   EXPECT_TRUE(complete.tip.empty());
+}
+
+// The popup shows its borrowed texts from a copy of the model's table: a
+// text the model left empty is still a miss of the model's node.
+TEST_F(SecurePrintPopup, ABorrowedTextTheModelLacksIsAMissOfItsNode) {
+  ModelContext* ctx = Ctx_Current();
+  ASSERT_NE(ctx, nullptr);
+  ControlTextRecord* table = Ctx_ControlTexts(ctx, CT_Dlg_UserSetting_132);
+  ASSERT_NE(table, nullptr);
+  const char* node = Lookup_TableNode(table);
+  ASSERT_NE(node, nullptr);
+  ControlTextRecord* id = nullptr;
+  for (ControlTextRecord* r = table; r->key[0]; ++r)
+    if (std::strncmp(r->key, "SecurePrintId", 32) == 0) id = r;
+  ASSERT_NE(id, nullptr);
+  const ControlTextRecord kept = *id;
+  std::memset(id->text, 0, sizeof id->text);
+  ui::AnswerDialog({ui::Press(IDCANCEL)});
+  EXPECT_EQ(Open(), IDCANCEL);
+  *id = kept;
+  std::set<std::string> missed;
+  for (const LookupMiss& m : Lookup_Misses())
+    if (m.node == node && m.place.find("secure_print_popup.cpp") != std::string::npos) missed.insert(m.key);
+  EXPECT_EQ(missed, std::set<std::string>{"SecurePrintId"});
 }
 
 TEST_F(SecurePrintPopup, WhenTheJobLacksItsSecurePrintEntry) {

@@ -411,6 +411,57 @@ TEST_F(UserAuthDlg, ModeTableAndAuthTypes) {
   }
 }
 
+// On the VX-C5040 as the model sets it up, a device that checks users
+// against a server opens the server list from the popup: the list names the
+// servers in the model's words, and the external server's identity rows
+// take input where the device uses the interim server.
+class ServerListOfTheModel : public auth_test::SampleModelTest {
+ protected:
+  ServerListOfTheModel() { model_ = u"VX-C5040"; }
+};
+
+TEST_F(ServerListOfTheModel, ServerAuthenticationShowsTheModelsServerNamesAndIdentityRows) {
+  AuthPopups_Install();
+  for (const char* mode : {"DevUserAuthentic_GeneralSV", "DevUserAuthentic_InterSV"}) {
+    SCOPED_TRACE(mode);
+    const bool interim = std::strcmp(mode, "DevUserAuthentic_InterSV") == 0;
+    auto dev = std::make_unique<OEMDEV>();
+    auto devOption = std::make_unique<DevOption>();
+    ASSERT_TRUE(auth_test::SelectOption(*devOption, "DevUserAuthentication", mode));
+    dev->nUserType = 1;
+    std::vector<std::u16string> items;
+    bool serverButton = false, rowsShown = true, rowsEnabled = true;
+    ui::AnswerDialog({ui::Do([&](HWND d) { serverButton = IsWindowEnabled(GetDlgItem(d, 2174)) != 0; }),
+                      ui::Press(2174), ui::Press(IDCANCEL)});
+    ui::AnswerDialog({ui::Do([&](HWND d) {
+                        const LRESULT n = SendDlgItemMessageW(d, 2180, CB_GETCOUNT, 0, 0);
+                        for (LRESULT i = 0; i < n; ++i) {
+                          WCHAR t[64] = {};
+                          SendDlgItemMessageW(d, 2180, CB_GETLBTEXT, WPARAM(i), LPARAM(t));
+                          items.push_back(t);
+                        }
+                        for (int id : {2182, 2184, 2186}) {
+                          rowsShown = rowsShown && IsWindowVisible(GetDlgItem(d, id));
+                          rowsEnabled = rowsEnabled && IsWindowEnabled(GetDlgItem(d, id));
+                        }
+                        if (interim) {
+                          std::filesystem::create_directories("pictures");
+                          HBITMAP picture = ui::PaintWindow(d);
+                          EXPECT_TRUE(picture && vx::gdi::WritePng(picture, "pictures/auth_server_2178_vx_c5040.png"));
+                        }
+                      }),
+                      ui::Press(IDCANCEL)});
+    void* record[4] = {dev.get(), devOption.get(), &printer_, nullptr};
+    EXPECT_EQ(Popup_UserAuthenticDlg_Impl(record), IDCANCEL);
+    EXPECT_TRUE(serverButton);
+    ASSERT_EQ(items.size(), 20u) << "the model's TYPE2 engine use leaves Server101 out";
+    EXPECT_EQ(items[0], u"Server 1");
+    EXPECT_EQ(items[19], u"Server 20");
+    EXPECT_TRUE(rowsShown);
+    EXPECT_EQ(rowsEnabled, interim);
+  }
+}
+
 // The Authentication Server Setting dialog, opened from the popup's button:
 // the device's own server names, the choice written by OK, and Cancel
 // giving back the section as the dialog found it.

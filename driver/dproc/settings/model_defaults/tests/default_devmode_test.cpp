@@ -5,9 +5,11 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "lookup_misses/lookup_misses.h"
 #include "model_defaults/model_defaults.h"
 #include "model_defaults/tests/fixture.h"
 #include "temp_sysroot.h"
@@ -252,6 +254,39 @@ TEST(DefaultDevMode, NodeDrivenFields) {
   EXPECT_EQ(+d.nBinding, 0) << "4Bind, portrait, no binding nodes";
   EXPECT_EQ(+d.SubFontEntryNum, 5) << "colour-setting dialog 7 has five rows; no font module beside the test";
   EXPECT_EQ(Name(d.SubTTFontName[5]), "");
+}
+
+// A default the model data cannot give is a miss of the line that asked:
+// a range or value node it lacks, a list node without a default, a default
+// keyword the list or the tray table does not know.  Nodes it has answer
+// without a miss.
+TEST(DefaultDevMode, DefaultsTheModelCannotGiveAreMissesOfTheirPlace) {
+  Context ctx;
+  auto m = Build(
+      "node \"BindShift_Back\"\n inline range min=0 max=300 default=10\nend\n"
+      "node \"FCoverTray\" default=\"FCover_Tray9\"\n item key=\"FCover_Tray9\"\nend\n"
+      "node \"BCoverTray\" default=\"BCover_Tray2\"\n item key=\"BCover_Tray2\"\nend\n"
+      "node \"Text_Halftone\"\n item key=\"Text_Smooth\"\nend\n"
+      "node \"Img_Halftone\" default=\"Img_Blurred\"\n item key=\"Img_Blurred\"\nend\n");
+  CmnDevCap cap{};
+  const size_t before = Lookup_Misses().size();
+  Qmd_BuildDefaultDevMode(m->file, &cap, 1, nullptr, nullptr, nullptr);
+  std::map<std::string, std::string> missed;  // "node key" -> file
+  const std::vector<LookupMiss> all = Lookup_Misses();
+  for (size_t i = before; i < all.size(); ++i) {
+    const LookupMiss& x = all[i];
+    missed[x.node + " " + x.key] = x.place.substr(0, x.place.find(':'));
+  }
+  const std::string here = "model_defaults/default_devmode.cpp";
+  for (const char* key : {"BindShift_Front ", "DoubleSides ", "FCoverTray FCover_Tray9", "Text_Halftone default",
+                          "Img_Halftone Img_Blurred"}) {
+    ASSERT_TRUE(missed.count(key)) << key;
+    EXPECT_EQ(missed[key], here) << key;
+  }
+  for (const char* key : {"BindShift_Back ", "BCoverTray ", "BCoverTray BCover_Tray2", "Text_Halftone "})
+    EXPECT_FALSE(missed.count(key)) << key;
+  EXPECT_EQ(+ctx->defaultOEMDEV.nBindingDown, 10);
+  EXPECT_EQ(+ctx->defaultOEMDEV.nBackCoverTray, 258);
 }
 
 // Defaults the private DEVMODE has no field for go to the context: those of
