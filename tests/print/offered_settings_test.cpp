@@ -27,7 +27,6 @@
 #include <regex>
 #include <memory>
 #include <set>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -456,12 +455,6 @@ const NotInJob kNotInJob[] = {
      "the threshold rounds the pages' one near-grey colour alike at 10 and 20, and not at all at 1"},
 };
 
-// Values whose command the model's tables do not give yet: each waits for
-// its command entry, named.  Shown, they do not fail the table.
-const NotInJob kWaiting[] = {
-    {"", "button 2307 > control 2326 spun", "the tab shift width: the TISInfo parameter in command TABImageShift_ON"},
-};
-
 // Values that do not reach the job and should: faults not mended yet, each
 // said; they are shown and do not fail the table.
 const NotInJob kOpen[] = {
@@ -487,9 +480,8 @@ const NotInJob* Unprinted(const std::string& tab, const std::string& row) {
 }
 
 const NotInJob* Listed(const std::string& tab, const std::string& row) {
-  for (const std::span<const NotInJob> list : {std::span<const NotInJob>(kNotInJob), std::span<const NotInJob>(kWaiting)})
-    for (const NotInJob& n : list)
-      if (n.row[0] && (!n.tab[0] || tab == n.tab) && row.find(n.row) != std::string::npos) return &n;
+  for (const NotInJob& n : kNotInJob)
+    if (n.row[0] && (!n.tab[0] || tab == n.tab) && row.find(n.row) != std::string::npos) return &n;
   // An open fault names the whole row, followed by ": ".
   for (const NotInJob& n : kOpen)
     if (tab == n.tab && (row + ": ").compare(0, std::strlen(n.row), n.row) == 0) return &n;
@@ -1026,9 +1018,7 @@ TEST_P(OfferedSettings, ReachTheJob) {
     }
     if (const NotInJob* n = Listed(tab, row.name)) {
       ++listed;
-      std::cout << tab << ": " << (n >= std::begin(kWaiting) && n < std::end(kWaiting) ? "waiting: "
-                                     : n >= std::begin(kOpen) && n < std::end(kOpen) ? "open fault: "
-                                                                                    : "not in the job: ")
+      std::cout << tab << ": " << (n >= std::begin(kOpen) && n < std::end(kOpen) ? "open fault: " : "not in the job: ")
                 << row.name << " (" << n->why << ")\n";
       continue;
     }
@@ -1044,7 +1034,7 @@ TEST_P(OfferedSettings, ReachTheJob) {
 
 std::vector<Case> Cases() {
   std::vector<Case> out;
-  for (const char16_t* model : {u"VX-C3020", u"VX-C4030", u"VX-C5040"})
+  for (const char16_t* model : {u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050"})
     for (int tab = 0; tab < 8; ++tab) out.push_back({model, tab});
   return out;
 }

@@ -303,7 +303,7 @@ int WalkSampleModels(const std::string& prefix) {
   sigaction(SIGTERM, &sa, nullptr);
   sigaction(SIGHUP, &sa, nullptr);
   int rc = 0;
-  for (const char* model : {"VX-C3020", "VX-C4030", "VX-C5040"}) {
+  for (const char* model : {"VX-C3020", "VX-C4030", "VX-C5040", "VX-C6050"}) {
     if (g_signal) break;
     std::string root = temp + "/sheetshot-XXXXXX";
     if (!mkdtemp(root.data())) {
