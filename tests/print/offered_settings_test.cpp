@@ -453,6 +453,8 @@ const NotInJob kNotInJob[] = {
     {"Layout", "button 1052 > control 1364 spun to 0", "a binding margin of 0 shifts nothing"},
     {"Other", "control 3353 spun",
      "the threshold rounds the pages' one near-grey colour alike at 10 and 20, and not at all at 1"},
+    {"Other", "control 2592 check box \"2-Color Gradation\" turned over",
+     "the gradation belongs to two-colour printing: the job carries it only while Color is \"2 Color\""},
 };
 
 // Values that do not reach the job and should: faults not mended yet, each

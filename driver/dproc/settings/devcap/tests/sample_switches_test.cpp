@@ -212,7 +212,6 @@ std::map<std::string, Bytes> SampleModels() {
 // A variant no sample model reaches yet, with what holds it back.  The list
 // only shrinks: a variant a model reaches leaves it.
 const std::map<std::string, const char*> kNotYetReached = {
-    {"2ColorGradation=Enable", "not yet on a model: its job commands are in the sample, its sheet walk and tables not yet run"},
     {"CC_CopyTray4=Enable", "the series has no fourth or fifth carbon-copy tray"},
     {"CC_CopyTray5=Enable", "the series has no fourth or fifth carbon-copy tray"},
     {"CenterErase=Enable", "no model of the series erases the centre"},
@@ -262,7 +261,6 @@ const std::map<std::string, const char*> kNotYetReached = {
     {"PrinterOverlay_FileName=TYPE2", "one device-overlay naming per model: the series needs more models"},
     {"PrinterOverlay_MgrType=TYPE2", "one Form Management dialog per model: the series needs more models"},
     {"QualityOption=Enable", "no model of the series has quality options"},
-    {"RectOutMode=Enable", "not yet on a model: its job commands are in the sample, its sheet walk and tables not yet run"},
     {"SeparatePagePrint=Driver", "no model of the series prints separator pages"},
     {"SeparatePagePrint=Enable", "no model of the series prints separator pages"},
     {"Tandem=Enable", "no model of the series prints in tandem"},
