@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "builtin_tables/builtin_tables.h"
@@ -23,8 +24,8 @@ size_t Walk(const T* list) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const char16_t* const kKeys[] = {u"", u"VX-C3020", u"VX-C4030"};
-  QmdFile* f = Qmd_OpenImage(data, size, kKeys[size % 3]);
+  static const char16_t* const kKeys[] = {u"", u"VX-C3020", u"VX-C4030", u"VX-C6050"};
+  QmdFile* f = Qmd_OpenImage(data, size, kKeys[size % std::size(kKeys)]);
   if (!f) return 0;
   std::vector<TrayRecord> trays(Builtin_TrayRecords(nullptr) / sizeof(TrayRecord));
   Builtin_TrayRecords(trays.data());

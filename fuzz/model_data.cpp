@@ -3,6 +3,7 @@
 // media lists, texts, option lists, ranges), then give it all back.
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 #include "context/ctx_heap.h"
 #include "context/instances.h"
@@ -12,12 +13,13 @@
 #include "text_blocks/text_block.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const char16_t* const kKeys[] = {u"", u"VX-C3020", u"VX-C4030"};
-  QmdFile* f = Qmd_OpenImage(data, size, kKeys[size % 3]);
+  static const char16_t* const kKeys[] = {u"", u"VX-C3020", u"VX-C4030", u"VX-C6050"};
+  const char16_t* key = kKeys[size % std::size(kKeys)];
+  QmdFile* f = Qmd_OpenImage(data, size, key);
   if (!f) return 0;
   ModelInstanceSlot slot{};
   slot.context = static_cast<ModelContext*>(CtxHeap_Alloc(Ctx_BlockBytes()));
-  if (slot.context && Inst_InitSlotW(&slot, kKeys[size % 3][0] ? kKeys[size % 3] : u"VX-FUZZ")) {
+  if (slot.context && Inst_InitSlotW(&slot, key[0] ? key : u"VX-FUZZ")) {
     ModelContext* ctx = slot.context;
     Ctx_SetCurrent(ctx);
     // The message blocks are filled too.

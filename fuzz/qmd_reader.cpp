@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "qmd/qmd_file.h"
@@ -72,16 +73,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const qmdc::Error&) {
     }
   }
-  static const char16_t* const kKeys[] = {u"", u"VX-C3020", u"VX-C4030", u"\\x\\vx-c4030"};
+  static const char16_t* const kKeys[] = {u"", u"VX-C3020", u"VX-C4030", u"VX-C6050", u"\\x\\vx-c4030"};
+  const char16_t* key = kKeys[size % std::size(kKeys)];
   QmdFile* f = nullptr;
   if (size % 3 == 0) {
-    f = Qmd_OpenImage(data, size, kKeys[size % 4]);
+    f = Qmd_OpenImage(data, size, key);
   } else {
     static const std::string path = Fuzz_TempFolder("vxfuzz-qmd") + "/model.qmd";
     static const std::u16string windowsPath = vx::WindowsPath(path);
     std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
                                                                   static_cast<std::streamsize>(size));
-    f = Qmd_OpenWith(windowsPath.c_str(), kKeys[size % 4], size % 3 == 1 ? QmdLoad::kWholeFile : QmdLoad::kFromFile);
+    f = Qmd_OpenWith(windowsPath.c_str(), key, size % 3 == 1 ? QmdLoad::kWholeFile : QmdLoad::kFromFile);
   }
   if (!f) return 0;
   // The whole-file check of both node layouts.

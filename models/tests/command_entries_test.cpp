@@ -146,7 +146,7 @@ TEST(CommandEntries, EveryEntryTheHeaderWriterKnowsIsInEachModelWithItsFeature) 
   ASSERT_GT(known.size(), 100u) << "the writer's entry compares are no longer found";
   const auto switches = Switches();
   const auto commands = SampleCommands();
-  ASSERT_EQ(commands.size(), 3u);
+  ASSERT_EQ(commands.size(), 4u);
   std::string missing;
   int count = 0;
   for (const auto& [model, c] : commands)
@@ -187,7 +187,7 @@ const Needs kSwitchNeeds[] = {
 
 TEST(CommandEntries, EveryStampSwitchAModelSetsHasTheDialogAndCommandsItNeeds) {
   const auto switches = Switches();
-  ASSERT_EQ(switches.size(), 3u);
+  ASSERT_EQ(switches.size(), 4u);
   std::string stray;
   int count = 0, reached = 0;
   for (const auto& [model, s] : switches)
@@ -218,8 +218,6 @@ const Optional kUnusedParameters[] = {
     {"CustomPaperHeightM", "the custom size goes as CustomPaperWidth and CustomPaperHeight in CustomPaperUnit"},
     {"CustomPaperWidthI", "the custom size goes as CustomPaperWidth and CustomPaperHeight in CustomPaperUnit"},
     {"CustomPaperHeightI", "the custom size goes as CustomPaperWidth and CustomPaperHeight in CustomPaperUnit"},
-    {"PBDuplex", "no sample model offers perfect binding yet; its cover duplex goes with it"},
-    {"PBTrim", "no sample model offers perfect binding yet; its cover trim goes with it"},
     {"HolePunch", "the punch goes through the \"HolePunch\" entry's records, one a hole count"},
     {"Binding", "the binding edge goes through the \"BindingEdge\" entry's records"},
     {"Duplex", "two-sided printing goes through the \"Duplex\" entry's records"},

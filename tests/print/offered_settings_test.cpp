@@ -27,7 +27,6 @@
 #include <regex>
 #include <memory>
 #include <set>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -456,16 +455,13 @@ const NotInJob kNotInJob[] = {
     {"Layout", "button 1052 > control 1364 spun to 0", "a binding margin of 0 shifts nothing"},
     {"Other", "control 3353 spun",
      "the threshold rounds the pages' one near-grey colour alike at 10 and 20, and not at all at 1"},
+    {"Other", "control 2592 check box \"2-Color Gradation\" turned over",
+     "the gradation belongs to two-colour printing: the job carries it only while Color is \"2 Color\""},
 };
 
-// Values whose command the model's tables do not give yet: each waits for
-// its command entry, named.  Shown, they do not fail the table.  None now.
-const std::span<const NotInJob> kWaiting;
-
 const NotInJob* Listed(const std::string& tab, const std::string& row) {
-  for (const std::span<const NotInJob> list : {std::span<const NotInJob>(kNotInJob), kWaiting})
-    for (const NotInJob& n : list)
-      if (n.row[0] && (!n.tab[0] || tab == n.tab) && row.find(n.row) != std::string::npos) return &n;
+  for (const NotInJob& n : kNotInJob)
+    if (n.row[0] && (!n.tab[0] || tab == n.tab) && row.find(n.row) != std::string::npos) return &n;
   return nullptr;
 }
 
@@ -1026,10 +1022,7 @@ TEST_P(OfferedSettings, ReachTheJob) {
     }
     if (const NotInJob* n = Listed(tab, row.name)) {
       ++listed;
-      const auto in = [n](std::span<const NotInJob> list) {
-        return std::any_of(list.begin(), list.end(), [n](const NotInJob& e) { return &e == n; });
-      };
-      std::cout << tab << ": " << (in(kWaiting) ? "waiting: " : "not in the job: ")
+      std::cout << tab << ": not in the job: "
                 << row.name << " (" << n->why << ")\n";
       continue;
     }
@@ -1045,7 +1038,7 @@ TEST_P(OfferedSettings, ReachTheJob) {
 
 std::vector<Case> Cases() {
   std::vector<Case> out;
-  for (const char16_t* model : {u"VX-C3020", u"VX-C4030", u"VX-C5040"})
+  for (const char16_t* model : {u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050"})
     for (int tab = 0; tab < 8; ++tab) out.push_back({model, tab});
   return out;
 }

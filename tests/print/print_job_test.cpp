@@ -834,10 +834,11 @@ TEST_F(PrintJob, PageClipHoldsWhatLandsOnTheSheet) {
 TEST_F(PrintJob, AuthenticationEngineIsThePrintingUsersChoice) {
   // A model whose device authenticates users with its engine and an interim
   // server, the user choosing whether the engine does.
-  const std::string engine = "      - pair key=\"UserAuthentic_UseEngine\" value=\"TYPE2\"\n";
+  const std::string last = "      - pair key=\"DiminBarcode\" value=\"Enable\"\n";
   const std::string interim = "    item key=\"DevUserAuthentic_InterSV\" text=\"Interim Server\"\n";
-  InstallVariant({{engine, engine + "      - pair key=\"UserAuthentication_M\" value=\"Enable\"\n"
-                                    "      - pair key=\"InterimAuthenticSetting\" value=\"Enable\"\n"},
+  InstallVariant({{last, last + "      - pair key=\"UserAuthentic_UseEngine\" value=\"TYPE2\"\n"
+                                "      - pair key=\"UserAuthentication_M\" value=\"Enable\"\n"
+                                "      - pair key=\"InterimAuthenticSetting\" value=\"Enable\"\n"},
                   {interim, interim + "    item key=\"DevUserAuthentic_EngineandISV\" text=\"Device and Interim Server\"\n"}});
   const std::u16string name = u"Engine Printer";
   const std::string out = AddFilePrinter(name, "engine.prn");

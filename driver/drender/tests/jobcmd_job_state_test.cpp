@@ -444,7 +444,8 @@ TEST_F(JobState, TrayCoverAndFinishingValues) {
     o.nCoverTray = static_cast<BYTE>(tray);
     EXPECT_EQ(Value("PBTray"), word);
   }
-  EXPECT_EQ(Lines("@PJL SET PBCOVER"), "@PJL SET PBCOVER=PBTRAY,NOSET,NOSET,NOSET\n");
+  EXPECT_EQ(Lines("@PJL SET PBCOVER"),
+            "@PJL SET PBCOVER=PBTRAY,NOSET,NOSET,NOSET\n@PJL SET PBCOVERDUPLEX=OFF\n@PJL SET PBCOVERTRIM=OFF\n");
   o.bPerfectBinding = 0;
   EXPECT_EQ(Value("PBTray"), "");
   EXPECT_EQ(Lines("@PJL SET PB"), "");

@@ -400,10 +400,16 @@ INT_PTR CALLBACK ColorAdjPage147_Proc(HWND page, UINT message, WPARAM wParam, LP
 
 void ColorAdjPage147_SetState(HWND window, const PageContext *page, int showCommand) {
   const bool show = showCommand == SW_SHOW;
-  const int hints[] = {2231, 2232};
-  ShowItems(window, hints, 2, show);
-  if (!show || !ModelKind().mono) Dlg_ShowItem(window, 2233, show ? SW_SHOW : SW_HIDE);
   const PageWorkArea *work = Work(page);
+  // A value's hint icon shows only beside its row: the rows the page hid
+  // (saturation for one colour set or a monochrome model, every value on
+  // another host's sheet) keep their icons hidden.
+  const HWND rows = work && work->colorAdjust.hColAdjPage147 ? work->colorAdjust.hColAdjPage147 : window;
+  for (const Row &r : kRows) {
+    const HWND slider = GetDlgItem(rows, r.slider);
+    const bool shown = slider && (GetWindowLongW(slider, GWL_STYLE) & WS_VISIBLE);
+    Dlg_ShowItem(window, r.hint, show && shown ? SW_SHOW : SW_HIDE);
+  }
   if (page && !Sheet_CanChange(page) && work && work->colorAdjust.hColAdjPage147)
     DisableItems(work->colorAdjust.hColAdjPage147, kLocked, std::size(kLocked));
 }

@@ -103,6 +103,10 @@ TEST(ColorAdjustPage147, TypeThreeCopiesTheTextSetAndNarrowsTheRanges) {
   EXPECT_EQ(Text(f.item(page, 1456)), u"-3");
   EXPECT_EQ(Text(f.item(page, 1457)), u"+3");
   for (int id : {2026, 2233, 1470, 1472, 1474, 1476, 1478, 1479}) EXPECT_FALSE(IsWindowVisible(f.item(page, id))) << id;
+  // The frame's state call shows the hint icons of the rows in use only.
+  ColorAdjPage147_SetState(page, f.context(), SW_SHOW);
+  EXPECT_TRUE(IsWindowVisible(f.item(page, 2231)));
+  EXPECT_FALSE(IsWindowVisible(f.item(page, 2233)));
 
   ASSERT_TRUE(vx::ui::Type(f.item(page, kBrightness), u"2"));
   const OemColorAdjustMFP& m = f.settings().ColorAdjustMFP;

@@ -305,7 +305,7 @@ TEST_F(OtherPage, EmfSpoolingClearsTheBlankCheck) {
 // On every sample model the blank check's information icon shows only
 // beside its check box: a model without the blank check shows neither.
 TEST_F(OtherPage, BlankCheckIconOnlyBesideItsCheckBox) {
-  for (const char16_t* model : {u"VX-C3020", u"VX-C4030", u"VX-C5040"}) {
+  for (const char16_t* model : {u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050"}) {
     DocSheetSession session(model);
     ASSERT_TRUE(session.ready());
     auto out = std::make_unique<DocDMode>();
@@ -317,6 +317,37 @@ TEST_F(OtherPage, BlankCheckIconOnlyBesideItsCheckBox) {
     });
     EXPECT_TRUE(box || !icon) << vx::ToUtf8(model);
   }
+}
+
+// Wherever the page shows "Use Device Engine for User Authentication", the
+// model's device can be set up so that the box can be ticked: it applies to
+// a device that authenticates both itself and through a server.
+TEST_F(OtherPage, EngineAuthenticationShowsOnlyWhereTheDeviceCanUseIt) {
+  int shown = 0;
+  for (const char16_t* model : {u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050"}) {
+    SCOPED_TRACE(vx::ToUtf8(model));
+    DocSheetSession session(model);
+    ASSERT_TRUE(session.ready());
+    auto out = std::make_unique<DocDMode>();
+    auto state = [&](bool* visible, bool* enabled) {
+      session.Run(S::kOther, out.get(), [&](HWND, HWND page) {
+        *visible = IsWindowVisible(GetDlgItem(page, kEngine)) != 0;
+        *enabled = S::Enabled(page, kEngine);
+      });
+    };
+    bool visible = false, enabled = false;
+    state(&visible, &enabled);
+    if (!visible) continue;
+    ++shown;
+    bool usable = false;
+    for (const char16_t* choice : {u"Device and Server", u"Device and Interim Server"}) {
+      if (!session.SetDeviceOption(u"User Authentication", choice)) continue;
+      state(&visible, &enabled);
+      usable = usable || (visible && enabled);
+    }
+    EXPECT_TRUE(usable) << "the box shows, but no setting of the device's User Authentication lets it be ticked";
+  }
+  EXPECT_GT(shown, 0);
 }
 
 // The Version button opens the Version dialog with the driver's texts.
@@ -423,7 +454,9 @@ TEST_F(OtherPage, ShowsTheModelsTexts) {
   EXPECT_EQ(engine, u"Use Device Engine for User Authentication");
   EXPECT_EQ(blank, u"Blank Page Check");
   EXPECT_EQ(version, u"Version...");
-  EXPECT_TRUE(engineShown && emailShown);
+  // The VX-C4030's device signs users in either itself or through a server,
+  // never both, so the engine box is not offered there.
+  EXPECT_TRUE(!engineShown && emailShown);
 }
 
 }  // namespace
