@@ -14,6 +14,12 @@ function(vx_add_tests name dir)
   # Where a test finds the files beside it and the tree's sources, whatever
   # form the compiler was given the paths in.
   target_compile_definitions(${name} PRIVATE VX_TESTS_DIR="${dir}" VX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  if(VX_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # Under the sanitizers' instrumentation gcc can no longer see that
+    # std::regex, with which tests read the sources and the sample models,
+    # sets its own states, and guesses they may be read unset.
+    target_compile_options(${name} PRIVATE -Wno-maybe-uninitialized)
+  endif()
   # Each test is labelled with its program, so that a run can pick programs.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "VX_MODULE_DIR=${VX_MODULE_DIR}"
                        LABELS ${name})
