@@ -71,9 +71,11 @@ std::vector<Damage> FileDamages(const std::vector<uint8_t>& whole, bool old, boo
   QmdFile* f = Qmd_OpenImage(whole.data(), whole.size(), u"VX-C4030");
   const size_t base = f ? f->base : 0, size = f ? f->blockSize : whole.size();
   Qmd_Close(f);
+  // Cuts inside the printed model's block: a file cut behind it still
+  // serves that model whole.
   for (int percent : {50, 90, 99})
-    damages.push_back({"cut at " + std::to_string(percent) + "%", [percent](auto& b) {
-                         b.resize(b.size() * static_cast<size_t>(percent) / 100);
+    damages.push_back({"cut at " + std::to_string(percent) + "% of the model's block", [=](auto& b) {
+                         b.resize(base + size * static_cast<size_t>(percent) / 100);
                        }});
   if (!constraints) {
     const Block block = NodesOf(whole, old);

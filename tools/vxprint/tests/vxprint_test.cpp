@@ -27,6 +27,7 @@
 
 #include "mini_pdf.h"
 #include "pdfprint.h"
+#include "qmd/qmd_file.h"
 #include "records/devmode.h"
 #include "rec_printer.h"
 #include "temp_sysroot.h"
@@ -964,7 +965,16 @@ TEST_F(VxPrint, ModelDatabaseCutShortIsRefused) {
   ASSERT_EQ(Run("--out " + file + " " + Doc("vector.pdf"), &out), 0) << out;
   const std::string database = vx::LinuxPath(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\VORDEX_D.QMD");
   ASSERT_TRUE(std::filesystem::exists(database)) << database;
-  std::filesystem::resize_file(database, std::filesystem::file_size(database) * 9 / 10);
+  {
+    // Cut inside the printed model's block (a file cut behind it still
+    // serves that model).
+    const std::vector<uint8_t> whole = vx::test::ReadFileBytes(database);
+    QmdFile* f = Qmd_OpenImage(whole.data(), whole.size(), u"VX-C4030");
+    ASSERT_NE(f, nullptr);
+    const size_t cut = f->base + f->blockSize * 9 / 10;
+    Qmd_Close(f);
+    std::filesystem::resize_file(database, cut);
+  }
   std::filesystem::remove(file);
   EXPECT_EQ(Run("--out " + file + " --check " + Doc("vector.pdf"), &out), 1) << out;
   EXPECT_NE(out.find("vxprint: the driver's model database " + database + " is damaged"), std::string::npos) << out;

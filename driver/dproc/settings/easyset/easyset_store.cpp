@@ -399,11 +399,12 @@ int EasySet_SaveOrder(const EasySetList* list, const WCHAR* vendor, const WCHAR*
 
 namespace {
 
-// Whether every line of `doc` is text: no control character but a tab or a
-// line end (a lone one is the import's to refuse).  A file of other bytes is
+// Whether the file and every line of `doc` are text: no control character
+// but a tab or a line end (a lone one is the import's to refuse).  A file of other bytes is
 // no settings document, whatever lines its bytes make.  A byte that is not
 // UTF-8 is read as the replacement character and does not fail the load.
 bool IsText(const SettingsDoc* doc) {
+  if (doc->controlBytes) return false;
   auto text = [](const WCHAR* s, DWORD n) {
     for (DWORD i = 0; s && i < n; ++i)
       if ((s[i] < 0x20 && s[i] != u'\t' && s[i] != u'\r' && s[i] != u'\n') || s[i] == 0x7F)

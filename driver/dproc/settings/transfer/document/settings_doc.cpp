@@ -560,6 +560,9 @@ SettingsDoc* SetDoc_LoadAtMost(const WCHAR* path, uint64_t maxBytes) {
     DWORD len = 0;
     while (len < DWORD(cch) && wide[len]) ++len;
     doc = SetDoc_ParseText(wide, len);  // a text beginning with zero fails with 87
+    if (doc)
+      for (DWORD i = 0; i < n && !doc->controlBytes; ++i)
+        doc->controlBytes = (p[i] < 0x20 && p[i] != '\t' && p[i] != '\r' && p[i] != '\n') || p[i] == 0x7F;
   }
   DWORD err = GetLastError();
   Release(wide);

@@ -55,6 +55,9 @@ struct SettingsSection {
 struct SettingsDoc {
   SettingsSection* first;
   SettingsSection* last;
+  // Set when the file read held a control byte other than a tab or a line
+  // end (a zero byte ends the text read): a sign that it is no text at all.
+  bool controlBytes;
 };
 
 // ---- Documents.
