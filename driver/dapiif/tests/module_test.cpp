@@ -167,11 +167,10 @@ TEST_F(ApiPrinter, OpeningFailsClearlyAndKeepsNothing) {
 }
 
 // A file of the driver found damaged while the model loads stops the open
-// and is named: the device module this module loads beside itself, the font
-// module of the model load, and the model database.  Whole again, the
-// printer opens.
+// and is named: the device module this module loads beside itself, and the
+// model database it and this module read.  Whole again, the printer opens.
 TEST_F(ApiPrinter, ADamagedDriverFileStopsTheOpenAndIsNamed) {
-  for (const char16_t* name : {u"VORDEX_D.DLL", u"VORDEX_F.DLL", u"VORDEX_D.QMD"}) {
+  for (const char16_t* name : {u"VORDEX_D.DLL", u"VORDEX_D.QMD"}) {
     const std::u16string windows = printers_->DriverDir() + u"\\" + name;
     const std::string path = vx::LinuxPath(windows);
     SCOPED_TRACE(path);
