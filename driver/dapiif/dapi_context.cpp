@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "context/instances.h"
+#include "file_damage/file_damage.h"
 #include "model_defaults/model_defaults.h"
 #include "records/prndev.h"
 #include "winspool.h"
@@ -92,7 +93,15 @@ DAPI_CONTEXT* Dapi_OpenContext(int32_t wide, const void* printerName, const DEVM
     Fail(error, code);
     return nullptr;
   };
-  if (!IsOurDriver(printer) || !Inst_SelectByPrinterHandle(printer)) return fail(ERROR_UNKNOWN_PRINTER_DRIVER);
+  // A file of the driver found damaged while the model loads stops the
+  // call, and the user is told which file it is.
+  Damage_Clear();
+  const bool selected = IsOurDriver(printer) && Inst_SelectByPrinterHandle(printer);
+  if (Damage_Stops()) {
+    Damage_Tell(nullptr);
+    return fail(ERROR_FILE_CORRUPT);
+  }
+  if (!selected) return fail(ERROR_UNKNOWN_PRINTER_DRIVER);
   ModelContext* model = Ctx_Current();
 
   // The settings: the caller's DEVMODE, the printer's, or the model's.

@@ -7,6 +7,7 @@
 #include "constraint/engine/cst_records.h"
 #include "constraint_data/constraint_data.h"
 #include "context/instances.h"
+#include "file_damage/file_damage.h"
 #include "dapi_context.h"
 #include "locale_defaults/locale_defaults.h"
 #include "model_data/model_data.h"
@@ -19,11 +20,15 @@ namespace {
 std::mutex g_deviceLock;
 HMODULE g_device = nullptr;
 
-void HoldDeviceModule() {
+// False when the module is there but cannot be loaded: it is damaged (and
+// noted so), and no model loads without it.
+bool HoldDeviceModule() {
   std::lock_guard<std::mutex> g(g_deviceLock);
-  if (g_device) return;
+  if (g_device) return true;
   char16_t path[MAX_PATH];
-  if (Qmd_PathBesideModule(Module_GetInstance(), u"VORDEX_D.DLL", path, MAX_PATH)) g_device = LoadLibraryW(path);
+  if (!Qmd_PathBesideModule(Module_GetInstance(), u"VORDEX_D.DLL", path, MAX_PATH)) return true;
+  g_device = Damage_LoadModule(path);
+  return g_device || GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES;
 }
 
 void ReleaseDeviceModule() {
@@ -48,7 +53,7 @@ void Dapi_Detach() {
 
 int32_t Dapi_LoadModel(ModelContext* ctx) {
   if (!ctx || Ctx_IsStatic(ctx)) return 1;
-  HoldDeviceModule();
+  if (!HoldDeviceModule()) return 0;
   TextBlock_Alloc(&ctx->messageStrBlock);
   Ctx_AllocChgMessageText(&ctx->chgMessageStrBlock);
   Ctx_AllocCstMessageText(&ctx->cstMessageStrBlock);

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "qmd/qmd_whole.h"
 #include "context/instances.h"
 #include "dd_devcom.h"
 #include "dd_internal.h"
@@ -277,7 +278,7 @@ bool DeviceInfoCacheMayBeOn(HANDLE printer) {
   if (!printer || !Inst_PrinterHardwareId(printer, id) ||
       !Qmd_PathBesideModule(Module_GetInstance(), u"VORDEX_D.QMD", path, MAX_PATH))
     return true;
-  QmdFile* file = Qmd_OpenFile(path, id);
+  QmdFile* file = Qmd_OpenWhole(path, id, QmdShape::kNodes, nullptr);
   if (!file) return true;
   const int may = DevCap_DeviceInfoCacheMayBeOn(file);
   Qmd_Close(file);

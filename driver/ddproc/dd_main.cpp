@@ -10,6 +10,7 @@
 #include "devquery/mib.h"
 #include "devmode_rules/host_rules.h"
 #include "model_data/model_data.h"
+#include "qmd/qmd_whole.h"
 #include "text_blocks/text_block.h"
 
 namespace {
@@ -58,7 +59,8 @@ int32_t DD_LoadResources(ModelContext* ctx) {
   char16_t model[64];
   memcpy(model, ctx->instanceName, sizeof model);
   model[63] = 0;
-  QmdFile* file = Qmd_OpenFile(path, model);
+  // A damaged file is noted for the caller to name, and nothing of it loads.
+  QmdFile* file = Qmd_OpenWhole(path, model, QmdShape::kNodes, nullptr);
   if (!file) return 0;
   // A load that failed half-way is given back before it is tried again.
   if (ctx->devCap || ctx->deviceOptionTable || ctx->mediaWork) Qmd_FreeModelData();

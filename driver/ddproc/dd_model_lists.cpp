@@ -3,6 +3,7 @@
 // opened for the driver the calling module works for.
 #include <cstring>
 
+#include "qmd/qmd_whole.h"
 #include "context/model_context.h"
 #include "dd_internal.h"
 #include "model_data/model_data.h"
@@ -54,5 +55,6 @@ QmdFile* DD_OpenModelDataForCaller() {
   if (!name[0]) return nullptr;
   char16_t path[MAX_PATH];
   if (!Qmd_PathBesideModule(Module_GetInstance(), u"VORDEX_D.QMD", path, MAX_PATH)) return nullptr;
-  return Qmd_OpenFile(path, name);
+  // A damaged file is noted and not read.
+  return Qmd_OpenWhole(path, name, QmdShape::kNodes, nullptr);
 }

@@ -2,11 +2,22 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <memory>
 #include <vector>
 
+#include "context/model_context.h"
+#include "devcap/devcap_record.h"
+#include "devcap/feature_switches.h"
+#include "page/features/per_page_job.h"
+#include "page/tab_text.h"
+#include "per_page/per_page_lists.h"
+#include "per_page/per_page_records.h"
+#include "qmd/qmd_file.h"
 #include "records/devmode.h"
 #include "records/nup_pages.h"
 #include "sample_driver.h"
+#include "winreg.h"
 
 namespace vx::tools {
 
@@ -31,9 +42,51 @@ JobSides BookletSides(const OEMDEV& s, int pages) {
   return sides;
 }
 
+// Whether an entry of the list for sheet `sheet` of print type `type` asks
+// for a tab text the interface module draws (on tab paper, with a text).
+bool TabTextFor(const void* list, int32_t sheet, int32_t type) {
+  uint32_t cursor = 0;
+  for (const uint8_t* e; (e = vx::render::TabText_NextEntry(list, sheet, &cursor, type)); ++cursor)
+    if (!vx::render::Pps_ReadEntry(e).tabText.empty()) return true;
+  return false;
+}
+
+// Whether the list's tab paper leaves room for a tab: without, the
+// interface module draws no tab text at all.
+bool TabsFit(const void* list) {
+  const vx::render::PpsTabPaper t = vx::render::Pps_TabPaper(list);
+  const int64_t n = static_cast<int32_t>(t.nNumberOfTab);
+  if (n <= 0) return false;
+  const int64_t cell = (int64_t{static_cast<int32_t>(t.cy)} - 10 * int64_t{static_cast<int32_t>(t.nSpaceAbove)} -
+                        10 * int64_t{static_cast<int32_t>(t.nSpaceBelow)} -
+                        10 * int64_t{static_cast<int32_t>(t.nGap)} * (n - 1)) / n;
+  return cell > 0;
+}
+
+// The tab sheets of their own the driver prints around `sheets` body
+// sheets.  In tab paper mode 2 the graphics module prints one for each
+// inserted or blank tab entry of a sheet; in the other modes the interface
+// module draws the texts of a sheet's inserted tab entries on one sheet
+// before it, and those of its blank tab entries on one sheet after it.
+int TabSheets(const PerPageUse& use, int sheets) {
+  if (use.list.size() < kPerPageHeaderSize) return 0;
+  std::vector<uint8_t> list = use.list;
+  uint8_t* entries = list.data() + kPerPageHeaderSize;
+  std::memcpy(list.data() + offsetof(PerPageList, entries), &entries, sizeof entries);
+  int tabs = 0;
+  if (use.tabMode == 2) {
+    for (int sheet = 1; sheet <= sheets; ++sheet) tabs += static_cast<int>(vx::render::TabText_OwnSheetsAround(list.data(), sheet));
+  } else if (use.tabMode == 0 || use.tabMode == 1) {
+    if (!TabsFit(list.data())) return 0;
+    for (int sheet = 1; sheet <= sheets; ++sheet)
+      tabs += TabTextFor(list.data(), sheet, vx::render::kPpsInsertSheet) + TabTextFor(list.data(), sheet, vx::render::kPpsBlank);
+  }
+  return tabs;
+}
+
 }  // namespace
 
-JobSides SidesOfJob(const OEMDEV& s, int printed) {
+JobSides SidesOfJob(const OEMDEV& s, int printed, const PerPageUse& perPage) {
   JobSides sides;
   const int pages = printed > 0 ? printed : 0;
   const uint8_t duplex = s.nDuplex, nup = s.bNup ? s.nNup : 0;
@@ -50,6 +103,11 @@ JobSides SidesOfJob(const OEMDEV& s, int printed) {
   } else {
     sides.most = pages;
   }
+  // A booklet's imposed sheets take no tab sheets.
+  if (s.CoverMFP.bUsePerPageSet && duplex != 3 && duplex != 4) {
+    sides.tabSheets = TabSheets(perPage, sides.most);
+    sides.most += sides.tabSheets;
+  }
   sides.least = s.bStopBlankPaper || s.bChkBlankRatio ? 0 : sides.most;
   return sides;
 }
@@ -61,6 +119,38 @@ bool PrintedSettings(const std::u16string& printer, OEMDEV* out) {
   if (!oem) return false;
   std::memcpy(static_cast<void*>(out), oem, sizeof *out);
   return true;
+}
+
+}  // namespace vx::tools
+
+namespace vx::tools {
+
+PerPageUse PrintedPerPageList(const std::u16string& printer, const OEMDEV& s, const std::u16string& database,
+                              const std::string& model) {
+  PerPageUse use;
+  const int number = s.CoverMFP.nPerPageList;
+  if (!s.CoverMFP.bUsePerPageSet || number < 1 || number > 10 || database.empty()) return use;
+  const std::u16string key(model.begin(), model.end());
+  QmdFile* file = Qmd_Open(database.c_str(), 1, key.c_str());
+  if (!file) return use;
+  auto cap = std::make_unique<CmnDevCap>();
+  Qmd_LoadFeatureSetting(file, cap.get(), DevCapEnv{});
+  char16_t vendor[256] = {};
+  if (!Qmd_ReadVendorKeyName(file, vendor, std::size(vendor)))
+    std::char_traits<char16_t>::copy(vendor, Ctx_DefaultVendorKeyName(),
+                                     std::char_traits<char16_t>::length(Ctx_DefaultVendorKeyName()));
+  Qmd_Close(file);
+  use.tabMode = cap->nCapPPS_TabPaperSetting;
+  // The job's list: its entries in conflict with the job's settings stay out.
+  HKEY listKey = PerPageList_OpenKey(nullptr, nullptr, vendor, printer.c_str(), kSampleDriver, number, false);
+  if (!listKey) return use;
+  PerPageList* read = PerPageList_ReadKey(listKey, PerPage_EntryLimit(cap.get()), true);
+  RegCloseKey(listKey);
+  if (!read) return use;
+  use.list.assign(reinterpret_cast<const uint8_t*>(read), reinterpret_cast<const uint8_t*>(read) + kPerPageHeaderSize);
+  if (read->entries) use.list.insert(use.list.end(), read->entries, read->entries + size_t{read->count} * kPerPageEntrySize);
+  PerPageList_Free(read);
+  return use;
 }
 
 }  // namespace vx::tools

@@ -13,7 +13,8 @@
 // reader, which refuses what a printer refuses: --pictures writes a PNG
 // picture of every page, --check counts the pages and fails when they are
 // not the sides the pages printed take (one a page, or as the printer's
-// settings lay them out: a booklet with its cover sheet, N-up, a poster).  A job that cannot
+// settings lay them out: a booklet with its cover sheet, N-up, a poster;
+// and the tab sheets of its per-page list that the driver prints).  A job that cannot
 // reach its file, or that the reader refuses, is an error (exit 1); so is a
 // FILE another run is writing.  SIGINT, SIGTERM, SIGQUIT and SIGHUP cancel
 // the document being printed (a job that had already reached its file
@@ -350,15 +351,18 @@ bool ShowJob(const std::string& file, const std::vector<uint8_t>& job, size_t si
   if (ok) std::printf("  %d page%s read back from the job\n", pages, pages == 1 ? "" : "s");
   if (ok && check && (pages < sides.least || pages > sides.most)) {
     const char* s = printed == 1 ? "" : "s";
-    if (sides.layout.empty() && sides.least == sides.most)
+    // How the pages were laid out, and the tab sheets printed among them.
+    std::string how = sides.layout.empty() ? "" : " as " + sides.layout;
+    if (sides.tabSheets)
+      how += " with " + std::to_string(sides.tabSheets) + " tab sheet" + (sides.tabSheets == 1 ? "" : "s");
+    if (how.empty() && sides.least == sides.most)
       std::fprintf(stderr, "vxprint: %s: the job does not hold the %d page%s printed\n", doc.c_str(), printed, s);
     else if (sides.least == sides.most)
-      std::fprintf(stderr, "vxprint: %s: the job holds %d page%s, not the %d that the %d page%s printed take as %s\n",
-                   doc.c_str(), pages, pages == 1 ? "" : "s", sides.most, printed, s, sides.layout.c_str());
+      std::fprintf(stderr, "vxprint: %s: the job holds %d page%s, not the %d that the %d page%s printed take%s\n",
+                   doc.c_str(), pages, pages == 1 ? "" : "s", sides.most, printed, s, how.c_str());
     else
-      std::fprintf(stderr, "vxprint: %s: the job holds %d page%s, more than the %d that the %d page%s printed take%s%s\n",
-                   doc.c_str(), pages, pages == 1 ? "" : "s", sides.most, printed, s,
-                   sides.layout.empty() ? "" : " as ", sides.layout.c_str());
+      std::fprintf(stderr, "vxprint: %s: the job holds %d page%s, more than the %d that the %d page%s printed take%s\n",
+                   doc.c_str(), pages, pages == 1 ? "" : "s", sides.most, printed, s, how.c_str());
     ok = false;
   }
   // A job that fails leaves no part of its pictures.
@@ -371,7 +375,9 @@ bool ShowJob(const std::string& file, const std::vector<uint8_t>& job, size_t si
 // `name` printed them with (one a page when they cannot be read).
 vx::tools::JobSides SidesPrinted(const std::u16string& name, int printed) {
   OEMDEV settings;
-  if (vx::tools::PrintedSettings(name, &settings)) return vx::tools::SidesOfJob(settings, printed);
+  if (vx::tools::PrintedSettings(name, &settings))
+    return vx::tools::SidesOfJob(settings, printed,
+                                 vx::tools::PrintedPerPageList(name, settings, InstalledDatabase(), PrinterModel(name)));
   vx::tools::JobSides sides;
   sides.least = sides.most = printed;
   return sides;

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -12,7 +16,10 @@
 #include "dapi_module.h"
 #include "driver_api.h"
 #include "rec_printer.h"
+#include "qmd/qmd_file.h"
 #include "records/prndev.h"
+#include "vx/paths.h"
+#include "vx/ui_script.h"
 
 namespace {
 
@@ -157,6 +164,54 @@ TEST_F(ApiPrinter, OpeningFailsClearlyAndKeepsNothing) {
   SetLastError(1234);
   EXPECT_EQ(Dapi_FindOEMDev(reinterpret_cast<const DEVMODEW*>(foreign.data()), foreign.size()), nullptr);
   EXPECT_EQ(GetLastError(), 1234u);
+}
+
+// A file of the driver found damaged while the model loads stops the open
+// and is named: the device module this module loads beside itself, and the
+// model database it and this module read.  Whole again, the printer opens.
+TEST_F(ApiPrinter, ADamagedDriverFileStopsTheOpenAndIsNamed) {
+  for (const char16_t* name : {u"VORDEX_D.DLL", u"VORDEX_D.QMD"}) {
+    const std::u16string windows = printers_->DriverDir() + u"\\" + name;
+    const std::string path = vx::LinuxPath(windows);
+    SCOPED_TRACE(path);
+    std::vector<char> whole;
+    {
+      std::ifstream in(path, std::ios::binary);
+      whole.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GT(whole.size(), 1000u);
+    // Cut inside the printer's model block (a module anywhere).
+    size_t cut = whole.size() * 2 / 3;
+    if (QmdFile* f = Qmd_OpenImage(whole.data(), whole.size(), u"VX-C3020")) {
+      cut = f->base + f->blockSize / 2;
+      Qmd_Close(f);
+    }
+    // The model loads afresh, from the file cut short.
+    Dapi_Detach();
+    const auto write = [&](size_t bytes) {
+      std::filesystem::remove(path);
+      std::ofstream(path, std::ios::binary).write(whole.data(), static_cast<std::streamsize>(bytes));
+    };
+    write(cut);
+    Dapi_Attach(nullptr);
+    const size_t boxes = vx::ui::MessageBoxes().size();
+    DWORD error = 0;
+    EXPECT_EQ(Dapi_OpenContext(1, kPrinter, nullptr, &error), nullptr);
+    EXPECT_EQ(error, DWORD(ERROR_FILE_CORRUPT));
+    EXPECT_EQ(Dapi_OpenContextCount(), 0u);
+    ASSERT_EQ(vx::ui::MessageBoxes().size(), boxes + 1);
+    const std::u16string said = vx::ui::MessageBoxes().back().text;
+    EXPECT_NE(said.find(windows), std::u16string::npos) << vx::test::Narrow(said);
+    EXPECT_NE(said.find(u" is damaged"), std::u16string::npos) << vx::test::Narrow(said);
+
+    Dapi_Detach();
+    write(whole.size());
+    Dapi_Attach(nullptr);
+    DAPI_CONTEXT* context = Dapi_OpenContext(1, kPrinter, nullptr, &error);
+    EXPECT_NE(context, nullptr);
+    Dapi_CloseContext(context);
+    EXPECT_EQ(vx::ui::MessageBoxes().size(), boxes + 1);
+  }
 }
 
 TEST_F(ApiPrinter, UnloadingClosesEveryOpenContext) {

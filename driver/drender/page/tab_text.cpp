@@ -233,6 +233,15 @@ int32_t TabText_MarkPage(PDEV* pdev, int32_t printTypeFilter, int32_t page) {
   return static_cast<int32_t>(cursor);
 }
 
+uint32_t TabText_OwnSheetsAround(const void* list, int32_t sheet) {
+  uint32_t sheets = 0;
+  for (const int32_t type : {kPpsInsertSheet, kPpsBlank}) {
+    uint32_t cursor = 0;
+    for (; TabText_NextEntry(list, sheet, &cursor, type); ++cursor) ++sheets;
+  }
+  return sheets;
+}
+
 uint32_t TabText_InProgress(const PDEV* pdev) { return pdev->tabSheetPending; }
 
 void TabText_ClearInProgress(PDEV* pdev) { SetInProgress(pdev, 0); }

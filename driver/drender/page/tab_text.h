@@ -34,6 +34,11 @@ const uint8_t* TabText_NextEntry(const void* list, int32_t page, uint32_t* curso
 // Lengths in 0.1 mm.
 void TabText_DrawTab(PDEV* pdev, const uint8_t* entry, const PpsTabPaper& tabPaper, int64_t tabBase,
                      POINT originOffset, SIZE tabSize, bool portrait, bool not270, int32_t tabNumber);
+// The tab sheets of their own that the driver prints around sheet `sheet`
+// of a job with per-page list `list` when it prints the tab texts itself
+// (tab paper mode 2): one before the sheet for each inserted tab sheet, one
+// after it for each blank tab sheet.  The sheet's own tab paper takes none.
+uint32_t TabText_OwnSheetsAround(const void* list, int32_t sheet);
 // The tab-in-progress flag (the PDEV's tab-sheet flag) that BeginPage reads
 // to choose tab paper.
 uint32_t TabText_InProgress(const PDEV* pdev);

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +30,9 @@
 #include "pdfprint.h"
 #include "qmd/qmd_file.h"
 #include "records/devmode.h"
+#include "context/model_context.h"
+#include "per_page/per_page_lists.h"
+#include "transfer/document/settings_doc.h"
 #include "rec_printer.h"
 #include "temp_sysroot.h"
 #include "vx/paths.h"
@@ -358,6 +362,98 @@ TEST_F(VxPrint, CheckCountsTheSidesOfTheLayout) {
     }));
     EXPECT_EQ(Run("--out " + file + " --check " + Doc("mixed20.pdf"), &out), 0) << out;
     EXPECT_NE(out.find(std::to_string(c.sides) + " pages read back from the job"), std::string::npos) << out;
+  }
+}
+
+// A settings file that turns on a per-page list of tab and inserted sheets,
+// imported through the driver's settings import: the check counts the tab
+// sheets the driver prints among the pages, by the model's tab paper mode
+// (on VX-C4030 the graphics module prints a sheet for each tab entry, on
+// VX-C5040 the interface module one for each tab text), and none for the
+// sheets the device inserts.
+TEST_F(VxPrint, CheckCountsTheTabSheetsOfAPerPageList) {
+  const std::string file = root_.path() + "/job.prn", settings = root_.path() + "/settings.txt";
+  std::string out;
+  typedef int(WINAPI * TransferFn)(LPCSTR, LPCSTR);
+  typedef LPCSTR(WINAPI * MessageFn)(int);
+  const auto windows = [](const std::string& path) { return vx::ToUtf8(vx::WindowsPath(path)); };
+  // On the model's own tab paper: page 3 on tab paper itself; a blank tab
+  // sheet after page 5 with a text, one after page 8 without; a blank sheet
+  // of plain paper (the device's, from its inserter) after page 10.
+  const struct {
+    const char* pages;
+    int type, tab;
+    const char* text;
+  } entries[] = {{"3", 1, 1, "Intro"}, {"5", 0, 1, "Part 2"}, {"8", 0, 1, ""}, {"10", 0, 0, ""}};
+  std::vector<std::array<std::string, 3>> edits = {
+      {"OEMDEV", "CoverMFP.bUsePerPageSet", "1"}, {"OEMDEV", "CoverMFP.nPerPageList", "1"},
+      {"InterSheet1", "ISPerPageNum", std::to_string(std::size(entries))}};
+  for (size_t i = 0; i < std::size(entries); ++i) {
+    const std::string at = "ISPerPage" + std::to_string(i + 1) + ".";
+    for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
+             {"szPageNumber", "\"" + std::string(entries[i].pages) + "\""}, {"nPrintType", std::to_string(entries[i].type)},
+             {"nPaperSource", "32767"}, {"nStaple", "255"}, {"nHolePunch", "255"},
+             {"fgUseTabPaper", std::to_string(entries[i].tab)}, {"TabText.szText", "\"" + std::string(entries[i].text) + "\""},
+             {"TabText.nOrient", "1"}, {"TabText.nPositionV", "1"}, {"TabText.nPositionH", "1"},
+             {"TabText.szFontName", "\"DejaVu Sans\""}, {"TabText.dwSize", "16"}})
+      edits.push_back({"InterSheet1", at + key, value});
+  }
+  const struct {
+    const char* model;
+    int sides;  // of mixed20.pdf's 20 pages
+  } models[] = {{"VX-C4030", 22}, {"VX-C5040", 21}};
+  for (const auto& [model, sides] : models) {
+    SCOPED_TRACE(model);
+    const std::string held = std::to_string(sides) + " pages read back from the job";
+    const std::u16string printer = vx::FromUtf8(std::string(model) + " (file)");
+    ASSERT_EQ(Run("--out " + file + " --model " + std::string(model) + " " + Doc("vector.pdf"), &out), 0) << out;
+    if (printer == u"VX-C4030 (file)") {
+      HMODULE u = LoadLibraryW(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\VORDEX_U.DLL");
+      ASSERT_NE(u, nullptr);
+      auto exportSettings =
+          reinterpret_cast<TransferFn>(reinterpret_cast<void*>(GetProcAddress(u, "ZUDEROV_SettingExport")));
+      auto importSettings =
+          reinterpret_cast<TransferFn>(reinterpret_cast<void*>(GetProcAddress(u, "ZUDEROV_SettingImport")));
+      auto message = reinterpret_cast<MessageFn>(reinterpret_cast<void*>(GetProcAddress(u, "ZUDEROV_GetErrorMsg")));
+      ASSERT_TRUE(exportSettings && importSettings && message);
+      ASSERT_EQ(exportSettings(vx::ToUtf8(printer).c_str(), windows(settings).c_str()), 0);
+      const std::u16string path = vx::WindowsPath(settings);
+      SettingsDoc* doc = SetDoc_Load(path.c_str());
+      ASSERT_NE(doc, nullptr);
+      for (const auto& e : edits)
+        EXPECT_TRUE(
+            SetDoc_SetRaw(doc, vx::FromUtf8(e[0]).c_str(), vx::FromUtf8(e[1]).c_str(), vx::FromUtf8(e[2]).c_str()))
+            << e[1];
+      ASSERT_TRUE(SetDoc_Save(doc, path.c_str()));
+      SetDoc_Free(doc);
+      const int imported = importSettings(vx::ToUtf8(printer).c_str(), windows(settings).c_str());
+      ASSERT_EQ(imported, 0) << message(imported);
+      FreeLibrary(u);
+    } else {
+      // The VX-C5040's own export does not import again (it holds cover and
+      // page-number values its lists do not offer): the list imported above
+      // is copied to it, and its settings name it.
+      PerPageList* list = PerPageList_LoadCurrentUser(Ctx_DefaultVendorKeyName(), u"VX-C4030 (file)", u"VX-C Series", 1, 0);
+      ASSERT_NE(list, nullptr);
+      EXPECT_EQ(list->count, std::size(entries));
+      EXPECT_TRUE(PerPageList_SaveCurrentUser(Ctx_DefaultVendorKeyName(), printer.c_str(), u"VX-C Series", 1, list));
+      PerPageList_Free(list);
+      ASSERT_TRUE(SetPrinterSettings(printer, [](OEMDEV* o) {
+        o->CoverMFP.bUsePerPageSet = 1;
+        o->CoverMFP.nPerPageList = 1;
+      }));
+    }
+
+    ASSERT_EQ(Run("--out " + file + " --model " + std::string(model) + " --check " + Doc("mixed20.pdf"), &out), 0) << out;
+    EXPECT_NE(out.find("@PJL SET PERPAGESET"), std::string::npos) << out;
+    EXPECT_NE(out.find(held), std::string::npos) << out;
+    // Two-sided, the entries name sides.
+    ASSERT_TRUE(SetPrinterSettings(printer, [](OEMDEV* o) { o->nDuplex = 2; }));
+    EXPECT_EQ(Run("--out " + file + " --model " + std::string(model) + " --check " + Doc("mixed20.pdf"), &out), 0) << out;
+    EXPECT_NE(out.find(held), std::string::npos) << out;
+    // A document that ends before the tab sheets has none.
+    EXPECT_EQ(Run("--out " + file + " --model " + std::string(model) + " --check " + Doc("vector.pdf"), &out), 0) << out;
+    EXPECT_NE(out.find("1 page read back from the job"), std::string::npos) << out;
   }
 }
 

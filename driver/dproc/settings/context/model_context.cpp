@@ -339,7 +339,7 @@ void BuildLists(ModelContext* ctx) {
 void BuildInlineDefaults(ModelContext* ctx) {
   // Group 11.
   SetText(ctx->versionCaption, u"Version");
-  SetText(ctx->vendorKeyName, u"QUENTAR VELISSO");
+  SetText(ctx->vendorKeyName, Ctx_DefaultVendorKeyName());
   SetText(ctx->easySetUntitledName, u"Untitled");
   SetText(ctx->easySetDefaultName, u"Default");
   SetText(ctx->easySetFileExtension, u"QZE");
@@ -467,6 +467,8 @@ void DropAllShared(ModelContext* ctx) {
 }
 
 }  // namespace
+
+const char16_t* Ctx_DefaultVendorKeyName() { return u"QUENTAR VELISSO"; }
 
 namespace {
 

@@ -359,6 +359,8 @@ ModelContext* Ctx_Current();
 void Ctx_SetCurrent(ModelContext* ctx);
 ModelContext* Ctx_Static();
 bool Ctx_IsStatic(const ModelContext* ctx);
+// The vendor name of the per-user keys when the model gives none.
+const char16_t* Ctx_DefaultVendorKeyName();
 
 void Ctx_SetVariant(ContextVariant variant);
 ContextVariant Ctx_Variant();

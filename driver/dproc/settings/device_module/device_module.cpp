@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "file_damage/file_damage.h"
 #include "libloaderapi.h"
 #include "qmd/module_path.h"
 #include "text_blocks/text_block.h"
@@ -66,7 +67,8 @@ void DeviceModule_Bind() {
   if (g_device.module) return;
   char16_t path[MAX_PATH];
   if (!Qmd_PathBesideModule(Module_GetInstance(), u"VORDEX_D.DLL", path, MAX_PATH)) return;
-  HMODULE m = LoadLibraryW(path);
+  // A device module that is there but is no module is noted as damaged.
+  HMODULE m = Damage_LoadModule(path);
   if (!m) return;
   g_device.module = m;
   for (size_t i = 0; i < kDeviceModuleExports; ++i) g_device.entry[i] = Export(m, kDeviceModuleExportNames[i]);

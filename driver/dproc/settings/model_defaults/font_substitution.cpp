@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "features/vocabulary.h"
+#include "file_damage/file_damage.h"
 #include "libloaderapi.h"
 #include "model_defaults/model_defaults.h"
 #include "stringapiset.h"
@@ -21,7 +22,8 @@ HMODULE LoadBeside(HMODULE module, LPCWSTR fontModule) {
   while (fontModule[len]) ++len;
   if (cut + len + 1 > MAX_PATH) return nullptr;
   std::memcpy(path + cut, fontModule, (len + 1) * sizeof(WCHAR));
-  return LoadLibraryW(path);
+  // A font module that is there but is no module is noted as damaged.
+  return Damage_LoadModule(path);
 }
 
 #pragma pack(push, 1)

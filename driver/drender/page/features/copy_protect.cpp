@@ -16,6 +16,7 @@
 #include "context/model_context.h"
 #include "devcap/devcap.h"
 #include "features/option_records.h"
+#include "file_damage/file_damage.h"
 #include "jobinfo/geometry.h"
 #include "model_data/model_data.h"
 #include "text_blocks/text_block.h"
@@ -65,7 +66,7 @@ int GroupChoice(int first, int colour) { return colour == 6 ? first + 1 : colour
 HMODULE LoadDeviceModule() {
   char16_t path[MAX_PATH];
   if (!Qmd_PathBesideModule(Module_GetInstance(), u"VORDEX_D.DLL", path, MAX_PATH)) return nullptr;
-  return LoadLibraryW(path);
+  return Damage_LoadModule(path);
 }
 
 // The drawing writers' bytes, caught for the stream.
