@@ -142,6 +142,7 @@ DAPI_CONTEXT* Dapi_OpenContext(int32_t wide, const void* printerName, const DEVM
   doc.dwMagic = kDocDModeMagic;
   DevDMode& block = s.liveWorkDevMode.devDMode;
   if (!Dapi_ReadPrinterBlock(printer, &block)) memcpy(&block.devOption, &model->defaultDevOption, sizeof(DevOption));
+  else PrnDev_FitOptionChoices(&block.devOption, &model->defaultDevOption);
   FixSetting_Read(printer, &s.sheetArea.workArea.fixSetting);
   c->page.dwSize = sizeof c->page;
   c->page.lParam = reinterpret_cast<LPARAM>(&s);

@@ -302,7 +302,10 @@ int32_t Pdev_ReadStoredSettings(WorkDevMode* w, HANDLE printer, const char16_t* 
     // The device part, whole and from one write.
     complete = PrnDev_ReadBlock(printer, &w->devDMode, nullptr) == kPrnDevOk;
   }
-  if (complete) return 1;
+  if (complete) {
+    if (const ModelContext* ctx = Ctx_Current()) PrnDev_FitOptionChoices(&w->devDMode.devOption, &ctx->defaultDevOption);
+    return 1;
+  }
   // Missing or damaged: the printer interface module rebuilds them from the
   // model's defaults.
   if (HMODULE ui = LoadSibling(u"VORDEX_C.DLL")) {

@@ -43,6 +43,7 @@ constexpr InPlaceButton kInPlaceButtons[] = {
     {9, "Help opens the help viewer, which stands outside the system"},
     {813, "More Information (My Tab's notice) opens its help topic"},
     {1032, "Default(s) puts the dialog's defaults back"},
+    {1034, "Select All ticks every restore item of the Easy Set dialogs"},
     {1130, "Printer Figure switches the header picture between printer and paper"},
     {827, "Edit My Tab: Left moves the chosen item"},
     {828, "Edit My Tab: Right moves the chosen item"},

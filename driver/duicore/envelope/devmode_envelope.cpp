@@ -163,7 +163,10 @@ int32_t Udc_ReadPrinterDevMode(WorkDevMode* w, HANDLE printer, const char16_t* p
   // The device part must be there whole: every chunk present and exactly
   // its size.
   if (ok) ok = PrnDev_ReadBlock(printer, &w->devDMode, nullptr) == kPrnDevOk;
-  if (ok) return 1;
+  if (ok) {
+    if (const ModelContext* ctx = Ctx_Current()) PrnDev_FitOptionChoices(&w->devDMode.devOption, &ctx->defaultDevOption);
+    return 1;
+  }
   memset(w, 0, sizeof *w);
   Udc_ResetDevModeToDefaults(w, printer, printerName);
   OEMDev_SetChecksum(&w->docDMode.oemDev);

@@ -350,14 +350,14 @@ TEST_F(Sheets, TheDeviceAnswerAtOpeningFillsTheTrayRecord) {
   auto opt = std::make_unique<DevOption>(), none = std::make_unique<DevOption>();
   ASSERT_EQ(PrnDev_GetDevOption(printer_, opt.get(), none.get()), kPrnDevOk);
   opt->nAutoAcquisition = 1;
-  opt->OptionCount = 3;
+  ASSERT_GT(opt->OptionCount, 2u);  // the model's own count: a record of another table gives way to the model's
   opt->nOptionChoice[0] = 2;
   opt->nOptionChoice[2] = 1;
   opt->TrayMedia[1].nMediaSize = 9;
   ASSERT_EQ(PrnDev_SetDevOption(printer_, opt.get()), kPrnDevOk);
   auto check = [&](const DeviceTrayRecord& tray) {
     EXPECT_EQ(tray.bAnswered, 1u);
-    EXPECT_EQ(tray.nCount, 3u);
+    EXPECT_EQ(tray.nCount, opt->OptionCount);
     EXPECT_EQ(tray.adwValues[0], 2u);
     EXPECT_EQ(tray.adwValues[2], 1u);
     EXPECT_EQ(memcmp(tray.trays, opt->TrayMedia, sizeof tray.trays), 0);

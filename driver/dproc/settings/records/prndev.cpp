@@ -114,6 +114,7 @@ int PrnDev_GetDevOption(HANDLE printer, DevOption *dst, const DevOption *modelDe
   auto block = std::make_unique<DevDMode>();
   DWORD error = ERROR_SUCCESS;
   if (PrnDev_ReadBlock(printer, block.get(), &error) == kPrnDevOk) {
+    PrnDev_FitOptionChoices(&block->devOption, modelDefault);
     memcpy(dst, &block->devOption, sizeof *dst);
     return kPrnDevOk;
   }
@@ -123,6 +124,13 @@ int PrnDev_GetDevOption(HANDLE printer, DevOption *dst, const DevOption *modelDe
     return kPrnDevOk;
   }
   return kPrnDevNotRead;
+}
+
+void PrnDev_FitOptionChoices(DevOption *stored, const DevOption *modelDefault) {
+  if (!stored || !modelDefault || !modelDefault->OptionCount || !stored->OptionCount) return;
+  if (stored->OptionCount == modelDefault->OptionCount) return;
+  stored->OptionCount = modelDefault->OptionCount;
+  memcpy(stored->nOptionChoice, modelDefault->nOptionChoice, sizeof stored->nOptionChoice);
 }
 
 int PrnDev_SetDevOption(HANDLE printer, const DevOption *src) {

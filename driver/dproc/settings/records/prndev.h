@@ -52,6 +52,13 @@ int PrnDev_WriteBlock(HANDLE printer, const DevDMode *src);
 // was.
 int PrnDev_GetDevOption(HANDLE printer, DevOption *dst, const DevOption *modelDefault);
 
+// The installed-option choices are kept by position in the model's option
+// table, so a stored record written for another table (the printer became
+// another model of the driver) names other options: when its option count
+// is not the model's, its choices give way to the model's defaults
+// (`modelDefault`).  A record that names no count is left as it is.
+void PrnDev_FitOptionChoices(DevOption *stored, const DevOption *modelDefault);
+
 // Replaces the device-option record inside the printer's stored block.  A
 // printer without a readable block gets nothing written (kPrnDevNotWritten).
 int PrnDev_SetDevOption(HANDLE printer, const DevOption *src);

@@ -9,6 +9,7 @@
 #include <windows.h>
 #include <winspool.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -124,6 +125,7 @@ TEST_F(PrinterDataTest, BlockRoundTripsInSevenChunks) {
   auto opt = std::make_unique<DevOption>();
   auto defaults = std::make_unique<DevOption>();
   memset(defaults.get(), 0x5A, sizeof(DevOption));
+  defaults->OptionCount = block->devOption.OptionCount;  // the model the block was stored for
   ASSERT_EQ(PrnDev_GetDevOption(printer_, opt.get(), defaults.get()), kPrnDevOk);
   EXPECT_EQ(memcmp(opt.get(), reinterpret_cast<BYTE *>(block.get()) + 132, sizeof(DevOption)), 0);
 
@@ -332,6 +334,35 @@ TEST_F(PrinterDataTest, ConcurrentWritersNeverHandOutAMix) {
   auto back = std::make_unique<DevDMode>();
   ASSERT_EQ(PrnDev_ReadBlock(printer_, back.get(), nullptr), kPrnDevOk);
   EXPECT_EQ(memcmp(back.get(), b.get(), sizeof(DevDMode)), 0);
+}
+
+// Option choices are kept by position in the model's option table: a record
+// counted for another table takes the model's choices, one counted for this
+// table or naming no count keeps its own, and nothing else of it changes.
+TEST(PrnDevFit, OptionChoicesOfAnotherTableGiveWayToTheModels) {
+  auto model = std::make_unique<DevOption>();
+  model->OptionCount = 16;
+  for (int i = 0; i < 16; ++i) model->nOptionChoice[i] = 0;
+  struct Case {
+    DWORD count;
+    bool replaced;
+  } cases[] = {{16, false}, {18, true}, {15, true}, {0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    auto stored = std::make_unique<DevOption>();
+    stored->OptionCount = c.count;
+    for (int i = 0; i < 18; ++i) stored->nOptionChoice[i] = 1;
+    stored->FixSecurePrint = 1;
+    auto before = std::make_unique<DevOption>(*stored);
+    PrnDev_FitOptionChoices(stored.get(), model.get());
+    EXPECT_EQ(stored->OptionCount, c.replaced ? 16u : c.count);
+    EXPECT_EQ(stored->nOptionChoice[15], c.replaced ? 0 : 1);
+    EXPECT_EQ(stored->nOptionChoice[17], c.replaced ? 0 : 1);
+    EXPECT_EQ(stored->FixSecurePrint, 1);
+    before->OptionCount = stored->OptionCount;
+    std::memcpy(before->nOptionChoice, stored->nOptionChoice, sizeof before->nOptionChoice);
+    EXPECT_EQ(std::memcmp(before.get(), stored.get(), sizeof(DevOption)), 0);
+  }
 }
 
 }  // namespace
