@@ -188,8 +188,8 @@ const Case kCases[] = {
       {"OEMDEV", "ColorAdjustMFP.EachPhoto.Others.nScreen", "2"}, {"OEMDEV", "ColorAdjustMFP.EachEtcType2.Others.nScreen", "3"},
       {"OEMDEV", "ColorAdjustMFP.EachText.Others.nScreen2", "1"}},
      {"SCREEN1=GRAD", "SCREEN2=RESO", "SCREEN3=HIRES"}},
-    {"tab image shift width", u"VX-C4030", {{"OEMDEV", "bTABImageShift", "1"}, {"OEMDEV", "nTABWidth_mm", "35"}},
-     {"TABIMAGESHIFT=ON", "TABIMAGESHIFTWIDTH=35"}},
+    {"tab image shift width", u"VX-C4030", {{"OEMDEV", "bTABImageShift", "1"}, {"OEMDEV", "nTABWidth_mm", "140"}},
+     {"TABIMAGESHIFT=ON", "TABIMAGESHIFTWIDTH=140"}},
 };
 
 TEST(JobCommands, ImportedValuesPrintAsTheirOwnCommands) {

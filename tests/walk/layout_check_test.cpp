@@ -52,6 +52,15 @@ LRESULT CALLBACK UnpaintedBarProc(HWND window, UINT message, WPARAM wParam, LPAR
   return CallWindowProcW(g_barProc, window, message, wParam, lParam);
 }
 
+// A tenths field (the text "12.5") beside arrows that step it over `lo` to
+// `hi` tenths.
+void TenthsField(HWND parent, int lo, int hi) {
+  HWND edit = Control(parent, u"Edit", u"12.5", WS_BORDER, 120, 150, 50, 20, 40);
+  HWND arrows = Control(parent, u"msctls_updown32", u"", 0, 172, 150, 12, 20, 41);
+  SendMessageW(arrows, UDM_SETBUDDY, reinterpret_cast<WPARAM>(edit), 0);
+  SendMessageW(arrows, UDM_SETRANGE32, static_cast<WPARAM>(lo), static_cast<LPARAM>(hi));
+}
+
 struct Case {
   const char* name;
   const char16_t* caption;
@@ -76,8 +85,11 @@ TEST(WalkLayoutCheck, FindsEachFaultAndNothingElse) {
          ScrollBar(p, 14);
          EnableWindow(ScrollBar(p, 15), FALSE);
          SetWindowPos(GetDlgItem(p, 15), nullptr, 232, 50, 16, 60, SWP_NOZORDER);
+         TenthsField(p, 100, 150);
        },
        nullptr},
+      {"a number outside the range of its arrows", u"Tab Image Shift Setting", [](HWND p) { TenthsField(p, 0, 50); },
+       "control 40 (edit) shows \"12.5\", outside the range of its arrows (0 to 50)"},
       {"a scroll bar that shows but is not painted", u"Paper Setting",
        [](HWND p) {
          HWND bar = ScrollBar(p, 836);

@@ -3,9 +3,13 @@
 // writes a picture of every page, so a person can look at the sheets
 // without a screen.
 //
-//   sheetshot --printer NAME -o PREFIX [--combos] [--landscape] [--admin] [--equip] [--keep]
+//   sheetshot --printer NAME|--model MODEL -o PREFIX [--combos] [--landscape] [--admin] [--equip] [--keep]
 //             [--click|--open PAGE:PATH]...
 //
+// With --model the printer is "Office" of the system root, made of sample
+// model MODEL (the driver installed for it, the printer added and given the
+// forms and per-page list a walk stores) when the root has none, so that
+// runs on one root (VX_SYSROOT) see what the ones before them kept.
 // writes PREFIX-document-N.png and PREFIX-printer-N.png (N from 1, in tab
 // order) and prints one line per picture: the sheet, N, the page's tab text
 // and the file.  With --combos it also opens each owner-drawn list of every
@@ -518,10 +522,39 @@ int WalkSampleModels(const std::string& prefix, const std::vector<std::string>& 
   return rc;
 }
 
+// Printer "Office" of the current system root; made of sample model
+// `model` when it is not there.  False with a message when it cannot be.
+bool SamplePrinter(const std::string& model) {
+  std::u16string name = u"Office";
+  HANDLE h = nullptr;
+  if (OpenPrinterW(name.data(), &h, nullptr)) {
+    ClosePrinter(h);
+    return true;
+  }
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  PRINTER_INFO_2W pi{};
+  std::u16string port = u"NUL:";
+  pi.pPrinterName = name.data();
+  pi.pPortName = port.data();
+  pi.pDriverName = const_cast<LPWSTR>(vx::tools::kSampleDriver);
+  pi.pPrintProcessor = const_cast<LPWSTR>(u"winprint");
+  pi.pDatatype = const_cast<LPWSTR>(u"RAW");
+  if (ec || !vx::tools::InstallSampleDriver(self.parent_path().string(), vx::FromUtf8(model), false) ||
+      !(h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&pi)))) {
+    std::cerr << "sheetshot: cannot install a printer of " << model << " (error " << GetLastError() << ")\n";
+    return false;
+  }
+  ClosePrinter(h);
+  if (!vx::sheetwalk::StoreSampleUserData(name))
+    std::cerr << "sheetshot: cannot store the sample forms and per-page list\n";
+  return true;
+}
+
 }  // namespace
 
 constexpr char kUsage[] =
-    "usage: sheetshot --printer NAME -o PREFIX [--combos] [--landscape] [--admin] [--equip] [--keep]\n"
+    "usage: sheetshot --printer NAME|--model MODEL -o PREFIX [--combos] [--landscape] [--admin] [--equip] [--keep]\n"
     "                 [--click|--open PAGE:CONTROL[=ITEM|:TEXT][>CONTROL[=ITEM|:TEXT]]...]...\n"
     "       sheetshot --walk -o PREFIX [--printer NAME | --model MODEL...]\n";
 
@@ -572,6 +605,13 @@ int main(int argc, char** argv) {
   if (walk && !prefix.empty() && !combos && opens.empty() && !landscape && !admin && !keep &&
       (models.empty() || printerName.empty()))
     return printerName.empty() ? WalkSampleModels(prefix, models) : Walk(printerName, prefix);
+  if (!walk && models.size() == 1 && printerName.empty()) {
+    if (!SamplePrinter(models[0])) return 1;
+    printerName = "Office";
+  } else if (!walk && !models.empty()) {
+    std::cerr << kUsage;
+    return 2;
+  }
   if (printerName.empty() || prefix.empty() || walk) {
     std::cerr << kUsage;
     return 2;

@@ -264,6 +264,7 @@ class LayoutCheck {
                    "x" + std::to_string(client.bottom) + ")");
       Text(c);
       LiveArrows(c);
+      ValueInRange(c);
       if (ClassOf(c) == u"scrollbar") Painted(c);
       if (IsDialog(c)) Parent(c);
     }
@@ -343,6 +344,34 @@ class LayoutCheck {
     HWND buddy = reinterpret_cast<HWND>(SendMessageW(c, UDM_GETBUDDY, 0, 0));
     if (buddy && IsWindow(buddy) && Shown(buddy) && !IsWindowEnabled(buddy))
       Add(buddy, "is greyed while its arrows, " + Describe(c) + ", still change it");
+  }
+
+  // A number shown beside arrows lies in the arrows' range: the arrows
+  // step the number in the units its last digit shows (tenths for one
+  // decimal), so a number outside that range is one the dialog itself will
+  // refuse, though the person never typed it.
+  void ValueInRange(HWND c) {
+    if (KindOf(c) != Kind::kUpDown) return;
+    HWND buddy = reinterpret_cast<HWND>(SendMessageW(c, UDM_GETBUDDY, 0, 0));
+    if (!buddy || !IsWindow(buddy) || !Shown(buddy) || ClassOf(buddy) != u"edit") return;
+    const std::u16string text = TextOf(buddy);
+    long long v = 0;
+    bool negative = false, digits = false, point = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+      const char16_t ch = text[i];
+      if (ch == u'-' && i == 0) negative = true;
+      else if (ch == u'.' && !point) point = true;
+      else if (ch >= u'0' && ch <= u'9' && v < 100000000) v = v * 10 + (ch - u'0'), digits = true;
+      else return;  // no plain number
+    }
+    if (!digits) return;
+    if (negative) v = -v;
+    INT lo = 0, hi = 0;
+    SendMessageW(c, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&lo), reinterpret_cast<LPARAM>(&hi));
+    if (lo > hi) std::swap(lo, hi);
+    if (lo == hi || (v >= lo && v <= hi)) return;
+    Add(buddy, "shows " + Quoted(text) + ", outside the range of its arrows (" + std::to_string(lo) + " to " +
+                   std::to_string(hi) + ")");
   }
 
   void Overlaps(HWND parent, const std::vector<HWND>& shown) {

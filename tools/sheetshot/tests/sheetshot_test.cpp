@@ -130,6 +130,22 @@ TEST(SheetShot, SetsUpPagesAndFollowsPathsIntoPopups) {
   EXPECT_NE(output.find("VX-C9999 is no sample model"), std::string::npos) << output;
 }
 
+// --model makes printer "Office" of a sample model in a root that has none
+// and keeps using it: what a run set up (here the options --equip
+// installed) is there for the next run on that root.
+TEST(SheetShot, MakesAPrinterOfASampleModelOnce) {
+  vx::test::TempSysRoot root;
+  const std::string dir = root.path();
+  std::string output;
+  ASSERT_EQ(RunShot("--model VX-C5040 -o " + dir + "/a --equip", dir, &output), 0) << output;
+  EXPECT_NE(output.find("equipped with Finisher"), std::string::npos) << output;
+  EXPECT_TRUE(IsPng(dir + "/a-printer-1.png"));
+  ASSERT_EQ(RunShot("--model VX-C5040 -o " + dir + "/b --equip", dir, &output), 0) << output;
+  EXPECT_NE(output.find("equipped with \n"), std::string::npos) << output;
+  for (const char* both : {"--model VX-C5040 --printer Office", "--model VX-C5040 --model VX-C4030"})
+    EXPECT_EQ(RunShot(std::string(both) + " -o " + dir + "/c", dir, &output), 2) << both;
+}
+
 TEST(SheetShot, NamesAMissingPrinter) {
   vx::test::TempSysRoot root;
   std::string output;

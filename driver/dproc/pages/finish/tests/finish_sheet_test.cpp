@@ -647,13 +647,14 @@ TEST_F(FinishPage, RuleOnFinishTrayShowsItsIconAndGreysItsLabel) {
 namespace {
 
 // The hint panel of the Finish page says what a select fold and a staple
-// do, and, with the staple finisher installed, where the stapled sets go:
+// do (the staple list, not the binding edge, places the staples: a model
+// that binds on any of four edges keeps the position chosen), and, with the staple finisher installed, where the stapled sets go:
 // to the output tray the page shows, which is the finisher's own only on a
 // model whose finisher has a tray; on every sample model, in the model's
 // words.
 TEST(FinishHintPanel, SaysWhatTheFoldAndTheStapleDo) {
   const std::u16string fold = u"Select folds fold only the sheets in Fold Pages.";
-  const std::u16string staple = u"Staples go on the binding edge (Layout page).";
+  const std::u16string staple = u"The list under Staple sets where staples go.";
   const std::u16string finisher = u"Stapled sets go to the output tray shown.";
   for (const char16_t *model : {u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050"}) {
     SCOPED_TRACE(vx::ToAnsi(model));

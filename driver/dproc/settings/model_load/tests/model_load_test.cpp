@@ -159,7 +159,7 @@ TEST_F(ModelLoad, FirstSelectionLoadsTheModelAndASecondReadsNoFile) {
   EXPECT_EQ(std::u16string(Qmd_VersionText(kVerDriver)), u"1.3.0");
   EXPECT_EQ(std::u16string(Qmd_VersionText(kVerCommand)), u"7");
   // The spine width keeps the range of "PBSpinWidth" (20..250); the
-  // model's "TABImageShiftValue" (0..50) does not overwrite it.
+  // model's "TABImageShiftValue" (100..150) does not overwrite it.
   EXPECT_EQ(ctx->spineWidth.min, 20);
   EXPECT_EQ(ctx->spineWidth.max, 250);
   // The cipher choice: AES with key-text table entry 7.
