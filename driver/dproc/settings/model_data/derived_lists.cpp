@@ -8,7 +8,6 @@
 #include "context/ctx_heap.h"
 #include "context/model_context.h"
 #include "devcap/devcap.h"
-#include "lookup_misses/lookup_misses.h"
 #include "model_data/derived_lists.h"
 #include "model_data/node_texts.h"
 #include "model_data/model_data_internal.h"
@@ -93,11 +92,7 @@ int32_t Qmd_LoadDestinations(QmdFile* file, uint16_t kind) {
   if (ref.capacity < saved) return 0;
   memcpy(copy.data(), ref.list, copy.size());
   const DWORD offset = md::FindNode(file, node, nullptr, nullptr);
-  if (!offset) {
-    // Only a model whose colour-setting dialog shows the destinations reads them.
-    Lookup_Miss(node, "");
-    return 0;
-  }
+  if (!offset) return 0;
   memset(ref.list, 0, saved * ref.recordSize);
   // The list holds two records; only the first may be filled, the second
   // always ends the list.
