@@ -428,13 +428,80 @@ std::vector<std::string> ArrayLiterals(const std::string& code, const std::strin
   return Strings(code.substr(from, BodyEnd(code, from) - from));
 }
 
+// The literal a named text constant of the file holds ("kName = "...";").
+std::optional<std::string> TextConstant(const std::string& code, const std::string& name) {
+  std::smatch m;
+  if (!std::regex_search(code, m, std::regex("\\b" + name + R"re(\s*=\s*"((?:[^"\\]|\\.)*)"\s*;)re"))) return std::nullopt;
+  return m[1].str();
+}
+
+// The literals of one column of a table of records: the column of member
+// `member` in the record type the table is declared with.
+std::vector<std::string> TableColumn(const std::string& code, const std::string& table, const std::string& member) {
+  std::smatch m;
+  if (!std::regex_search(code, m, std::regex(R"((\w+)\s+)" + table + R"(\[\w*\]\s*=\s*\{)"))) return {};
+  const std::string type = m[1].str();
+  const size_t from = static_cast<size_t>(m.position(0));
+  // The members of the record type, in order.
+  const size_t def = code.find("struct " + type + " {");
+  if (def == std::string::npos) return {};
+  const std::string fields = code.substr(def, code.find("};", def) - def);
+  static const std::regex field(R"((\w+)\s*;)");
+  int column = -1, at = 0;
+  for (auto it = std::sregex_iterator(fields.begin(), fields.end(), field); it != std::sregex_iterator(); ++it, ++at)
+    if ((*it)[1].str() == member) column = at;
+  if (column < 0) return {};
+  std::vector<std::string> out;
+  const std::string body = code.substr(from, BodyEnd(code, from) - from);
+  static const std::regex row(R"(\{([^{}]*)\})");
+  for (auto it = std::sregex_iterator(body.begin(), body.end(), row); it != std::sregex_iterator(); ++it) {
+    const std::vector<std::string> cells = Arguments("(" + (*it)[1].str() + ")", 0);
+    if (column < static_cast<int>(cells.size()))
+      for (const std::string& s : Strings(cells[static_cast<size_t>(column)])) out.push_back(s);
+  }
+  return out;
+}
+
 // The keys an argument can name: its literals (also each branch of a
-// choice), or every literal of the array it takes an entry of.
+// choice), every literal of the array it takes an entry of, the literal of
+// a named text constant, or every key a function of the file answers (its
+// literals and constants, and the column of a table it answers from).
 std::vector<std::string> KeysOfArgument(const std::string& code, const std::string& arg) {
   std::vector<std::string> keys = Strings(arg);
-  static const std::regex entry(R"(^\s*(\w+)\s*\[[^\]]*\](?:\.\w+)?\s*$)");
+  static const std::regex entry(R"(^\s*(\w+)\s*\[[^\]]*\](?:\.\w+)?\s*$)"), name(R"(^\s*(k[A-Z]\w*)\s*$)"),
+      call(R"(^\s*([A-Z]\w*)\s*\()");
   std::smatch m;
-  if (keys.empty() && std::regex_match(arg, m, entry)) keys = ArrayLiterals(code, m[1].str());
+  if (!keys.empty()) return keys;
+  if (std::regex_match(arg, m, entry)) return ArrayLiterals(code, m[1].str());
+  if (std::regex_match(arg, m, name)) {
+    if (const std::optional<std::string> s = TextConstant(code, m[1].str())) keys.push_back(*s);
+    return keys;
+  }
+  // A member of the record a loop takes from a table of the file.
+  static const std::regex member(R"(^\s*(\w+)\.(\w+)\s*$)");
+  if (std::regex_match(arg, m, member)) {
+    const std::regex loop(R"(for\s*\(\s*(?:const\s+)?\w+\s*&\s*)" + m[1].str() + R"(\s*:\s*(\w+)\s*\))");
+    for (auto l = std::sregex_iterator(code.begin(), code.end(), loop); l != std::sregex_iterator(); ++l)
+      for (const std::string& k : TableColumn(code, (*l)[1].str(), m[2].str())) keys.push_back(k);
+    return keys;
+  }
+  if (std::regex_search(arg, m, call)) {
+    const size_t def = code.find("\nconst char* " + m[1].str() + "(");
+    if (def == std::string::npos) return keys;
+    const std::string body = code.substr(def, BodyEnd(code, def) - def);
+    static const std::regex ret(R"(return\s+([^;]+);)"), loop(R"(for\s*\(\s*const\s+\w+\s*&\s*(\w+)\s*:\s*(k\w+)\s*\))");
+    for (auto it = std::sregex_iterator(body.begin(), body.end(), ret); it != std::sregex_iterator(); ++it) {
+      const std::string value = Trim((*it)[1].str());
+      std::smatch v;
+      if (std::regex_match(value, v, std::regex(R"((\w+)\.(\w+))"))) {
+        for (auto l = std::sregex_iterator(body.begin(), body.end(), loop); l != std::sregex_iterator(); ++l)
+          if ((*l)[1].str() == v[1].str())
+            for (const std::string& k : TableColumn(code, (*l)[2].str(), v[2].str())) keys.push_back(k);
+      } else {
+        for (const std::string& k : KeysOfArgument(code, value)) keys.push_back(k);
+      }
+    }
+  }
   return keys;
 }
 
@@ -515,7 +582,8 @@ std::vector<std::pair<std::string, std::string>> KeysReadByName() {
       if (!r.file.empty() && r.file != f.rel) continue;
       ForEachCall(f.code, r.name, [&](size_t pos, const std::vector<std::string>& args) {
         if (r.arg >= static_cast<int>(args.size())) return;
-        for (const std::string& k : KeysOfArgument(f.code, args[r.arg]))
+        const std::vector<std::string> ks = KeysOfArgument(f.code, args[r.arg]);
+        for (const std::string& k : ks)
           keys.push_back({k, f.rel + ":" + std::to_string(LineOf(f.code, pos))});
       });
     }
@@ -955,6 +1023,12 @@ TEST(CodeKeys, EveryKeyReadByNameIsARecordOfATable) {
   EXPECT_GT(keys.size(), 40u);
   EXPECT_TRUE(std::any_of(places.begin(), places.end(),
                           [](const std::string& p) { return p.find("header_footer_dialog.cpp") != std::string::npos; }));
+  // ... the keys a function answers from a table of its file (the texts of
+  // the values a device reports for its overlays), the keys a loop takes
+  // from a table of records (the Easy Set listing's tabs) and named text
+  // constants.
+  for (const char* key : {"DevOvlRLVA_600dpi", "DevOvlRLVA_Landscape", "Prop_WatermarksForms"})
+    EXPECT_TRUE(std::any_of(keys.begin(), keys.end(), [&](const auto& k) { return k.first == key; })) << key;
   std::string unknown;
   for (const auto& [key, place] : keys)
     if (!records.count(Lower(key))) unknown += key + " asked at " + place + "\n";

@@ -122,13 +122,11 @@ struct Labels : InterimLabelSource {
     const ModelContext* ctx = Ctx_Current();
     ControlTextRecord* table = ctx ? Ctx_ControlTexts(const_cast<ModelContext*>(ctx), CT_Dlg_InterimAuthenticSetting_Datc)
                                    : nullptr;
-    for (const ControlTextRecord* r = table; r && r->key[0] && r->controls[0]; ++r)
-      if (r->controls[0] == key) {
-        char16_t text[65] = {};
-        std::memcpy(text, r->text, sizeof r->text);
-        return text;
-      }
-    return {};
+    const ControlTextRecord* r = CtlText_ReadById(table, key);
+    if (!r) return {};
+    char16_t text[65] = {};
+    std::memcpy(text, r->text, sizeof r->text);
+    return text;
   }
 };
 

@@ -228,24 +228,18 @@ void TableText(int table, const char *key, WCHAR *out, size_t capacity) {
   if (!out || !capacity) return;
   out[0] = 0;
   ModelContext *ctx = Ctx_Current();
-  const ControlTextRecord *r = ctx ? Ctx_ControlTexts(ctx, static_cast<ControlTextTable>(table)) : nullptr;
-  for (; r && r->key[0]; ++r)
-    if (std::strncmp(r->key, key, sizeof r->key) == 0) {
-      lstrcpynW(out, r->text, static_cast<int>(capacity < std::size(r->text) ? capacity : std::size(r->text)));
-      return;
-    }
+  ControlTextRecord *t = ctx ? Ctx_ControlTexts(ctx, static_cast<ControlTextTable>(table)) : nullptr;
+  if (const ControlTextRecord *r = t ? CtlText_ReadByKey(t, key) : nullptr)
+    lstrcpynW(out, r->text, static_cast<int>(capacity < std::size(r->text) ? capacity : std::size(r->text)));
 }
 
 bool TableTextOf(int table, int id, WCHAR *out, size_t capacity) {
   if (!out || !capacity) return false;
   ModelContext *ctx = Ctx_Current();
-  const ControlTextRecord *r = ctx ? Ctx_ControlTexts(ctx, static_cast<ControlTextTable>(table)) : nullptr;
-  for (; r && r->key[0]; ++r)
-    if (r->controls[0] == id) {
-      lstrcpynW(out, r->text, static_cast<int>(capacity < std::size(r->text) ? capacity : std::size(r->text)));
-      return true;
-    }
-  return false;
+  const ControlTextRecord *r = CtlText_ReadById(ctx ? Ctx_ControlTexts(ctx, static_cast<ControlTextTable>(table)) : nullptr, id);
+  if (!r) return false;
+  lstrcpynW(out, r->text, static_cast<int>(capacity < std::size(r->text) ? capacity : std::size(r->text)));
+  return true;
 }
 
 void HideReflectWithoutDevice(HWND dialog, const PageContext *page, int id) {

@@ -195,20 +195,8 @@ INT_PTR OnCommand(HWND dialog, WPARAM wParam) {
 }  // namespace
 
 std::u16string CtlText_FindById(const ControlTextRecord *table, int id, const CodePlace &where) {
-  if (!table || id == 0) return {};
-  for (const ControlTextRecord *r = table; r->key[0]; ++r)
-    for (int i = 0; i < 15 && r->controls[i]; ++i)
-      if (r->controls[i] == id) {
-        std::u16string text(r->text, std::find(r->text, r->text + 64, u'\0'));
-        if (text.empty())
-          if (const char *node = Lookup_TableNode(table)) {
-            char key[sizeof r->key + 1] = {};
-            std::memcpy(key, r->key, sizeof r->key);
-            Lookup_Miss(node, key, where);
-          }
-        return text;
-      }
-  return {};
+  const ControlTextRecord *r = CtlText_ReadById(table, id, where);
+  return r ? std::u16string(r->text, std::find(r->text, r->text + 64, u'\0')) : std::u16string();
 }
 
 INT_PTR CALLBACK OverlaySharedFolderDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -143,13 +143,8 @@ namespace {
 void TabTitle(int templateId, WCHAR (&out)[64]) {
   out[0] = 0;
   ModelContext *ctx = Ctx_Current();
-  const ControlTextRecord *r = ctx ? Ctx_ControlTexts(ctx, CT_Dlg_ColorAdjust_146) : nullptr;
-  for (; r && r->key[0]; ++r)
-    for (int i = 0; i < 15 && r->controls[i]; ++i)
-      if (r->controls[i] == templateId) {
-        lstrcpynW(out, r->text, 64);
-        return;
-      }
+  const ControlTextRecord *table = ctx ? Ctx_ControlTexts(ctx, CT_Dlg_ColorAdjust_146) : nullptr;
+  if (const ControlTextRecord *r = CtlText_ReadById(table, templateId)) lstrcpynW(out, r->text, 64);
 }
 
 void DestroyPages(HWND frame, const PageContext *page, bool closing) {

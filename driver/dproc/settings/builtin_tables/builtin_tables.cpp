@@ -349,6 +349,23 @@ ControlTextRecord* CtlText_ReadByKey(ControlTextRecord* table, const char* key, 
   return r;
 }
 
+const ControlTextRecord* CtlText_ReadById(const ControlTextRecord* table, int id, const CodePlace& where) {
+  if (!table || id == 0) return nullptr;
+  const char* node = Lookup_TableNode(table);
+  for (const ControlTextRecord* r = table; r->key[0]; ++r)
+    for (int i = 0; i < 15 && r->controls[i]; ++i) {
+      if (r->controls[i] != id) continue;
+      if (!r->text[0] && node) {
+        char key[sizeof r->key + 1] = {};
+        memcpy(key, r->key, sizeof r->key);
+        Lookup_Miss(node, key, where);
+      }
+      return r;
+    }
+  if (node) Lookup_MissNumber(node, id, where);
+  return nullptr;
+}
+
 ControlTextRecord* CtlText_FindByKey(ControlTextRecord* table, const char* key) {
   size_t n = CtlText_Count(table);
   for (size_t i = 0; i < n; ++i) {

@@ -182,3 +182,9 @@ ControlTextRecord* CtlText_FindByKey(ControlTextRecord* table, const char* key);
 // was filled from.
 ControlTextRecord* CtlText_ReadByKey(ControlTextRecord* table, const char* key,
                                      const CodePlace& where = CodePlace::current());
+// The first record that names control `id` among its controls, for a reader
+// that shows its text: no such record, or one the model left empty, is a
+// lookup miss of the node the table was filled from (the id, or the
+// record's key).
+const ControlTextRecord* CtlText_ReadById(const ControlTextRecord* table, int id,
+                                          const CodePlace& where = CodePlace::current());

@@ -7,6 +7,7 @@
 
 #include "devcap/devcap_common.h"
 #include "devcap/devcap_internal.h"
+#include "lookup_misses/lookup_misses.h"
 
 namespace devcap {
 namespace {
@@ -276,14 +277,17 @@ void LoadEasySetIcons(QmdFile* file, CmnDevCap* cap) {
     e.wIconNumber = static_cast<WORD>(item.next);
   }
   char def[128];
-  if (Qmd_GetNodeString(file, "EasySet_Icon_CB", def, sizeof(def))) {
-    for (DWORD i = 0; i < n; ++i) {
-      if (list[i].szKeyword[0] && DevCap_Equal(list[i].szKeyword, def)) {
-        cap->nEasySetIconDefault = static_cast<int16_t>(list[i].wIconNumber);
-        break;
-      }
+  if (!Qmd_GetNodeString(file, "EasySet_Icon_CB", def, sizeof(def))) {
+    Lookup_Miss("EasySet_Icon_CB", "default");
+    return;
+  }
+  for (DWORD i = 0; i < n; ++i) {
+    if (list[i].szKeyword[0] && DevCap_Equal(list[i].szKeyword, def)) {
+      cap->nEasySetIconDefault = static_cast<int16_t>(list[i].wIconNumber);
+      return;
     }
   }
+  Lookup_Miss("EasySet_Icon_CB", def);
 }
 
 }  // namespace devcap

@@ -64,14 +64,16 @@ void CopyWhole(ModelContext* ctx, BuiltinList to, BuiltinList from) {
   memcpy(d, s, db < sb ? db : sb);
 }
 
-void Texts(QmdFile* file, ModelContext* ctx, const char* node, BuiltinList id, int32_t kind) {
+void Texts(QmdFile* file, ModelContext* ctx, const char* node, BuiltinList id, int32_t kind,
+           const CodePlace& where = CodePlace::current()) {
   const ListRef ref = List(ctx, id);
-  if (ref) Qmd_LoadOptionTexts(file, node, ref.list, ref.recordSize, kind);
+  if (ref) Qmd_LoadOptionTexts(file, node, ref.list, ref.recordSize, kind, where);
 }
 
-void TextsByTable(QmdFile* file, ModelContext* ctx, const char* node, BuiltinList id, int32_t kind) {
+void TextsByTable(QmdFile* file, ModelContext* ctx, const char* node, BuiltinList id, int32_t kind,
+                  const CodePlace& where = CodePlace::current()) {
   const ListRef ref = List(ctx, id);
-  if (ref) Qmd_LoadOptionTextsByTable(file, node, ref.list, ref.recordSize, kind, 0);
+  if (ref) Qmd_LoadOptionTextsByTable(file, node, ref.list, ref.recordSize, kind, 0, where);
 }
 
 void DialogTexts(QmdFile* file, ModelContext* ctx, const char* node, ControlTextTable table) {
@@ -421,7 +423,7 @@ void LoadCopyProtectLists(QmdFile* file, ModelContext* ctx, const CmnDevCap* cap
     };
     for (const Row& r : kRows) {
       CopyWhole(ctx, r.to, r.from);
-      (r.byTable ? TextsByTable : Texts)(file, ctx, r.node, r.to, r.kind);
+      (r.byTable ? TextsByTable : Texts)(file, ctx, r.node, r.to, r.kind, CodePlace::current());
     }
     return;
   }
@@ -462,7 +464,7 @@ void LoadCopyProtectLists(QmdFile* file, ModelContext* ctx, const CmnDevCap* cap
       {"CSE_CP_Pattern", BL_CopySecurityPatternList, true, 52},
       {"CSE_CP_Effect", BL_CSE_CP_Effect, false, 20},
   };
-  for (const Row& r : kRows) (r.byTable ? TextsByTable : Texts)(file, ctx, r.node, r.list, r.kind);
+  for (const Row& r : kRows) (r.byTable ? TextsByTable : Texts)(file, ctx, r.node, r.list, r.kind, CodePlace::current());
 }
 
 void LoadServiceSettings(QmdFile* file, ModelContext* ctx) {

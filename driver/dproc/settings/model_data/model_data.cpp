@@ -185,18 +185,18 @@ class Loader {
   Loader(QmdFile* file, ModelContext* ctx) : file_(file), ctx_(ctx), cap_(ctx->devCap) {}
 
   void D(const char* node, ControlTextTable table) { Qmd_LoadDialogTexts(file_, node, Ctx_ControlTextsAsLoaded(ctx_, table)); }
-  void O(const char* node, BuiltinList list, int32_t kind) {
+  void O(const char* node, BuiltinList list, int32_t kind, const CodePlace& where = CodePlace::current()) {
     const md::ListRef ref = md::List(ctx_, list);
-    if (ref) Qmd_LoadOptionTexts(file_, node, ref.list, ref.recordSize, kind);
+    if (ref) Qmd_LoadOptionTexts(file_, node, ref.list, ref.recordSize, kind, where);
   }
   // A list of the capability record.
   template <typename Entry>
-  void Cap(const char* node, Entry* list, int32_t kind) {
-    if (list) Qmd_LoadOptionTexts(file_, node, reinterpret_cast<OptionRecord*>(list), sizeof(Entry), kind);
+  void Cap(const char* node, Entry* list, int32_t kind, const CodePlace& where = CodePlace::current()) {
+    if (list) Qmd_LoadOptionTexts(file_, node, reinterpret_cast<OptionRecord*>(list), sizeof(Entry), kind, where);
   }
-  void T(const char* node, BuiltinList list, int32_t kind, int32_t gate) {
+  void T(const char* node, BuiltinList list, int32_t kind, int32_t gate, const CodePlace& where = CodePlace::current()) {
     const md::ListRef ref = md::List(ctx_, list);
-    if (ref) Qmd_LoadOptionTextsByTable(file_, node, ref.list, ref.recordSize, kind, gate);
+    if (ref) Qmd_LoadOptionTextsByTable(file_, node, ref.list, ref.recordSize, kind, gate, where);
   }
   void R(const char* node, int32_t* min, int32_t* max, int32_t scale,
          const CodePlace& where = CodePlace::current()) {
@@ -311,6 +311,8 @@ void Loader::Texts() {
     D(Builtin_ControlTextTableName(t), t);
     md::DistributeOverlayTexts(ctx, t);
   }
+  // A model may leave the node out by design: the overlay list's built-in
+  // "none" text stands for one that names none.
   Qmd_LoadWideStrings(file_, "Overlay", ctx->overlayNoneText, 0, std::size(ctx->overlayNoneText));
   O("Ovl_Pages", BL_Ovl_Pages, 7);
   O("Ovl_Placement", BL_Ovl_Placement, 7);

@@ -161,10 +161,15 @@ int32_t Qmd_LoadDialogTexts(QmdFile* file, const char* node, ControlTextRecord* 
   return 1;
 }
 
-int32_t Qmd_LoadNumberedStrings(QmdFile* file, const char* node, char16_t* firstSlot, size_t slotUnits) {
+int32_t Qmd_LoadNumberedStrings(QmdFile* file, const char* node, char16_t* firstSlot, size_t slotUnits,
+                                const CodePlace& where) {
   if (!firstSlot) return 0;
   const DWORD offset = md::FindNode(file, node, nullptr, nullptr);
-  if (!offset) return 0;
+  if (!offset) {
+    // Every message of the block is then missing: the node is noted once.
+    Lookup_Miss(node, "", where);
+    return 0;
+  }
   Qmd_WalkItems(file, offset, [&](DWORD, DWORD, const QmdItem& item) {
     char key[32];
     if (!ReadKey(file, item, key, sizeof key)) return true;
@@ -199,7 +204,10 @@ int32_t Qmd_GetItemText(QmdFile* file, const char* node, const char* key, char16
                         const CodePlace& where) {
   if (!file || !key) return 0;
   const DWORD offset = md::FindNode(file, node, nullptr, nullptr);
-  if (!offset) return 0;
+  if (!offset) {
+    Lookup_Miss(node, "", where);
+    return 0;
+  }
   int32_t found = 0;
   Qmd_WalkItems(file, offset, [&](DWORD, DWORD, const QmdItem& item) {
     char k[128];
@@ -275,9 +283,13 @@ KeyIndex<OptionRecord> OptionIndex(OptionRecord* list, size_t recordSize) {
 
 }  // namespace
 
-int32_t Qmd_LoadOptionTexts(QmdFile* file, const char* node, OptionRecord* list, size_t recordSize, int32_t kind) {
+int32_t Qmd_LoadOptionTexts(QmdFile* file, const char* node, OptionRecord* list, size_t recordSize, int32_t kind,
+                            const CodePlace& where) {
   const DWORD offset = md::FindNode(file, node, nullptr, nullptr);
-  if (!offset) return 0;
+  if (!offset) {
+    Lookup_Miss(node, "", where);
+    return 0;
+  }
   if (!list || recordSize < sizeof(OptionRecord)) return 1;
   const KeyIndex<OptionRecord> index = OptionIndex(list, recordSize);
   Qmd_WalkItems(file, offset, [&](DWORD, DWORD, const QmdItem& item) {
@@ -290,11 +302,14 @@ int32_t Qmd_LoadOptionTexts(QmdFile* file, const char* node, OptionRecord* list,
 }
 
 int32_t Qmd_LoadOptionTextsByTable(QmdFile* file, const char* node, OptionRecord* list, size_t recordSize,
-                                   int32_t kind, int32_t gate) {
+                                   int32_t kind, int32_t gate, const CodePlace& where) {
   QmdNodeHeader h{};
   QmdNodeDescriptor d{};
   const DWORD offset = md::FindNode(file, node, &h, &d);
-  if (!offset) return 0;
+  if (!offset) {
+    Lookup_Miss(node, "", where);
+    return 0;
+  }
   if (gate == 1 && !(h.flags & QMD_NODE_OWN_LIST)) return 0;
   if (!list || recordSize < sizeof(OptionRecord)) return 1;
   size_t n = 0;

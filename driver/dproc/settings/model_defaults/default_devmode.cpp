@@ -26,10 +26,12 @@ struct Fld {
 #define FLD(x) Fld{static_cast<void*>(&(x)), sizeof(x)}
 void Put(Fld f, LONG v) { std::memcpy(f.p, &v, f.n < sizeof v ? f.n : sizeof v); }
 
-// The settings no switch offers and only some colour-setting dialogs show
-// (the per-object destinations and edge enhancement): a model offers one by
-// carrying its node, so a node it leaves out is a setting it leaves out.
-constexpr bool kCarried = false;
+// The settings only some colour-setting dialogs show: the per-object
+// destinations (the dialog of type 3) and edge enhancement (type 4).  A
+// model whose dialog shows them must give their defaults; another may
+// leave their nodes out.
+bool ShowsDestinations(const CmnDevCap* cap) { return cap && cap->nCapDlg_ColorSetting == 3; }
+bool ShowsEdgeEnhancement(const CmnDevCap* cap) { return cap && cap->nCapDlg_ColorSetting == 4; }
 
 struct Builder {
   ModelContext* ctx;
@@ -123,36 +125,45 @@ bool KeywordAt(QmdFile* file, DWORD offset, char (&out)[128]) {
 
 void Builder::Watermark() {
   const bool grey = !cap || !cap->bDevInfo_ColorDevice || cap->nCapWatermarkColor == 2;
+  // A model may leave the node out: the built-in presets and the built-in
+  // default watermark then stand, as the preset list keeps its own without
+  // it.  A node it carries must name a default one of its items bears.
   const DWORD node = Qmd_FindNode(file, "Watermark");
   QmdNodeHeader h{};
   QmdNodeDescriptor d{};
   QmdWatermarkRecord def{};
   char defaultKeyword[128];
-  if (Qmd_ReadNodeHeader(file, node, &h) && Qmd_ReadDescriptor(file, node + QMD_DESCRIPTOR_AT, &d) &&
-      d.defaultRecord && Qmd_ReadBytes(file, d.defaultRecord, sizeof def, &def) &&
-      KeywordAt(file, def.keyword, defaultKeyword)) {
-    Qmd_WalkEntries(file, node, [&](DWORD i, DWORD entry) {
-      QmdWatermarkRecord r{};
-      char keyword[128];
-      if (!Qmd_ReadBytes(file, entry, sizeof r, &r) || !KeywordAt(file, r.keyword, keyword) ||
-          !Keyword_EqualsNoCase(keyword, defaultKeyword))
+  if (Qmd_ReadNodeHeader(file, node, &h) && Qmd_ReadDescriptor(file, node + QMD_DESCRIPTOR_AT, &d)) {
+    if (d.defaultRecord && Qmd_ReadBytes(file, d.defaultRecord, sizeof def, &def) &&
+        KeywordAt(file, def.keyword, defaultKeyword)) {
+      bool found = false;
+      Qmd_WalkEntries(file, node, [&](DWORD i, DWORD entry) {
+        QmdWatermarkRecord r{};
+        char keyword[128];
+        if (!Qmd_ReadBytes(file, entry, sizeof r, &r) || !KeywordAt(file, r.keyword, keyword) ||
+            !Keyword_EqualsNoCase(keyword, defaultKeyword))
+          return true;
+        found = true;
+        dev.wWmkListPos = static_cast<WORD>(i);
+        if (Keyword_EqualsNoCase(keyword, "WM_None")) return true;
+        WatermarkRecord& w = dev.WmkInfo;
+        ReadWide(file, r.title, w.szWmkTitle, 32, 31);
+        ReadWide(file, r.text, w.szWmkStr, 129, 128);
+        ReadWide(file, r.font, w.szFontName, 32, 31);
+        w.nStyle = r.style;
+        w.wSize = r.size;
+        w.crColor = r.color;
+        w.nAngle = r.angle;
+        w.ptWmkPos.x = r.x;
+        w.ptWmkPos.y = r.y;
+        w.wFrame = r.frame;
+        if (grey) w.crColor = 0x808080;
         return true;
-      dev.wWmkListPos = static_cast<WORD>(i);
-      if (Keyword_EqualsNoCase(keyword, "WM_None")) return true;
-      WatermarkRecord& w = dev.WmkInfo;
-      ReadWide(file, r.title, w.szWmkTitle, 32, 31);
-      ReadWide(file, r.text, w.szWmkStr, 129, 128);
-      ReadWide(file, r.font, w.szFontName, 32, 31);
-      w.nStyle = r.style;
-      w.wSize = r.size;
-      w.crColor = r.color;
-      w.nAngle = r.angle;
-      w.ptWmkPos.x = r.x;
-      w.ptWmkPos.y = r.y;
-      w.wFrame = r.frame;
-      if (grey) w.crColor = 0x808080;
-      return true;
-    });
+      });
+      if (!found) Lookup_Miss("Watermark", defaultKeyword);
+    } else {
+      Lookup_Miss("Watermark", "default");
+    }
   }
   if (grey) {
     LONG density;
@@ -171,16 +182,23 @@ void Builder::Resolution() {
   QmdNodeDescriptor d{};
   QmdResolutionRecord def{};
   char defaultKeyword[128];
-  if (!Qmd_ReadNodeHeader(file, node, &h) || !Qmd_ReadDescriptor(file, node + QMD_DESCRIPTOR_AT, &d) ||
-      !d.defaultRecord || !Qmd_ReadResolutionRecord(file, d.defaultRecord, &def) ||
-      !KeywordAt(file, def.keyword, defaultKeyword))
+  if (!Qmd_ReadNodeHeader(file, node, &h) || !Qmd_ReadDescriptor(file, node + QMD_DESCRIPTOR_AT, &d)) {
+    Lookup_Miss("Resolution", "");
     return;
+  }
+  if (!d.defaultRecord || !Qmd_ReadResolutionRecord(file, d.defaultRecord, &def) ||
+      !KeywordAt(file, def.keyword, defaultKeyword)) {
+    Lookup_Miss("Resolution", "default");
+    return;
+  }
+  bool found = false;
   Qmd_WalkEntries(file, node, [&](DWORD i, DWORD entry) {
     QmdResolutionRecord r{};
     char keyword[128];
     if (!Qmd_ReadResolutionRecord(file, entry, &r) || !KeywordAt(file, r.keyword, keyword) ||
         !Keyword_EqualsNoCase(keyword, defaultKeyword))
       return true;
+    found = true;
     dev.byResolution = static_cast<BYTE>(i);
     dev.nResoH = static_cast<SHORT>(r.values[0]);
     dev.nResoV = static_cast<SHORT>(r.values[1]);
@@ -188,6 +206,7 @@ void Builder::Resolution() {
     dev.nBitsPixel = static_cast<SHORT>(r.values[3] == 1 || r.values[3] == 24 ? r.values[3] : 24);
     return false;
   });
+  if (!found) Lookup_Miss("Resolution", defaultKeyword);
 }
 
 // The flag byte of a copy-protect list entry: the extra value of lists that
@@ -259,15 +278,22 @@ void Builder::BindingEdge() {
 
 void Builder::WatermarkFonts() {
   auto* fonts = static_cast<char16_t(*)[32]>(Ctx_List(ctx, BL_FontNames));
+  if (!fonts) return;
   const DWORD node = Qmd_FindNode(file, "WM_Font");
   QmdNodeHeader h{};
   QmdNodeDescriptor d{};
   QmdItem def{};
   char defaultKeyword[128];
-  if (!fonts || !Qmd_ReadNodeHeader(file, node, &h) || !Qmd_ReadDescriptor(file, node + QMD_DESCRIPTOR_AT, &d) ||
-      !d.defaultRecord || !Qmd_ReadItem(file, d.defaultRecord, &def) || !KeywordAt(file, def.key, defaultKeyword))
+  if (!Qmd_ReadNodeHeader(file, node, &h) || !Qmd_ReadDescriptor(file, node + QMD_DESCRIPTOR_AT, &d)) {
+    Lookup_Miss("WM_Font", "");
     return;
+  }
+  if (!d.defaultRecord || !Qmd_ReadItem(file, d.defaultRecord, &def) || !KeywordAt(file, def.key, defaultKeyword)) {
+    Lookup_Miss("WM_Font", "default");
+    return;
+  }
   std::memset(fonts, 0, 32 * sizeof fonts[0]);
+  bool found = false;
   Qmd_WalkEntries(file, node, [&](DWORD i, DWORD entry) {
     QmdItem item{};
     char keyword[128];
@@ -275,11 +301,13 @@ void Builder::WatermarkFonts() {
       return false;
     ReadWide(file, item.textW, fonts[i], 32, 31);
     if (Keyword_EqualsNoCase(keyword, defaultKeyword)) {
+      found = true;
       std::memset(ctx->displayFontFace, 0, sizeof ctx->displayFontFace);
       std::memcpy(dev.szCPFontName, fonts[i], sizeof fonts[i]);
     }
     return true;
   });
+  if (!found) Lookup_Miss("WM_Font", defaultKeyword);
 }
 
 void Builder::SelectCoverOptionLists() {
@@ -300,14 +328,19 @@ void SetBookletSplitUnit(OEMDEV& dev, SHORT value) {
 }  // namespace
 
 BOOL Qmd_GetPaperSizeDefault(QmdFile* file, const CmnDevCap*, const char* keyword, LONG* paperId,
-                             QmdPaperSizeRecord* record) {
+                             QmdPaperSizeRecord* record, const CodePlace& where) {
   if (!file) return FALSE;
   const DWORD node = Qmd_FindNode(file, "PaperSize");
   QmdNodeHeader h{};
   QmdNodeDescriptor d{};
-  if (!Qmd_ReadNodeHeader(file, node, &h) || !Qmd_ReadDescriptor(file, node + QMD_DESCRIPTOR_AT, &d)) return FALSE;
+  if (!Qmd_ReadNodeHeader(file, node, &h) || !Qmd_ReadDescriptor(file, node + QMD_DESCRIPTOR_AT, &d)) {
+    Lookup_Miss("PaperSize", "", where);
+    return FALSE;
+  }
   QmdPaperSizeRecord r{};
   bool found = false;
+  // The user's country may name a paper the model does not offer: its own
+  // default stands in, so a keyword no record bears is no miss.
   if (keyword && keyword[0]) {
     char want[128] = {};
     std::strncpy(want, keyword, 127);
@@ -320,7 +353,10 @@ BOOL Qmd_GetPaperSizeDefault(QmdFile* file, const CmnDevCap*, const char* keywor
   }
   if (!found) {
     r = QmdPaperSizeRecord{};
-    if (!d.defaultRecord || !Qmd_ReadPaperSizeRecord(file, d.defaultRecord, &r)) return TRUE;
+    if (!d.defaultRecord || !Qmd_ReadPaperSizeRecord(file, d.defaultRecord, &r)) {
+      Lookup_Miss("PaperSize", "default", where);
+      return TRUE;
+    }
   }
   if (paperId) *paperId = r.paperId;
   if (record) *record = r;
@@ -424,8 +460,10 @@ void Qmd_BuildDefaultDevModeFor(ModelContext* ctx, QmdFile* file, CmnDevCap* cap
     QmdNodeHeader h{};
     QmdNodeDescriptor d{};
     QmdOutPaperSizeRecord o{};
-    if (Qmd_ReadNodeHeader(file, node, &h) && Qmd_ReadDescriptor(file, node + QMD_DESCRIPTOR_AT, &d) &&
-        d.defaultRecord && Qmd_ReadOutPaperSizeRecord(file, d.defaultRecord, &o)) {
+    const bool there = Qmd_ReadNodeHeader(file, node, &h) && Qmd_ReadDescriptor(file, node + QMD_DESCRIPTOR_AT, &d);
+    if (!there || !d.defaultRecord || !Qmd_ReadOutPaperSizeRecord(file, d.defaultRecord, &o)) {
+      Lookup_Miss("OutPaperSize", there ? "default" : "");
+    } else {
       dev.nOutPaperSize = static_cast<SHORT>(o.value);
       if (dev.nOutPaperSize == 357) {
         dev.sizOutPaper = dev.sizPaper;
@@ -574,10 +612,10 @@ void Qmd_BuildDefaultDevModeFor(ModelContext* ctx, QmdFile* file, CmnDevCap* cap
       SHORT value;
       WCHAR name[41];
       std::memcpy(name, p.name, sizeof name);
-      // The sample's profile lists name no default: the option's display
-      // text, as the list holds it here, is empty and would blank the
-      // built-in profile name.
-      if (Qmd_GetListDefaultShort(file, p.node, b.List(p.node), &value, name, CodePlace::current(), false)) {
+      // A model may leave a profile node out (the built-in list stands, or
+      // for graphics none); a node it carries names its default.
+      const bool carried = Qmd_FindNode(file, p.node) != 0;
+      if (Qmd_GetListDefaultShort(file, p.node, b.List(p.node), &value, name, CodePlace::current(), carried)) {
         Put(p.field, value);
         std::memcpy(p.name, name, sizeof name);
       }
@@ -592,9 +630,9 @@ void Qmd_BuildDefaultDevModeFor(ModelContext* ctx, QmdFile* file, CmnDevCap* cap
       dev.SimProfile.dwSrcType = dev.DestProfile.dwSrcType = static_cast<DWORD>(where);
     }
   }
-  b.Keyword("Text_Destination", FLD(dev.nCharDestColor), nullptr, kCarried);
-  b.Keyword("Img_Destination", FLD(dev.nImageDestColor), nullptr, kCarried);
-  b.Keyword("Graph_Destination", FLD(dev.nGraphDestColor), nullptr, kCarried);
+  b.Keyword("Text_Destination", FLD(dev.nCharDestColor), nullptr, ShowsDestinations(cap));
+  b.Keyword("Img_Destination", FLD(dev.nImageDestColor), nullptr, ShowsDestinations(cap));
+  b.Keyword("Graph_Destination", FLD(dev.nGraphDestColor), nullptr, ShowsDestinations(cap));
   b.Keyword("SimulationProf", FLD(dev.nSimProfileMode));
   b.Keyword("DestinationProf", FLD(dev.nDestProfileMode));
   b.Keyword("Simu_CMYKGray", FLD(dev.nSimCMYKGray));
@@ -613,9 +651,9 @@ void Qmd_BuildDefaultDevModeFor(ModelContext* ctx, QmdFile* file, CmnDevCap* cap
   b.Range("Dnst_Density", FLD(dev.nMonoDensity));
   b.Range("ColAdj_Brightness", FLD(dev.nMonoBrightness));
   b.Range("ColAdj_Contrast", FLD(dev.nMonoContrast));
-  b.Default("Img_Edge", FLD(dev.bImageEdgeEnhance), kCarried);
-  b.Default("Text_Edge", FLD(dev.bCharEdgeEnhance), kCarried);
-  b.Default("Graph_Edge", FLD(dev.bGraphEdgeEnhance), kCarried);
+  b.Default("Img_Edge", FLD(dev.bImageEdgeEnhance), ShowsEdgeEnhancement(cap));
+  b.Default("Text_Edge", FLD(dev.bCharEdgeEnhance), ShowsEdgeEnhancement(cap));
+  b.Default("Graph_Edge", FLD(dev.bGraphEdgeEnhance), ShowsEdgeEnhancement(cap));
   b.Default("EdgeType", FLD(dev.bEdgeType), cap && cap->bCapEdgeType);
   b.Keyword("PrintWithBlack_op", FLD(dev.nPrintBlack));
   b.Default("AutoTrapping", FLD(dev.bAutoTrapping), cap && cap->bCapAutoTrapping);

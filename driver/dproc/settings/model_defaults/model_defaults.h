@@ -100,9 +100,10 @@ void Qmd_BuildDefaultDevModeFor(ModelContext* ctx, QmdFile* file, CmnDevCap* cap
 // The model-name text every default section carries.
 extern const char kDefaultModelName[16];
 
-// The paper record of the country's paper keyword, or the node's default.
+// The paper record of the country's paper keyword, or the node's default;
+// a missing node or default is a lookup miss of the caller's place.
 BOOL Qmd_GetPaperSizeDefault(QmdFile* file, const CmnDevCap* cap, const char* keyword, LONG* paperId,
-                             QmdPaperSizeRecord* record);
+                             QmdPaperSizeRecord* record, const CodePlace& where = CodePlace::current());
 void DevMode_FillTrayPaperInfo(const CmnDevCap* cap, OEMDEV* dev);
 // The paper-type slot (0 to 9 of PTInfoEach) that holds a tray code (4,
 // 257 .. 261, 1000, ...), or -1: tray codes never index the slots directly.

@@ -2,9 +2,11 @@
 // default, its default keyword looked up in an option list or in the tray
 // table.
 #include <cstring>
+#include <iterator>
 
 #include "features/vocabulary.h"
 #include "lookup_misses/lookup_misses.h"
+#include "model_data/node_texts.h"
 #include "model_defaults/model_defaults.h"
 
 namespace {
@@ -96,12 +98,23 @@ BOOL Qmd_GetListDefaultShort(QmdFile* file, const char* node, const OptionRecord
   const OptionRecord* o = FindInList(file, node, list, where, required);
   if (!o || !value) return FALSE;
   *value = static_cast<SHORT>(o->value);
-  // Only lists whose records carry a display text after the head.
+  // Only lists whose records carry a display text after the head.  A list
+  // whose texts are not loaded yet gives the text its node holds for the
+  // option; without either the name stays as it is.
   if (profileName && o->size >= sizeof(OptionTextRecord)) {
     const auto* t = reinterpret_cast<const OptionTextRecord*>(o);
-    size_t n = 0;
-    for (; n < 40 && n < 48 && t->text[n]; ++n) profileName[n] = t->text[n];
-    profileName[n] = 0;
+    char16_t text[41] = {};
+    for (size_t n = 0; n < 40 && t->text[n]; ++n) text[n] = t->text[n];
+    if (!text[0]) {
+      char keyword[sizeof o->keyword + 1] = {};
+      std::memcpy(keyword, o->keyword, sizeof o->keyword);
+      Qmd_GetItemText(file, node, keyword, text, std::size(text), where);
+    }
+    if (text[0]) {
+      size_t n = 0;
+      for (; n < 40 && text[n]; ++n) profileName[n] = text[n];
+      profileName[n] = 0;
+    }
   }
   return TRUE;
 }

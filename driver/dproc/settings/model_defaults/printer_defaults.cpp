@@ -5,6 +5,7 @@
 #include "context/model_context.h"
 #include "context/ui_type.h"
 #include "features/vocabulary.h"
+#include "lookup_misses/lookup_misses.h"
 #include "model_defaults/model_defaults.h"
 
 namespace {
@@ -80,17 +81,21 @@ void Qmd_LoadPrinterDefaultsFor(ModelContext* ctx, QmdFile* file, const CmnDevCa
       // The custom media's base type: the model's default, else "Plain";
       // keywords compare exactly here.
       char keyword[128] = "Plain";
-      if (Qmd_FindNode(file, "CustomMediaType") && !Qmd_GetNodeString(file, "CustomMediaType", keyword, sizeof keyword))
+      if (Qmd_FindNode(file, "CustomMediaType") && !Qmd_GetNodeString(file, "CustomMediaType", keyword, sizeof keyword)) {
         keyword[0] = 0;
+        Lookup_Miss("CustomMediaType", "default");
+      }
       LONG base = 257;
-      for (size_t i = 0; i < n && keyword[0]; ++i) {
+      bool found = false;
+      for (size_t i = 0; i < n && keyword[0] && !found; ++i) {
         char kw[33] = {};
         std::memcpy(kw, media[i].h.szKeyword, 32);
         if (std::strcmp(kw, keyword) == 0) {
           base = media[i].h.nValue;
-          break;
+          found = true;
         }
       }
+      if (keyword[0] && !found) Lookup_Miss("CustomMediaType", keyword);
       for (CustomMediaSlot& slot : d.CustomMedia) slot.wMediaValue = static_cast<SHORT>(base);
     }
   }

@@ -2,10 +2,12 @@
 
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "builtin_tables/builtin_tables.h"
+#include "lookup_misses/lookup_misses.h"
 #include "records/oemdev.h"
 
 namespace {
@@ -165,6 +167,34 @@ TEST(BuiltinTables, DuplicateKeysResolveToTheFirstRecord) {
   EXPECT_EQ(r, &cc[1]);
   EXPECT_EQ(+r->controls[0], 3329);
   EXPECT_EQ(CtlText_FindByKey(cc.data(), "CC_Original"), nullptr);
+}
+
+// A reader by control id finds the first record naming the id among its
+// controls; a text the model left empty, or an id no record names, is a
+// miss of the node the table was filled from, noted where it was asked.
+TEST(BuiltinTables, ReadingByControlIdNotesWhatTheModelDoesNotAnswer) {
+  ControlTextRecord t[4] = {};
+  memcpy(t[0].key, "Given", 6);
+  t[0].controls[0] = 5, t[0].controls[1] = 7;
+  t[0].text[0] = u'g';
+  memcpy(t[1].key, "Empty", 6);
+  t[1].controls[0] = 8;
+  memcpy(t[2].key, "Later", 6);
+  t[2].controls[0] = 7;
+  Lookup_NameTable(t, "Dlg_ById");
+  const int line = __LINE__ + 1;
+  const ControlTextRecord *second = CtlText_ReadById(t, 7), *empty = CtlText_ReadById(t, 8), *none = CtlText_ReadById(t, 9);
+  Lookup_NameTable(t, nullptr);
+  EXPECT_EQ(second, &t[0]) << "a control after the first counts, and the first record wins";
+  EXPECT_EQ(empty, &t[1]);
+  EXPECT_EQ(none, nullptr);
+  std::set<std::string> keys;
+  for (const LookupMiss& m : Lookup_Misses())
+    if (m.node == "Dlg_ById") {
+      keys.insert(m.key);
+      EXPECT_EQ(m.place, "tests/builtin_tables_test.cpp:" + std::to_string(line));
+    }
+  EXPECT_EQ(keys, (std::set<std::string>{"Empty", "9"}));
 }
 
 TEST(BuiltinTables, WatermarkPresets) {

@@ -124,6 +124,42 @@ TEST(NodeTexts, WideStringsItemTextAndRange) {
   EXPECT_EQ(hi, 300);
 }
 
+// Every reader notes a node the model lacks where it was asked: the message
+// blocks, a single item's text, and the option texts of a list.
+TEST(NodeTexts, AMissingNodeIsAMissOfTheReadersCaller) {
+  File f(R"(
+  node "Present"
+    item key="A" text="a"
+  end
+)");
+  std::vector<char16_t> block(1000 * 8);
+  char16_t out[8] = {};
+  std::vector<OptionTextRecord> list(2);
+  strncpy(list[0].head.keyword, "A", sizeof list[0].head.keyword);
+  struct Case {
+    const char* node;
+    int line;
+    int32_t answer;
+  } cases[] = {
+      {"NoMessages", __LINE__, Qmd_LoadNumberedStrings(f, "NoMessages", block.data(), 8)},
+      {"NoTexts", __LINE__, Qmd_GetItemText(f, "NoTexts", "A", out, 8)},
+      {"NoOptions", __LINE__, Qmd_LoadOptionTexts(f, "NoOptions", &list[0].head, sizeof list[0], 20)},
+      {"NoOrder", __LINE__, Qmd_LoadOptionTextsByTable(f, "NoOrder", &list[0].head, sizeof list[0], 20, 0)},
+  };
+  const std::vector<LookupMiss> misses = Lookup_Misses();
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.answer, 0) << c.node;
+    EXPECT_TRUE(std::any_of(misses.begin(), misses.end(), [&](const LookupMiss& m) {
+      return m.node == c.node && m.key.empty() && m.place == "tests/readers_test.cpp:" + std::to_string(c.line);
+    })) << c.node;
+  }
+  // Nodes the model has are no miss.
+  EXPECT_EQ(Qmd_LoadOptionTexts(f, "Present", &list[0].head, sizeof list[0], 20), 1);
+  EXPECT_EQ(W(list[0].text), u"a");
+  const std::vector<LookupMiss> after = Lookup_Misses();
+  EXPECT_FALSE(std::any_of(after.begin(), after.end(), [](const LookupMiss& m) { return m.node == "Present"; }));
+}
+
 // A list of 144-byte records with the given keywords (value = position).
 std::vector<OptionTextRecord> OptionList(std::initializer_list<const char*> keys, size_t room = 0) {
   std::vector<OptionTextRecord> l(std::max(keys.size() + 1, room));

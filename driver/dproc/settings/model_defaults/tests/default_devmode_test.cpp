@@ -289,6 +289,76 @@ TEST(DefaultDevMode, DefaultsTheModelCannotGiveAreMissesOfTheirPlace) {
   EXPECT_EQ(+ctx->defaultOEMDEV.nBackCoverTray, 258);
 }
 
+// The record reads miss where the model cannot answer them: a paper, output
+// paper, resolution or watermark-font node it lacks or carries without a
+// default, a default no item bears.  A model may leave the watermark presets
+// out (the built-in ones stand), not a default of those it carries.  The
+// per-object edge and destination defaults are the model's to give where
+// its colour-setting dialog shows them (types 4 and 3), and only there.
+TEST(DefaultDevMode, RecordReadsAndDialogDefaultsMissWhereTheModelMustAnswer) {
+  const std::string defaultless =
+      "node \"PaperSize\"\n papersize keyword=\"A5\" id=11\nend\n"
+      "node \"OutPaperSize\"\n outpapersize keyword=\"Same\" value=357\nend\n"
+      "node \"Resolution\"\n resolution keyword=\"Std\" x=300 y=300\n default-record resolution keyword=\"FINE\"\nend\n"
+      "node \"WM_Font\"\n item key=\"WMFont_A\" text=\"A\"\n default-record item key=\"WMFont_Z\"\nend\n"
+      "node \"Watermark\"\n option keyword=\"Secret\"\n default-record option keyword=\"Gone\"\nend\n";
+  struct Case {
+    const char* name;
+    std::string nodes;
+    int colorSetting;
+    std::vector<std::string> missed, answered;
+  } cases[] = {
+      {"no nodes", "", 1, {"PaperSize ", "OutPaperSize ", "Resolution ", "WM_Font "},
+       {"Watermark ", "Watermark default", "Img_Edge ", "Text_Destination "}},
+      {"nodes without their defaults, edge dialog", defaultless, 4,
+       {"PaperSize default", "OutPaperSize default", "Resolution FINE", "WM_Font WMFont_Z", "Watermark Gone",
+        "Img_Edge ", "Text_Edge ", "Graph_Edge "},
+       {"PaperSize ", "Resolution ", "Text_Destination ", "Img_Destination "}},
+      {"watermark node without a default, destination dialog",
+       "node \"Watermark\"\n option keyword=\"Secret\"\nend\n", 3,
+       {"Watermark default", "Text_Destination ", "Img_Destination ", "Graph_Destination "}, {"Img_Edge "}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Context ctx;
+    auto m = Build(c.nodes);
+    CmnDevCap cap{};
+    cap.nCapDlg_ColorSetting = c.colorSetting;
+    const size_t before = Lookup_Misses().size();
+    Qmd_BuildDefaultDevMode(m->file, &cap, 1, nullptr, nullptr, nullptr);
+    std::map<std::string, std::string> missed;
+    const std::vector<LookupMiss> all = Lookup_Misses();
+    for (size_t i = before; i < all.size(); ++i) missed[all[i].node + " " + all[i].key] = all[i].place;
+    for (const std::string& key : c.missed) {
+      ASSERT_TRUE(missed.count(key)) << key;
+      EXPECT_EQ(missed[key].substr(0, missed[key].find(':')), "model_defaults/default_devmode.cpp") << key;
+    }
+    for (const std::string& key : c.answered) EXPECT_FALSE(missed.count(key)) << key;
+  }
+}
+
+// A profile default names the profile by the text its node gives the
+// option, as the list shows it once its texts are loaded; a node without a
+// text keeps the built-in name rather than blanking it.
+TEST(DefaultDevMode, ProfileDefaultsKeepANameWhereTheListHasNoTextYet) {
+  struct Case {
+    const char* text;
+    const char16_t* name;
+  } cases[] = {{"Device RGB", u"Device RGB"}, {"", u"sRGB"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Context ctx;
+    auto m = Build(std::string("node \"Text_RGBProf\" default=\"Text_DeviceRGB\"\n item key=\"Text_sRGB\" text=\"sRGB\"\n"
+                               " item key=\"Text_DeviceRGB\" text=\"") +
+                   c.text + "\"\nend\n");
+    CmnDevCap cap{};
+    Qmd_BuildDefaultDevMode(m->file, &cap, 1, nullptr, nullptr, nullptr);
+    EXPECT_EQ(+ctx->defaultOEMDEV.nCharRGBColor, 0);
+    EXPECT_EQ(std::u16string(ctx->defaultOEMDEV.CharRGBSc.szProfileName), c.name);
+    EXPECT_EQ(std::u16string(ctx->defaultOEMDEV.ImageRGBSc.szProfileName), u"sRGB") << "no node: the built-in name";
+  }
+}
+
 // Defaults the private DEVMODE has no field for go to the context: those of
 // a new per-page entry and, behind the default-authentication-type switch,
 // the sign-in defaults.  The default watermark font clears the selected one.
