@@ -121,8 +121,8 @@ class SettingsTransfer : public ::testing::Test {
   void SetUp() override { Start(nullptr); }
   // Two printers of the sample driver; `beforeInstall` may place a variant
   // of the model in the driver folder.
-  void Start(const std::function<void(const std::u16string&)>& beforeInstall) {
-    env_ = std::make_unique<vx::test::SamplePrinters>(u"VX-C4030", beforeInstall);
+  void Start(const std::function<void(const std::u16string&)>& beforeInstall, const char16_t* model = u"VX-C4030") {
+    env_ = std::make_unique<vx::test::SamplePrinters>(model, beforeInstall);
     ASSERT_TRUE(env_->installed()) << GetLastError();
     ASSERT_NE(env_->Add(u"Office A"), nullptr);
     ASSERT_NE(env_->Add(u"Office B"), nullptr);
@@ -439,29 +439,6 @@ TEST_F(SettingsTransfer, EveryNumberIsKeptAtItsEndsAndRefusedPastThem) {
   const std::set<std::string> ownListPositions = {"wWmkListPos", "nFormListPos", "nFormListPos2p"};
   // The overlay is turned off where the file brings no form to print.
   const std::set<std::string> offWithoutForms = {"bOverlay"};
-  // Fields the import does not yet hold to what the sheet takes: each is a
-  // fault still open, and leaves this list when it is mended.
-  const std::set<std::string> notYetBounded = {
-      // Where a profile, a form or a simulation comes from, and the
-      // profile modes: the location lists they are chosen from.
-      "CharDestSc.dwSrcType", "CharRGBSc.dwSrcType", "DestProfile.dwSrcType", "GraphDestSc.dwSrcType",
-      "GraphRGBSc.dwSrcType", "ImageDestSc.dwSrcType", "ImageRGBSc.dwSrcType", "SimProfile.dwSrcType", "dwOvlSrcType",
-      "dwProfSrcType", "nDestProfileMode", "nSimProfileMode",
-      // The copy-protect background pattern, whose list marks some entries
-      // as the machine's own.
-      "nBackPattern",
-      // The copy-protect densities: the dialog takes -1 to +1 where the
-      // model gives its density edit no limit, but the model's range of
-      // the density (-3 to +3) has a command for each step.
-      "nCPE_CP_Density", "nCPE_SS_Density"};
-  // A tray's paper weight, colour and punching where the model shows no
-  // list of them: the printer's own tray media set them.
-  const std::string trayMedia[] = {".nPaperWeight", ".nPaperColor", ".nPaperPrePunched"};
-  // The same for every field of these records and tables.
-  const std::string notYetBoundedRecords[] = {
-      // A substituted font's number and printer font are worked out from
-      // the names of its row.
-      "SubTTFontNameNumber[", "bySubPrnFontIndex["};
   // Fields the sheet sets to any value it works out: taken as they stand.
   const std::map<std::string, std::string> workedOut = {
       // Where the watermark's text starts, worked out from its text, size
@@ -469,24 +446,13 @@ TEST_F(SettingsTransfer, EveryNumberIsKeptAtItsEndsAndRefusedPastThem) {
       {"WmkInfo.ptStrPOS.x", "drawn"},
       {"WmkInfo.ptStrPOS.y", "drawn"},
       // The output paper's size while the output size follows the paper:
-      // the paper's own size, copied there when the file is read.
+      // the paper's own size takes its place when the file is read, and the
+      // import's message names the value it replaced.
       {"sizOutPaper.cx", "copied"},
       {"sizOutPaper.cy", "copied"},
-      // The rows of the font substitution table: a count beyond them is
-      // read as the table's 27 rows.
-      {"SubFontEntryNum", "held"},
       // Cleared by every settings-file import.
       {"bPPTRmvWhiteBkg", "cleared"}};
-  auto mayTakeAnyValue = [&](const std::string& key) {
-    if (ownListPositions.count(key) || notYetBounded.count(key) || workedOut.count(key)) return true;
-    for (const std::string& record : notYetBoundedRecords)
-      if (key.rfind(record, 0) == 0) return true;
-    for (const std::string& field : trayMedia)
-      if (key.rfind("PTInfo", 0) == 0 && key.size() > field.size() &&
-          key.compare(key.size() - field.size(), field.size(), field) == 0)
-        return true;
-    return false;
-  };
+  auto mayTakeAnyValue = [&](const std::string& key) { return ownListPositions.count(key) || workedOut.count(key); };
   const std::set<std::pair<long, long>> fieldRanges = {
       {0, 255}, {-128, 127}, {-32768, 32767}, {0, 65535}, {INT32_MIN, INT32_MAX}};
   auto with = [&](const char* printer, const std::string& key, long value) {
@@ -553,7 +519,7 @@ TEST_F(SettingsTransfer, TheTabPaperOfAListIsKeptAtItsEndsAndRefusedPastThem) {
   std::string faults;
   int checked = 0;
   for (const auto& [key, value] : fresh.at("InterSheet2")) {
-    if (key.rfind("TabPaper.", 0) != 0 || key == "TabPaper.nNumberOfTab") continue;
+    if (key.rfind("TabPaper.", 0) != 0) continue;
     ++checked;
     const auto [code, said] = with("Office B", key, 99999);
     std::smatch m;
@@ -576,23 +542,76 @@ TEST_F(SettingsTransfer, TheTabPaperOfAListIsKeptAtItsEndsAndRefusedPastThem) {
         faults += "\n" + key + "=" + std::to_string(past) + ": answered " + std::to_string(refused) + " \"" + why + "\"";
     }
   }
-  EXPECT_EQ(checked, 8);
+  EXPECT_EQ(checked, 9);
   EXPECT_EQ(faults, "");
   EXPECT_EQ(Snapshot("Office B"), untouched) << "a refused file stored something";
 }
 
+// A value is judged as the file holds it, not as its field or the reader
+// would keep it: a tab count beyond the tab sheet, a row count beyond the
+// font table and a custom media past its field are refused and named as the
+// file holds them, while the counts the dialogs offer are kept.  An output
+// size that follows the paper takes the paper's size, and the import's
+// message says which value of the file it replaced.
+TEST_F(SettingsTransfer, ValuesAreJudgedAsTheFileHoldsThem) {
+  const std::string base = File("held.txt");
+  ASSERT_EQ(export_("Office A", base.c_str()), 0);
+  ASSERT_EQ(import_("Office B", base.c_str()), 0);
+  EXPECT_STREQ(message_(0), "The settings were transferred.") << "a file taken as it stands names nothing";
+  const DocMap untouched = Snapshot("Office B");
+  struct Case {
+    const char* section;
+    const char* key;
+    long value;
+    const char* said;  // the refusal's words; null where the value is kept
+  };
+  const Case cases[] = {
+      {"InterSheet2", "TabPaper.nNumberOfTab", 16, "TabPaper.nNumberOfTab=16, which no list"},
+      {"InterSheet2", "TabPaper.nNumberOfTab", 0, "TabPaper.nNumberOfTab=0, which no list"},
+      {"InterSheet2", "TabPaper.nNumberOfTab", 2, nullptr},
+      {"InterSheet2", "TabPaper.nNumberOfTab", 15, nullptr},
+      {"OEMDEV", "SubFontEntryNum", 28, "SubFontEntryNum=28, which this printer does not take: it takes 0 to 27."},
+      {"OEMDEV", "SubFontEntryNum", 70000, "SubFontEntryNum=70000, which"},
+      {"CustomMedia", "media4", 70000, "media4=70000, which no list"},
+      {"CustomMedia", "media4", -40000, "media4=-40000, which no list"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + "=" + std::to_string(c.value));
+    const auto [code, said] = ImportWith("Office A", "held.txt", "held-edit.txt", c.section, c.key, c.value);
+    if (c.said) {
+      EXPECT_EQ(code, 7);
+      EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    } else {
+      ASSERT_EQ(code, 0) << message_(7);
+      EXPECT_EQ(Snapshot("Office A").at(c.section).at(c.key), std::to_string(c.value));
+    }
+  }
+  // The output size follows the paper: the file's other size gives way to
+  // the paper's, and the message of the import says so.
+  const DocMap fresh = Read(base);
+  ASSERT_EQ(fresh.at("OEMDEV").at("nOutPaperSize"), "357");
+  const std::string paper = fresh.at("OEMDEV").at("sizPaper.cx");
+  const auto [code, said] = ImportWith("Office B", "held.txt", "held-edit.txt", "OEMDEV", "sizOutPaper.cx", 1234);
+  ASSERT_EQ(code, 0);
+  EXPECT_EQ(std::string(message_(0)), "The settings were transferred; the settings file's sizOutPaper.cx=1234 was taken as " +
+                                          paper + ", which this printer works out from the other settings.");
+  EXPECT_EQ(Snapshot("Office B").at("OEMDEV").at("sizOutPaper.cx"), paper);
+  EXPECT_EQ(Snapshot("Office B"), untouched);
+  // The next import that takes its file as it stands names nothing.
+  ASSERT_EQ(import_("Office B", base.c_str()), 0);
+  EXPECT_STREQ(message_(0), "The settings were transferred.");
+}
+
 // The numbers of the device sections, each set to a value no control
-// holds: refused with its setting named, or named below as not yet bounded.
+// holds and to one its field cannot hold: refused, with the value named as
+// the file holds it.  (The file as exported imports whole: see the round
+// trip above.)
 TEST_F(SettingsTransfer, DeviceSectionNumbersAreHeldToTheirControls) {
   ASSERT_EQ(export_("Office A", File("device.txt").c_str()), 0);
   const DocMap fresh = Read(File("device.txt"));
-  // Fields the import does not yet hold to what the Printer page takes.
-  const std::set<std::string> notYetBounded = {
-      "AcquistionSetting.CustomAcquisition", "AuthUseEngine.AuthUseEngine", "CustomPaper.PaperCount",
-      "DeviceOption.OptionCount",            "ExcelJobCtrl.ExcelJobCtrl",   "InitialSetting.ChkFixPassword",
-      "InitialSetting.ChkFixUserName",       "InitialSetting.SecurePrintModeChoice", "DeviceOption.UseOSProxySetting",
-      "Lumenvist.Lumenvist"};
-  const std::string notYetBoundedPrefix = "SourceTraySetting.";
+  const DocMap untouched = Snapshot("Office B");
+  // Read from the file and judged, but the user's own value stays.
+  const std::set<std::string> notStored = {"ExcelJobCtrl.ExcelJobCtrl"};
   std::string faults;
   int refused = 0;
   for (const char* section : {"AcquistionSetting", "AuthUseEngine", "CustomPaper", "DeviceOption", "ExcelJobCtrl",
@@ -601,18 +620,30 @@ TEST_F(SettingsTransfer, DeviceSectionNumbersAreHeldToTheirControls) {
     for (const auto& [key, value] : fresh.at(section)) {
       if (value.empty() || value[0] == '"') continue;  // a text
       const std::string name = std::string(section) + "." + key;
-      const bool open = notYetBounded.count(name) || name.rfind(notYetBoundedPrefix, 0) == 0;
-      const auto [code, said] = ImportWith("Office B", "device.txt", "device-edit.txt", section, key, 7);
-      if (code == 7 && said.find("=7, which") != std::string::npos) {
+      for (long probe : {7L, 70000L}) {
+        const auto [code, said] = ImportWith("Office B", "device.txt", "device-edit.txt", section, key, probe);
+        if (code != 7 || said.find(key + "=" + std::to_string(probe) + ", which") == std::string::npos) {
+          faults += "\n" + name + "=" + std::to_string(probe) + ": answered " + std::to_string(code) + " \"" + said + "\"";
+          continue;
+        }
         ++refused;
-        if (open) faults += "\n" + name + ": now held";
-      } else if (!open) {
-        faults += "\n" + name + "=7: answered " + std::to_string(code) + " \"" + said + "\"";
+        // Each end of a range is kept as it stands.
+        std::smatch m;
+        if (!std::regex_search(said, m, ranged_)) continue;
+        for (long end : {std::stol(m[3]), std::stol(m[4])}) {
+          const auto [kept, why] = ImportWith("Office A", "device.txt", "device-edit.txt", section, key, end);
+          const DocMap now = kept == 0 ? Snapshot("Office A") : DocMap{};
+          const std::string back = now.count(section) && now.at(section).count(key) ? now.at(section).at(key) : "?";
+          if (kept != 0 || (back != std::to_string(end) && !notStored.count(name)))
+            faults += "\n" + name + "=" + std::to_string(end) + ": answered " + std::to_string(kept) + " \"" + why +
+                      "\", stored " + back;
+        }
       }
     }
   }
   EXPECT_EQ(faults, "");
-  std::printf("%d device numbers held to their controls\n", refused);
+  EXPECT_EQ(Snapshot("Office B"), untouched) << "a refused file stored something";
+  std::printf("%d device numbers refused\n", refused);
 }
 
 TEST_F(SettingsTransfer, ImportWithoutFullAccessWritesOnlyThePerUserParts) {
@@ -837,6 +868,33 @@ TEST_F(SettingsTransfer, ColourProfileListsStayOutOfExportedFiles) {
   for (const auto& [section, keys] : doc)
     for (const auto& [k, value] : keys) EXPECT_EQ(value.find("ZebraProfile"), std::string::npos) << section << "." << k;
 }
+
+// On every model of the series, export, import and export again give the
+// same file (but for the PowerPoint job control, which a settings file's
+// import always leaves off), and the import takes every value as it stands.
+class SettingsTransferOfEachModel : public SettingsTransfer, public ::testing::WithParamInterface<const char16_t*> {
+ protected:
+  void SetUp() override { Start(nullptr, GetParam()); }
+};
+
+TEST_P(SettingsTransferOfEachModel, ExportImportExportGivesTheSameFile) {
+  const DocMap first = Snapshot("Office A");
+  const std::string f = File("snap-Office A.txt");
+  ASSERT_EQ(import_("Office A", f.c_str()), 0) << message_(7);
+  EXPECT_STREQ(message_(0), "The settings were transferred.");
+  DocMap second = Snapshot("Office A");
+  second["OEMDEV"]["bPPTRmvWhiteBkg"] = first.at("OEMDEV").at("bPPTRmvWhiteBkg");
+  EXPECT_EQ(second, first);
+}
+
+INSTANTIATE_TEST_SUITE_P(Series, SettingsTransferOfEachModel,
+                         ::testing::Values(u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050"),
+                         [](const ::testing::TestParamInfo<const char16_t*>& info) {
+                           std::string name;
+                           for (const char16_t* p = info.param; *p; ++p)
+                             if (*p != u'-') name += static_cast<char>(*p);
+                           return name;
+                         });
 
 // A model whose device keeps the overlays: the file's overlay list takes the
 // place of the stored one, each overlay (name, ignoring case, and place)

@@ -539,7 +539,7 @@ EasySetRecord* FitToPrinter(HWND dialog, EasySetRecord* record) {
     auto scratch = std::unique_ptr<OEMDEV>(new (std::nothrow) OEMDEV(*current));
     SettingsImage* image = scratch ? EasySet_BlobToImage(Sheet_GetPrinterHandle(page), record, scratch.get()) : nullptr;
     if (image)
-      refuse = Import_FindUnfitWatermark(before.get(), image, &refused) || Import_FindUnfitPerPageValue(image, &refused);
+      refuse = Import_FindUnfitWatermark(before.get(), image, &refused) || Import_FindUnfitPerPageValue(image, doc, &refused);
     SetImage_Delete(image);
   }
   WCHAR caption[260] = {};

@@ -67,21 +67,7 @@ const PrinterFontSlot *SlotNamed(const ModelContext *ctx, const WCHAR *name) {
 // Refills the printer-font table from the font module beside this module;
 // a module that does not load leaves the table as it was.
 void RefillPrinterFonts(ModelContext *ctx) {
-  XLFontModule fonts{};
-  if (!XLFont_Open(Module_GetInstance(), u"VORDEX_F.DLL", &fonts)) return;
-  if (fonts.init(0)) {
-    const int n = fonts.count() < kPrinterFontSlots ? fonts.count() : kPrinterFontSlots;
-    for (int i = 0; i < n; ++i) {
-      PrinterFontSlot &slot = ctx->printerFonts[i];
-      WORD ordinal = 0;
-      std::memset(slot.name, 0, sizeof slot.name);
-      fonts.data(static_cast<WORD>(i), &ordinal, slot.name, sizeof slot.name, nullptr);
-      slot.name[31] = 0;  // the module may fill all 64 bytes
-      slot.typeface = static_cast<uint8_t>(ordinal & 0xFF);
-    }
-    fonts.term();
-  }
-  FreeLibrary(fonts.module);
+  XLFont_ReadPrinterFonts(Module_GetInstance(), u"VORDEX_F.DLL", ctx->printerFonts, kPrinterFontSlots);
 }
 
 const OptionTextRecord *Entry(const OptionRecord *r) { return reinterpret_cast<const OptionTextRecord *>(r); }

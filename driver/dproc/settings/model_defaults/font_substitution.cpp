@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "context/model_context.h"
 #include "features/vocabulary.h"
 #include "file_damage/file_damage.h"
 #include "libloaderapi.h"
@@ -57,6 +58,26 @@ bool XLFont_Open(HMODULE module, LPCWSTR fontModule, XLFontModule* out) {
   FreeLibrary(fonts);
   *out = {};
   return false;
+}
+
+int XLFont_ReadPrinterFonts(HMODULE module, LPCWSTR fontModule, PrinterFontSlot* slots, int capacity) {
+  XLFontModule fonts{};
+  if (!slots || capacity <= 0 || !XLFont_Open(module, fontModule, &fonts)) return -1;
+  int n = -1;
+  if (fonts.init(0)) {
+    n = fonts.count() < capacity ? fonts.count() : capacity;
+    for (int i = 0; i < n; ++i) {
+      PrinterFontSlot& slot = slots[i];
+      WORD ordinal = 0;
+      std::memset(slot.name, 0, sizeof slot.name);
+      fonts.data(static_cast<WORD>(i), &ordinal, slot.name, sizeof slot.name, nullptr);
+      slot.name[31] = 0;  // the module may fill all 64 bytes
+      slot.typeface = static_cast<uint8_t>(ordinal & 0xFF);
+    }
+    fonts.term();
+  }
+  FreeLibrary(fonts.module);
+  return n;
 }
 
 void Qmd_LoadFontSubstitution(HMODULE module, QmdFile* file, LPCWSTR fontModule, OEMDEV* dev) {

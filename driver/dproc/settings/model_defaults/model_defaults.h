@@ -141,6 +141,13 @@ struct XLFontModule {
 };
 bool XLFont_Open(HMODULE module, LPCWSTR fontModule, XLFontModule* out);
 
+// Reads the printer fonts of the font module `fontModule` beside `module`
+// into the first slots (at most `capacity`): each face name and its
+// typeface number.  Answers how many were read; -1, the slots untouched,
+// when the module does not load or does not start.
+struct PrinterFontSlot;
+int XLFont_ReadPrinterFonts(HMODULE module, LPCWSTR fontModule, PrinterFontSlot* slots, int capacity);
+
 // ---------------------------------------------------------------------------
 // Printer-property defaults: the current context's default DevOption.
 void Qmd_LoadPrinterDefaults(QmdFile* file, const char* countryPaper);

@@ -7,6 +7,7 @@
 
 #include "context/model_context.h"
 #include "devcap/devcap.h"
+#include "edit_limits/edit_limits.h"
 #include "units/units.h"
 
 namespace {
@@ -137,6 +138,15 @@ void Cap_GetShareNumberRange(int32_t* lo, int32_t* hi) {
   }
   *lo = min < kFieldMin ? kFieldMin : min;
   *hi = max > kFieldMax ? kFieldMax : max;
+}
+
+void Cap_GetCopyProtectDensityRange(const char* field, int32_t* lo, int32_t* hi) {
+  const TBLimitEntry* row = Ctx() ? TBLimit_FindByName(Ctx(), field) : nullptr;
+  if (row && row->limit) {
+    *lo = row->limit->range.minimum, *hi = row->limit->range.maximum;
+    return;
+  }
+  *lo = -1, *hi = 1;
 }
 
 int32_t Cap_GetFoldPageFinishMin() {

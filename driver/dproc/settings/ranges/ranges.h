@@ -99,6 +99,11 @@ int32_t Cap_GetRoundOffThresholdMax();
 inline constexpr int32_t kColourBalanceMin = -9, kColourBalanceMax = 9;
 // The contrast of a copy-protect pattern as its colour dialog takes it.
 inline constexpr int32_t kCopyProtectContrastMin = -2, kCopyProtectContrastMax = 2;
+// The density of a copy-protect pattern or stamp as its colour dialog takes
+// it: the input limit the model gives the dialog's density edit (`field`
+// names it: "CPE_CP_Density", "CPE_SS_Density" or "CSE_CP_Density"), -1 to
+// +1 where it gives none.
+void Cap_GetCopyProtectDensityRange(const char* field, int32_t* lo, int32_t* hi);
 // A colour of a colour list at or above this (as an unsigned number) is one
 // the user chose in the colour chooser (0xFF000000 with the colour below
 // it); the list's own entry for the chooser lies there too.

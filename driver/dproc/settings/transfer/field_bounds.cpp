@@ -4,15 +4,21 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "constraint/engine/cst_items.h"
 #include "context/model_context.h"
 #include "devcap/devcap.h"
+#include "features/vocabulary.h"
+#include "media_list/tray_walk.h"
+#include "model_defaults/model_defaults.h"
 #include "paper/custom_size.h"
 #include "per_page/per_page_records.h"
 #include "ranges/ranges.h"
+#include "text_blocks/text_block.h"
 #include "transfer/sections/oemdev_section.h"
+#include "stringapiset.h"
 
 namespace {
 
@@ -113,6 +119,26 @@ bool PatternContrast(const OEMDEV&, size_t, int32_t* lo, int32_t* hi) {
   return Pair(kCopyProtectContrastMin, kCopyProtectContrastMax, lo, hi);
 }
 
+// The densities of the pattern and of the stamp, as their colour dialogs
+// take them (the copy-security dialog sets the pattern's on its models).
+bool PatternDensity(const OEMDEV&, size_t, int32_t* lo, int32_t* hi) {
+  Cap_GetCopyProtectDensityRange(CopySecurity() ? "CSE_CP_Density" : "CPE_CP_Density", lo, hi);
+  return true;
+}
+bool StampDensity(const OEMDEV&, size_t, int32_t* lo, int32_t* hi) {
+  Cap_GetCopyProtectDensityRange("CPE_SS_Density", lo, hi);
+  return true;
+}
+
+// The rows of the font substitution table: the rows in use, and the
+// check number of each row, the sum of the bytes of its TrueType name.
+bool FontRows(const OEMDEV&, size_t, int32_t* lo, int32_t* hi) { return Pair(0, kSubFontRows, lo, hi); }
+bool FontNameNumber(const OEMDEV& d, size_t offset, int32_t* lo, int32_t* hi) {
+  const size_t row = (offset - offsetof(OEMDEV, SubTTFontNameNumber)) / sizeof(LONG);
+  const int32_t sum = DevMode_FontNameNumber(d.SubTTFontName[row]);
+  return Pair(sum, sum, lo, hi);
+}
+
 // The colour balance page.
 bool Balance(const OEMDEV&, size_t, int32_t* lo, int32_t* hi) {
   return Pair(kColourBalanceMin, kColourBalanceMax, lo, hi);
@@ -140,6 +166,17 @@ int In(const OptionRecord* list, int32_t value) {
   if (!list || !list->keyword[0]) return -1;
   return Import_ListOffers(list, value) ? 1 : 0;
 }
+// A list of the model's capability record, of any entry size.
+int InModelList(const void* list, int32_t value) {
+  const auto* first = static_cast<const DevCapHeader*>(list);
+  if (!first || !first->dwSize || !first->szKeyword[0]) return -1;
+  bool found = false;
+  media::ForEachEntry(list, [&](const DevCapHeader* h) {
+    found = h->nValue == value;
+    return !found;
+  });
+  return found ? 1 : 0;
+}
 int InBuiltin(BuiltinList list, int32_t value) { return Ctx() ? In(Ctx_OptionList(Ctx(), list), value) : -1; }
 // The list of the model's setting `keyword`, whatever field the setting is
 // bound to on this model.
@@ -160,16 +197,76 @@ int OrStart(int offered, size_t offset, int32_t value) {
 }
 
 int MediaType(const OEMDEV&, size_t, int32_t v) { return InItemList("MediaType", v); }
-// A tray's paper weight, colour and punching, where the model shows them
-// per tray; elsewhere the printer's own tray media set them.
-int MediaWeight(const OEMDEV&, size_t, int32_t v) {
-  return Cap() && Cap()->bCapMediaWeight ? InItemList("MediaWeight", v) : -1;
-}
-int MediaColor(const OEMDEV&, size_t, int32_t v) {
-  return Cap() && Cap()->bCapMediaColor ? InItemList("MediaColor", v) : -1;
-}
+// A tray's paper weight, colour and punching: the paper setting dialog
+// offers the model's lists of them, and the printer's own tray media copied
+// in are values of the same lists.  A model without such a list shows no
+// choice and keeps no list to hold a value to: the value is taken as the
+// printer reported it.
+int MediaWeight(const OEMDEV&, size_t, int32_t v) { return Cap() ? InModelList(Cap()->pMediaWeight, v) : -1; }
+int MediaColor(const OEMDEV&, size_t, int32_t v) { return Cap() ? InModelList(Cap()->pMediaColor, v) : -1; }
 int MediaPrePunched(const OEMDEV&, size_t, int32_t v) {
-  return Cap() && Cap()->bCapMediaPrePunched ? InItemList("MediaPrePunched", v) : -1;
+  return Cap() ? InModelList(Cap()->pMediaPrePunched, v) : -1;
+}
+
+// Where a profile comes from: 0 for a profile of the model's own lists,
+// whose record the colour pages store without a place, else a place of the
+// model's location list, as the profile management dialog registers it.
+int ProfileSource(const OEMDEV&, size_t, int32_t v) {
+  if (v == 0) return 1;
+  return Cap() && InModelList(Cap()->pProf_Location, v) == 1 ? 1 : 0;
+}
+// The place the profile management dialog gives a profile it registers: a
+// place of the model's location list.
+int ProfileLocation(const OEMDEV&, size_t, int32_t v) {
+  return Cap() && InModelList(Cap()->pProf_Location, v) == 1 ? 1 : 0;
+}
+// Where the overlay forms are kept: a place of the model's form location
+// list (the form dialogs put back only the model's own place).
+int OverlaySource(const OEMDEV&, size_t, int32_t v) {
+  return Cap() && InModelList(Cap()->pOvlForm_Location, v) == 1 ? 1 : 0;
+}
+// The simulation profile: the model's list of simulations, or, where the
+// model shows the colour pages' profiles, the simulation list there, whose
+// last entries stand for the user's own profiles.
+int SimulationMode(const OEMDEV&, size_t, int32_t v) {
+  if (InBuiltin(BL_SimulationProf, v) == 1) return 1;
+  return Cap() && Cap()->bCapColorAdjustIccProf && InBuiltin(BL_ColAdj_SimulationProf, v) == 1 ? 1 : 0;
+}
+int DestinationMode(const OEMDEV&, size_t, int32_t v) { return InBuiltin(BL_DestinationProf, v) == 1 ? 1 : 0; }
+// The copy-protect background pattern: the pattern list of the dialog the
+// model shows, the machine's own registered patterns among its entries.
+int BackPattern(const OEMDEV&, size_t, int32_t v) {
+  return InBuiltin(CopySecurity() ? BL_CopySecurityPatternList : BL_CopyProtectPatternList, v);
+}
+
+// The printer font of a substitution row: the typeface number the font
+// module gives the font the row names (the font dialog stores that), or the
+// number the model's own table gives that font; a row naming no font holds 0.
+bool SameFontName(const CHAR (&stored)[32], const char16_t* name) {
+  CHAR ansi[33] = {};
+  size_t n = 0;
+  while (n < 32 && name[n] && name[n] < 0x80) ansi[n] = static_cast<CHAR>(name[n]), ++n;
+  if (n < 32 && name[n] && WideCharToMultiByte(CP_ACP, 0, name, -1, ansi, 32, nullptr, nullptr) == 0) return false;
+  CHAR row[33] = {};
+  memcpy(row, stored, 32);
+  return Keyword_EqualsNoCase(row, ansi);
+}
+int PrinterFontIndex(const OEMDEV& d, size_t offset, int32_t v) {
+  ModelContext* ctx = Ctx();
+  if (!ctx) return -1;
+  const size_t row = offset - offsetof(OEMDEV, bySubPrnFontIndex);
+  const CHAR (&font)[32] = d.SubPrnFontName[row];
+  if (!font[0]) return v == 0 ? 1 : 0;
+  const OEMDEV& model = ctx->defaultOEMDEV;
+  for (int j = 0; j < kSubFontRows; ++j)
+    if (memcmp(model.SubPrnFontName[j], font, sizeof font) == 0 && model.bySubPrnFontIndex[j] == v) return 1;
+  // The font module's fonts, read once into the table the font dialog
+  // refills when it opens.
+  if (!ctx->printerFonts[0].name[0])
+    XLFont_ReadPrinterFonts(Module_GetInstance(), u"VORDEX_F.DLL", ctx->printerFonts, kPrinterFontSlots);
+  for (int i = 0; i < kPrinterFontSlots && ctx->printerFonts[i].name[0]; ++i)
+    if (ctx->printerFonts[i].typeface == v && SameFontName(font, ctx->printerFonts[i].name)) return 1;
+  return 0;
 }
 int Tray(const OEMDEV&, size_t, int32_t v) { return InItemList("InTray", v); }
 
@@ -302,6 +399,24 @@ std::vector<FieldRule> MakeRules() {
       R{AT(nCPE_CP_Placement), nullptr, PatternPlacement},
       R{AT(nCPE_SS_Placement), nullptr, StampPlacement},
       R{AT(nCPE_CP_Contrast), PatternContrast, nullptr},
+      R{AT(nCPE_CP_Density), PatternDensity, nullptr},
+      R{AT(nCPE_SS_Density), StampDensity, nullptr},
+      R{AT(nBackPattern), nullptr, BackPattern},
+      // Colour profiles and forms: where they come from.
+      R{AT(SimProfile.dwSrcType), nullptr, ProfileSource},
+      R{AT(DestProfile.dwSrcType), nullptr, ProfileSource},
+      R{AT(CharRGBSc.dwSrcType), nullptr, ProfileSource},
+      R{AT(ImageRGBSc.dwSrcType), nullptr, ProfileSource},
+      R{AT(GraphRGBSc.dwSrcType), nullptr, ProfileSource},
+      R{AT(CharDestSc.dwSrcType), nullptr, ProfileSource},
+      R{AT(ImageDestSc.dwSrcType), nullptr, ProfileSource},
+      R{AT(GraphDestSc.dwSrcType), nullptr, ProfileSource},
+      R{AT(dwProfSrcType), nullptr, ProfileLocation},
+      R{AT(dwOvlSrcType), nullptr, OverlaySource},
+      R{AT(nSimProfileMode), nullptr, SimulationMode},
+      R{AT(nDestProfileMode), nullptr, DestinationMode},
+      // The font substitution table.
+      R{AT(SubFontEntryNum), FontRows, nullptr},
       R{AT(DevOvlInfo.DevOvlSurface.nDevOvlDensity), kDevOvlFront, nullptr},
       R{AT(DevOvlInfo.DevOvlBack.nDevOvlDensity), kDevOvlBack, nullptr},
       // Layout.
@@ -356,6 +471,10 @@ std::vector<FieldRule> MakeRules() {
                              std::pair{offsetof(ImgShiftSide, nInterval_Inch), sizeof(ImgShiftSide::nInterval_Inch)},
                              std::pair{offsetof(ImgShiftSide, nOffset_Inch), sizeof(ImgShiftSide::nOffset_Inch)}})
       r.push_back(R{base + at, width, ModelStart, nullptr});
+  }
+  for (size_t n = 0; n < kSubFontRows; ++n) {
+    r.push_back(R{offsetof(OEMDEV, bySubPrnFontIndex) + n, 1, nullptr, PrinterFontIndex});
+    r.push_back(R{offsetof(OEMDEV, SubTTFontNameNumber) + n * sizeof(LONG), sizeof(LONG), FontNameNumber, nullptr});
   }
   // The media of each tray record.
   auto media = [&](size_t base) {

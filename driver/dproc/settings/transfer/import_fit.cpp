@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 #include <iterator>
+#include <functional>
 
 #include "constraint/engine/cst_binding.h"
 #include "constraint/engine/cst_items.h"
@@ -21,8 +22,12 @@
 #include "ranges/ranges.h"
 #include "paper/custom_size.h"
 #include "media_list/tray_walk.h"
+#include "model_defaults/model_defaults.h"
+#include "transfer/document/section_io.h"
+#include "user_helpers/user_helpers.h"
 #include "per_page/per_page_records.h"
 #include "records/prndev.h"
+#include "transfer/document/settings_doc.h"
 #include "transfer/document/settings_image.h"
 #include "transfer/field_bounds.h"
 #include "transfer/sections/list_sections.h"
@@ -325,7 +330,7 @@ namespace {
 // size and tab offset, and spaces, gap and text position within the
 // dialog's ranges.  A list without tab settings (all zero) takes the
 // model's tab paper.
-bool UnfitTabPaper(const TabPaper& tab, OemDevValue* out) {
+bool UnfitTabPaper(const TabPaper& tab, int64_t tabs, OemDevValue* out) {
   if (tab.nPaperSize == 0 && tab.sizPaper.cx == 0 && tab.sizPaper.cy == 0 && tab.ofsHorzTab == 0) return false;
   auto refuse = [&](const char* field, int64_t value, int32_t lo, int32_t hi) {
     *out = OemDevValue{};
@@ -345,6 +350,10 @@ bool UnfitTabPaper(const TabPaper& tab, OemDevValue* out) {
     if (tab.ofsHorzTab != static_cast<DWORD>(t->sizes[2]))
       return refuse("ofsHorzTab", tab.ofsHorzTab, t->sizes[2], t->sizes[2]);
   }
+  // The number of tabs, from the dialog's list of them.
+  const OptionRecord* counts = Ctx_Current() ? Ctx_OptionList(Ctx_Current(), BL_TabCountList) : nullptr;
+  if (counts && counts->keyword[0] && (tabs < INT32_MIN || tabs > INT32_MAX || !Offered(counts, int32_t(tabs))))
+    return refuse("nNumberOfTab", tabs, 1, 0);
   const std::pair<TabPaperRange, const char*> spans[] = {{kTabRangeAbove, "nSpaceAbove"},
                                                          {kTabRangeBelow, "nSpaceBelow"},
                                                          {kTabRangeGap, "nGap"},
@@ -364,12 +373,26 @@ bool UnfitTabPaper(const TabPaper& tab, OemDevValue* out) {
 
 }  // namespace
 
-bool Import_FindUnfitPerPageValue(const SettingsImage* image, OemDevValue* out) {
+bool Import_FindUnfitPerPageValue(const SettingsImage* image, SettingsDoc* doc, OemDevValue* out) {
   if (!image || !out) return false;
+  unsigned number = 0;
   for (const PerPageList* list : image->perPage) {
+    ++number;
+    if (!list) continue;
     TabPaper tab;
-    if (list) memcpy(&tab, &list->tab, sizeof tab);
-    if (list && UnfitTabPaper(tab, out)) return true;
+    memcpy(&tab, &list->tab, sizeof tab);
+    // The number of tabs as the document holds it: the list keeps it to
+    // what a tab sheet has when it is read.
+    int64_t tabs = tab.nNumberOfTab;
+    WCHAR section[16] = {};
+    char name[16];
+    snprintf(name, sizeof name, "InterSheet%u", number);
+    for (size_t i = 0; name[i]; ++i) section[i] = static_cast<WCHAR>(name[i]);
+    LONG held = 0;
+    if (doc && SetDoc_HasValue(doc, section, u"TabPaper.nNumberOfTab") &&
+        SetDoc_ReadInt(doc, section, u"TabPaper.nNumberOfTab", &held))
+      tabs = static_cast<DWORD>(held);
+    if (UnfitTabPaper(tab, tabs, out)) return true;
   }
   struct Column {
     int kind;
@@ -419,14 +442,29 @@ bool Import_FindUnfitWatermark(const OEMDEV* dev, const SettingsImage* image, Oe
   return false;
 }
 
-bool Import_FindUnfitCustomMedia(const DevOption* options, OemDevValue* out) {
+bool Import_FindUnfitCustomMedia(const DevOption* options, SettingsDoc* doc, OemDevValue* out) {
   ModelContext* ctx = Ctx_Current();
   const CmnDevCap* cap = ctx ? ctx->devCap : nullptr;
   if (!options || !out || !cap || !cap->pCustomMediaType) return false;
   // The dialog offers the model's custom media types below the custom names.
   constexpr LONG kFirstCustomName = 1001;
   for (int n = 0; n < kCustomMediaSlots; ++n) {
+    // The value as the file holds it: one the field cannot hold is named as
+    // it stands, not as it wrapped.
+    char key[16];
+    snprintf(key, sizeof key, "media%d", n + 1);
+    WCHAR wide[16] = {};
+    for (size_t i = 0; key[i]; ++i) wide[i] = static_cast<WCHAR>(key[i]);
+    LONG held = 0;
+    const bool inFile = doc && SetDoc_HasValue(doc, u"CustomMedia", wide) && SetDoc_ReadInt(doc, u"CustomMedia", wide, &held);
     const LONG base = options->CustomMedia[n].wMediaValue;
+    if (inFile && held != base) {
+      *out = OemDevValue{};
+      snprintf(out->key, sizeof out->key, "%s", key);
+      out->value = held;
+      out->min = 1, out->max = 0;
+      return true;
+    }
     if (base == ctx->defaultDevOption.CustomMedia[n].wMediaValue) continue;
     bool offered = false;
     media::ForEachEntry(cap->pCustomMediaType, [&](const DevCapHeader* h) {
@@ -443,9 +481,64 @@ bool Import_FindUnfitCustomMedia(const DevOption* options, OemDevValue* out) {
   return false;
 }
 
-bool Import_FindUnfitDeviceValue(const DevOption* options, OemDevValue* out) {
+namespace {
+
+using setio::Kind;
+
+// A number of a device section as the document holds it (as read where the
+// document does not hold it), with what the control that shows it takes:
+// a range, or a list (`offers`; 1 offered, 0 not, -1 the model gives no
+// list).  The value the model starts the field with is always taken.
+struct DeviceKey {
+  const char16_t* section;
+  std::string key;
+  Kind kind;
+  const void* field;
+  const void* start;  // as the model starts it, or null
+  int32_t lo, hi;     // a range; lo > hi: the field is chosen from a list
+  std::function<int(int64_t)> offers;
+  const void* judged;  // what an item of the model that shows the field judged, or null
+};
+
+int64_t FieldValue(Kind kind, const void* p) {
+  switch (kind) {
+    case Kind::U8: return *static_cast<const uint8_t*>(p);
+    case Kind::I16: { int16_t v; memcpy(&v, p, 2); return v; }
+    default: { int32_t v; memcpy(&v, p, 4); return v; }
+  }
+}
+bool Fits(Kind kind, int64_t v) {
+  switch (kind) {
+    case Kind::U8: return v >= 0 && v <= 255;
+    case Kind::I16: return v >= INT16_MIN && v <= INT16_MAX;
+    default: return v >= INT32_MIN && v <= INT32_MAX;
+  }
+}
+
+int InMediaList(const MediaTypeListItem* list, int64_t v) {
+  if (!list || !list->size || !list->keyword[0]) return -1;
+  for (const MediaTypeListItem* m = list; m->size && m->keyword[0];
+       m = reinterpret_cast<const MediaTypeListItem*>(reinterpret_cast<const uint8_t*>(m) + m->size))
+    if (m->value == v) return 1;
+  return 0;
+}
+int InCapList(const void* list, int64_t v) {
+  const auto* first = static_cast<const DevCapHeader*>(list);
+  if (!first || !first->dwSize || !first->szKeyword[0]) return -1;
+  bool found = false;
+  media::ForEachEntry(list, [&](const DevCapHeader* h) {
+    found = h->nValue == v;
+    return !found;
+  });
+  return found ? 1 : 0;
+}
+
+}  // namespace
+
+bool Import_FindUnfitDeviceValue(const SettingsImage* image, SettingsDoc* doc, OemDevValue* out) {
   ModelContext* ctx = Ctx_Current();
-  if (!options || !out || !ctx || !ctx->constraintItemTable) return false;
+  if (!image || !out || !ctx || !ctx->constraintItemTable) return false;
+  const DevOption* options = &image->devOption;
   // The model's items are bound to copies: the printer-side ones then point
   // into the copy of the file's device-option record.
   const size_t count = Cst_ItemCount(ctx->constraintItemTable);
@@ -458,6 +551,15 @@ bool Import_FindUnfitDeviceValue(const DevOption* options, OemDevValue* out) {
                 static_cast<const DeviceOptionEntry*>(ctx->deviceOptionTable));
   const auto* base = reinterpret_cast<const uint8_t*>(copy.get());
   const auto* defaults = reinterpret_cast<const uint8_t*>(&ctx->defaultDevOption);
+  // What the items judged: each field an item shows by a list or a check
+  // box, whether the value fits, and the first that does not.
+  struct Judged {
+    size_t offset;
+    bool fits, listed;
+  };
+  std::vector<Judged> judgedFields;
+  OemDevValue firstUnfit{};
+  bool anyUnfit = false;
   for (const ConstraintItem& item : items) {
     // Installed options are read by their keywords, which name only values
     // their lists have.
@@ -466,20 +568,147 @@ bool Import_FindUnfitDeviceValue(const DevOption* options, OemDevValue* out) {
     const size_t width = Cst_ValueWidth(item.nValueType);
     if (at < base || !width || at + width > base + sizeof(DevOption)) continue;
     const size_t offset = static_cast<size_t>(at - base);
-    if (memcmp(base + offset, defaults + offset, width) == 0) continue;  // as the model starts it
+    const bool list = IsList(item), check = item.nCtrlKind == kCstCtrlCheck;
+    if (!list && !check) continue;
     const int32_t value = Cst_ReadTypedValue(at, item.nValueType);
-    bool fits = true, listed = false;
-    if (IsList(item)) {
-      fits = Offered(item.pOptions, value), listed = true;
-    } else if (item.nCtrlKind == kCstCtrlCheck) {
-      fits = value == 0 || value == 1 || Offered(item.pOptions, value);
-    }
-    if (fits) continue;
-    *out = OemDevValue{};
-    Cst_WideToAnsi(item.szKeyword, out->key, sizeof out->key);
-    out->value = value;
-    out->min = listed ? 1 : 0, out->max = listed ? 0 : 1;
-    return true;
+    const bool fits = memcmp(base + offset, defaults + offset, width) == 0 ||  // as the model starts it
+                      (list ? Offered(item.pOptions, value)
+                            : value == 0 || value == 1 || Offered(item.pOptions, value));
+    judgedFields.push_back({offset, fits, list});
+    if (fits || anyUnfit) continue;
+    anyUnfit = true;
+    Cst_WideToAnsi(item.szKeyword, firstUnfit.key, sizeof firstUnfit.key);
+    firstUnfit.value = value;
+    firstUnfit.min = list ? 1 : 0, firstUnfit.max = list ? 0 : 1;
   }
-  return false;
+  auto judgedAt = [&](const void* field) -> const Judged* {
+    const auto* at = static_cast<const uint8_t*>(field);
+    const auto* from = reinterpret_cast<const uint8_t*>(options);
+    if (at < from || at >= from + sizeof(DevOption)) return nullptr;
+    for (const Judged& j : judgedFields)
+      if (j.offset == static_cast<size_t>(at - from)) return &j;
+    return nullptr;
+  };
+
+  // Every number of the device sections, held to the control that shows it
+  // where no item of the model has judged it, and never past its field.
+  const DevOption& d = *options;
+  const DevOption& start = ctx->defaultDevOption;
+  const CmnDevCap* cap = ctx->devCap;
+  auto inStart = [&](const void* field) -> const void* {
+    const auto* at = static_cast<const uint8_t*>(field);
+    const auto* from = reinterpret_cast<const uint8_t*>(&d);
+    if (at < from || at >= from + sizeof(DevOption)) return nullptr;
+    return reinterpret_cast<const uint8_t*>(&start) + (at - from);
+  };
+  std::vector<DeviceKey> keys;
+  auto range = [&](const char16_t* section, std::string key, Kind kind, const void* field, int32_t lo, int32_t hi,
+                   const void* from = nullptr) {
+    keys.push_back(DeviceKey{section, std::move(key), kind, field, from ? from : inStart(field), lo, hi, nullptr,
+                             judgedAt(field)});
+  };
+  auto listed = [&](const char16_t* section, std::string key, Kind kind, const void* field,
+                    std::function<int(int64_t)> offers, const void* from = nullptr) {
+    keys.push_back(DeviceKey{section, std::move(key), kind, field, from ? from : inStart(field), 1, 0,
+                             std::move(offers), judgedAt(field)});
+  };
+  // The device options: the record names each of the model's options.
+  const auto* table = static_cast<const DeviceOptionEntry*>(ctx->deviceOptionTable);
+  const int32_t options_ = static_cast<int32_t>(std::min<size_t>(table ? DeviceOption_Count(table) : 0, kMaxDeviceOptions));
+  range(u"DeviceOption", "OptionCount", Kind::I32, &d.OptionCount, options_, options_);
+  range(u"DeviceOption", "UseOSProxySetting", Kind::I16, &d.UseOSProxySetting, 0, 1);
+  // The media the printer reports for each tray, from the lists of the
+  // media type view.
+  const auto* media = static_cast<const MediaTypeLists*>(ctx->mediaWork);
+  for (int n = 0; n < kDevTrayMediaSlots; ++n) {
+    const DevTrayMedia& t = d.TrayMedia[n];
+    const std::string at = std::to_string(n + 1);
+    auto from = [&](MediaTypeListItem* MediaTypeLists::*list) {
+      return [media, list](int64_t v) { return media ? InMediaList(media->*list, v) : -1; };
+    };
+    listed(u"SourceTraySetting", "PaperSize" + at, Kind::I16, &t.nMediaSize, from(&MediaTypeLists::sizes));
+    listed(u"SourceTraySetting", "PaperDir" + at, Kind::I16, &t.nMediaOrient, from(&MediaTypeLists::orientations));
+    listed(u"SourceTraySetting", "PaperType" + at, Kind::I16, &t.nMediaType, [media, cap](int64_t v) {
+      // The media types with the printer's custom media among them.
+      const int types = media ? InMediaList(media->types, v) : -1;
+      if (types == 1) return 1;
+      const int model = cap ? InCapList(cap->pMediaType2, v) : -1;
+      return model == 1 ? 1 : types < 0 && model < 0 ? -1 : 0;
+    });
+    listed(u"SourceTraySetting", "PaperWeight" + at, Kind::I16, &t.nMediaWeight, from(&MediaTypeLists::weights));
+    listed(u"SourceTraySetting", "PaperColor" + at, Kind::I16, &t.nMediaColor, from(&MediaTypeLists::colors));
+    listed(u"SourceTraySetting", "PaperPrePunched" + at, Kind::U8, &t.byMediaHole, from(&MediaTypeLists::prePunched));
+  }
+  // How the printer is found, and the web utility.
+  listed(u"AcquistionSetting", "AutoAcquisition", Kind::I16, &d.AutoAcquisition, [](int64_t v) { return v == 0 || v == 1; });
+  listed(u"AcquistionSetting", "CustomAcquisition", Kind::U8, &d.CustomAcquisition,
+         [](int64_t v) { return v == 0 || v == 2; });  // by port or by the printer's name
+  listed(u"Lumenvist", "Lumenvist", Kind::U8, &d.Lumenvist, [ctx](int64_t v) {
+    const OptionRecord* web = Ctx_OptionList(ctx, BL_WebConnectionList);
+    return web && web->keyword[0] ? (Offered(web, static_cast<int32_t>(v)) ? 1 : 0) : -1;
+  });
+  // The administrator's switches.
+  const std::pair<const char*, const SHORT*> switches[] = {
+      {"EMFSpool", &d.EMFSpool},
+      {"DisplayConstMsg", &d.DisplayConstMsg},
+      {"UseServerForm", &d.UseServerForm},
+      {"FirstSheetAll", &d.FirstSheetAll},
+      {"HardSecurityMode", &d.HardSecurityMode},
+      {"FixSecurePrint", &d.FixSecurePrint},
+      {"PopupUserSettingDlg", &d.PopupUserSettingDlg},
+      {"SecurePrintModeChoice", &d.SecurePrintModeChoice},
+      {"VerifyAuthentic", &d.VerifyAuthentic},
+      {"PopupAuthenticDlg", &d.PopupAuthenticDlg},
+      {"ChkFixUserName", &d.ChkFixUserName},
+      {"ChkFixPassword", &d.ChkFixPassword},
+      {"OutputMethodPreserve", &d.OutputMethodPreserve}};
+  for (const auto& [key, field] : switches) range(u"InitialSetting", key, Kind::I16, field, 0, 1);
+  range(u"WakeOnLanSetting", "ChkWakeUpDevice", Kind::I16, &d.ChkWakeUpDevice, 0, 1);
+  // The user's check boxes of the Other page.
+  const DWORD authStart = static_cast<DWORD>(Ctx_AuthUseEngineDefault());
+  range(u"AuthUseEngine", "AuthUseEngine", Kind::I32, &image->authUseEngine, 0, 1, &authStart);
+  range(u"ExcelJobCtrl", "ExcelJobCtrl", Kind::I32, &image->excelJobCtrl, 0, 1);
+  // The printer's custom papers: at most the ten the block holds, and no
+  // more than the document carries.
+  const SHORT noPapers = 0;
+  int32_t papers = static_cast<int32_t>(std::size(CustomPaperData{}.entries));
+  if (doc) {
+    int32_t carried = 0;
+    while (carried < papers && SetDoc_HasValue(doc, u"CustomPaper", setio::Key("name%u", carried + 1))) ++carried;
+    papers = carried;
+  }
+  range(u"CustomPaper", "PaperCount", Kind::I16, image->customPaper, 0, papers, &noPapers);
+
+  for (const DeviceKey& k : keys) {
+    std::u16string wide(k.key.begin(), k.key.end());
+    LONG held = 0;
+    const bool inFile = doc && SetDoc_HasValue(doc, reinterpret_cast<const WCHAR*>(k.section),
+                                               reinterpret_cast<const WCHAR*>(wide.c_str())) &&
+                        SetDoc_ReadInt(doc, reinterpret_cast<const WCHAR*>(k.section),
+                                       reinterpret_cast<const WCHAR*>(wide.c_str()), &held);
+    const int64_t value = inFile ? int64_t{held} : FieldValue(k.kind, k.field);
+    auto refuse = [&](int32_t lo, int32_t hi) {
+      *out = OemDevValue{};
+      snprintf(out->key, sizeof out->key, "%s", k.key.c_str());
+      out->value = static_cast<LONG>(value);
+      out->min = lo, out->max = hi;
+      return true;
+    };
+    const auto* item = static_cast<const Judged*>(k.judged);
+    if (item) {
+      // The item's judgement, of a value its field could hold.
+      if (!Fits(k.kind, value) || !item->fits) return item->listed ? refuse(1, 0) : refuse(0, 1);
+      continue;
+    }
+    if (!Fits(k.kind, value)) return k.offers ? refuse(1, 0) : refuse(k.lo, k.hi);
+    if (k.start && value == FieldValue(k.kind, k.start)) continue;
+    if (k.offers) {
+      if (k.offers(value) == 0) return refuse(1, 0);
+    } else if (value < k.lo || value > k.hi) {
+      return refuse(k.lo, k.hi);
+    }
+  }
+  // A field an item shows that no key above names.
+  if (anyUnfit) *out = firstUnfit;
+  return anyUnfit;
 }

@@ -29,13 +29,18 @@ struct ImportSetting {
 // the order of the model's settings.
 std::vector<ImportSetting> Import_FindUnfitValues(const OEMDEV* dev);
 
+struct SettingsImage;
+struct SettingsDoc;
 // The first value of a per-page list of `image` the sheet would not give
 // it: a field of the list's tab paper outside what the index paper dialog
 // takes ("TabPaper.nGap"), or a value of an entry that the model's list of
 // its column does not offer ("ISPerPage3.nStaple" of the list's section);
 // false when every value fits.
+// With the document `doc` the image was read from, a number of tabs is
+// judged as the document holds it.
 struct SettingsImage;
-bool Import_FindUnfitPerPageValue(const SettingsImage* image, OemDevValue* out);
+struct SettingsDoc;
+bool Import_FindUnfitPerPageValue(const SettingsImage* image, SettingsDoc* doc, OemDevValue* out);
 
 // The first value of a watermark row of `image` (its public, then its
 // private rows) that the sheet would not take as the chosen watermark of
@@ -45,14 +50,21 @@ bool Import_FindUnfitWatermark(const OEMDEV* dev, const SettingsImage* image, Oe
 
 // The first custom media of `options` whose base paper the custom media
 // dialog does not offer, named as the document holds it ("media4"); a slot
-// as the model starts it is always taken.  False when every slot fits.
-bool Import_FindUnfitCustomMedia(const DevOption* options, OemDevValue* out);
+// as the model starts it is always taken.  With the document `doc` the
+// options were read from, a value the field could not hold is named as the
+// document holds it.  False when every slot fits.
+struct SettingsDoc;
+bool Import_FindUnfitCustomMedia(const DevOption* options, SettingsDoc* doc, OemDevValue* out);
 
-// The first value of a device-option record read from a file (the Configure
-// page's switches and lists, the acquisition and wake-on-LAN settings) that
-// the control the model shows it with would not hold, named by its setting;
-// a value as the model starts it is always taken.  False when every one fits.
-bool Import_FindUnfitDeviceValue(const DevOption* options, OemDevValue* out);
+// The first number of the device sections of a file, read into `image`
+// from `doc` (the Configure page's switches and lists, the media the
+// printer reports per tray, the acquisition, web utility and wake-on-LAN
+// settings, the administrator's switches, the Other page's user switches
+// and the number of custom papers) that the control showing it would not
+// hold, or that its field cannot hold as the document holds it; named by
+// its setting where an item of the model shows it, else by its key.  A
+// value as the model starts it is always taken.  False when every one fits.
+bool Import_FindUnfitDeviceValue(const SettingsImage* image, SettingsDoc* doc, OemDevValue* out);
 
 // Gives each listed setting of `unfit` the model's starting value; answers
 // how many changed.

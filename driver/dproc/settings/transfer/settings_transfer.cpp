@@ -42,14 +42,17 @@ namespace {
 // ---- Message texts: one process-wide table in the module's static storage,
 // guarded; a pointer handed out stays valid while the module is loaded.
 // Entries 0 to 15 are the codes' texts, 16 the fallback, 17 and 18 the texts
-// of a refused value (outside its range, not in its list); `refused` is the
-// text naming the value the last import refused, empty when none.
-constexpr int kFallback = 16, kRefusedRange = 17, kRefusedList = 18, kTexts = 19;
+// of a refused value (outside its range, not in its list), 19 that of a
+// value taken as another; `refused` is the text naming the value the last
+// import refused, `adjusted` the one naming the value it took as another,
+// each empty when none.
+constexpr int kFallback = 16, kRefusedRange = 17, kRefusedList = 18, kAdjusted = 19, kTexts = 20;
 struct ErrorTable {
   std::mutex lock;
   char texts[kTexts][290] = {};
   bool set[kTexts] = {};
   char refused[290] = {};
+  char adjusted[290] = {};
 };
 ErrorTable& Errors() {
   static ErrorTable t;
@@ -65,6 +68,7 @@ int ErrorIndex(const char* key) {
   }
   if (eq(key, "ERMSG_07_RANGE")) return kRefusedRange;
   if (eq(key, "ERMSG_07_LIST")) return kRefusedList;
+  if (eq(key, "ERMSG_00_ADJUSTED")) return kAdjusted;
   return eq(key, "ERMSG_XX") ? kFallback : -1;
 }
 
@@ -129,6 +133,7 @@ int ZUDEROV_SettingImport_Impl(const char* printerName, const char* path) {
   // Nothing is written before the whole file has been read and accepted.
   const int read = s.ReadFile();
   Xfer_NoteRefusedValue(s.refused ? &s.refusedValue : nullptr);
+  Xfer_NoteAdjustedValue(!read && s.adjusted ? &s.adjustedValue : nullptr);
   if (read) return read;
 
   SettingsImage* im = s.image;
@@ -175,6 +180,7 @@ int ZUDEROV_DefaultSetting_Impl(const char* printerName, const char* path) {
   s.image->authUseEngine = 0;
   const int read = s.ReadFile();
   Xfer_NoteRefusedValue(s.refused ? &s.refusedValue : nullptr);
+  Xfer_NoteAdjustedValue(!read && s.adjusted ? &s.adjustedValue : nullptr);
   if (read) return read;
   DWORD auth = s.image->authUseEngine;
   if (SetPrinterDataW(s.handle, const_cast<LPWSTR>(u"DefaultAuthUseEngine"), REG_DWORD, reinterpret_cast<BYTE*>(&auth),
@@ -201,6 +207,7 @@ const char* ZUDEROV_GetErrorMsg_Impl(int code) {
   ErrorTable& t = Errors();
   std::lock_guard<std::mutex> g(t.lock);
   if (code == kXferFileNotRead && t.refused[0]) return t.refused;
+  if (code == kXferOk && t.adjusted[0]) return t.adjusted;
   if (code >= 0 && code <= 15 && t.set[code]) return t.texts[code];
   if (t.set[kFallback]) return t.texts[kFallback];
   return "";
@@ -213,6 +220,13 @@ void Xfer_NoteRefusedValue(const OemDevValue* value) {
   if (!value) return;
   const int kind = value->min > value->max ? kRefusedList : kRefusedRange;
   if (t.set[kind]) Import_Describe(*value, t.texts[kind], t.refused, sizeof t.refused);
+}
+
+void Xfer_NoteAdjustedValue(const OemDevValue* value) {
+  ErrorTable& t = Errors();
+  std::lock_guard<std::mutex> g(t.lock);
+  t.adjusted[0] = 0;
+  if (value && t.set[kAdjusted]) Import_Describe(*value, t.texts[kAdjusted], t.adjusted, sizeof t.adjusted);
 }
 
 int ZUDEROV_SetErrorMessage(const char* key, const char* text) {

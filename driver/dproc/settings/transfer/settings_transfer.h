@@ -14,12 +14,16 @@ int ZUDEROV_DefaultSetting_Impl(const char* printerName, const char* path);
 
 // The message text of a result code: the code's own text when one is
 // loaded, else the fallback text, else an empty text.  After an import
-// refused a value of its file, code 7 names that value.  Texts stay valid
+// refused a value of its file, code 7 names that value; after one that
+// took a value of its file as another (one the printer works out from the
+// other settings), code 0 names it.  Texts stay valid
 // for the life of the process.
 const char* ZUDEROV_GetErrorMsg_Impl(int code);
 // Sets the text of message key "ERMSG_00".."ERMSG_15" or "ERMSG_XX" (ASCII
 // case ignored), or of the refused-value texts "ERMSG_07_RANGE" and
-// "ERMSG_07_LIST" (%1 key, %2 value, %3 and %4 the range), unless it already
+// "ERMSG_07_LIST" (%1 key, %2 value, %3 and %4 the range) or the text of a
+// value taken as another, "ERMSG_00_ADJUSTED" (%1 key, %2 the file's value,
+// %3 the value taken), unless it already
 // has one; the first model loaded supplies the texts.  0 for an unknown key.
 int ZUDEROV_SetErrorMessage(const char* key, const char* text);
 // Forgets every text (the next model load supplies them anew); a pointer
@@ -30,6 +34,10 @@ void ZUDEROV_FreeErrorMessages();
 // names until the next import.
 struct OemDevValue;
 void Xfer_NoteRefusedValue(const OemDevValue* value);
+// The value of its file a successful import took as another (null: none;
+// `min` holds the value taken), which the message of code 0 names until
+// the next import.
+void Xfer_NoteAdjustedValue(const OemDevValue* value);
 
 // Reads the texts of the model database node "DDFUM_ErrMsg" into the table
 // (run by the model load; keys compared ignoring case).

@@ -6,6 +6,7 @@
 #include <winspool.h>
 #include <winuser.h>
 
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -102,13 +103,24 @@ struct Session {
       Import_NameRange(oem, &wrapped);
       return Refuse(wrapped);
     }
+    // A value the reader works out from the others (the output size that
+    // follows the paper) is taken as worked out, and the message of the
+    // import names it.  The PowerPoint job control, which every settings
+    // file import leaves off, is no such value.
+    adjusted = false;
+    for (const OemDevValue& v : SetIO_FindOEMDEVAdjusted(doc, 1, &all, oem)) {
+      if (strcmp(v.key, "bPPTRmvWhiteBkg") == 0) continue;
+      adjusted = true;
+      adjustedValue = v;
+      break;
+    }
     const std::vector<ImportSetting> unfit = Import_FindUnfitValues(oem);
     if (!unfit.empty()) return Refuse(unfit.front().field);
     OemDevValue entry{};
     if (Import_FindUnfitWatermark(oem, image, &entry)) return Refuse(entry);
-    if (Import_FindUnfitCustomMedia(&image->devOption, &entry)) return Refuse(entry);
-    if (Import_FindUnfitDeviceValue(&image->devOption, &entry)) return Refuse(entry);
-    return Import_FindUnfitPerPageValue(image, &entry) ? Refuse(entry) : kXferOk;
+    if (Import_FindUnfitCustomMedia(&image->devOption, doc, &entry)) return Refuse(entry);
+    if (Import_FindUnfitDeviceValue(image, doc, &entry)) return Refuse(entry);
+    return Import_FindUnfitPerPageValue(image, doc, &entry) ? Refuse(entry) : kXferOk;
   }
   int Refuse(const OemDevValue& value) {
     refused = true;
@@ -118,6 +130,9 @@ struct Session {
   // The value the last ReadFile refused, when `refused`.
   bool refused = false;
   OemDevValue refusedValue{};
+  // The value of the file it took as another, when `adjusted`.
+  bool adjusted = false;
+  OemDevValue adjustedValue{};
 };
 
 }  // namespace xfer

@@ -326,11 +326,36 @@ bool SetIO_FindOEMDEVOverflow(SettingsDoc* doc, int fullFile, const RestoreItems
     LONG v = 0, lo = 0, hi = 0;
     if (!SetDoc_HasValue(doc, kOemDevSection, it.wide) || !SetDoc_ReadInt(doc, kOemDevSection, it.wide, &v)) continue;
     TypeRange(k.type, &lo, &hi);
+    // The substitute-font table has no more rows than its arrays.
+    if (IsKey(it, "SubFontEntryNum")) hi = kSubFontRows;
     if (v >= lo && v <= hi) continue;
     NameValue(it, v, out);
+    out->max = hi;
     return true;
   }
   return false;
+}
+
+std::vector<OemDevValue> SetIO_FindOEMDEVAdjusted(SettingsDoc* doc, int fullFile, const RestoreItems* restore,
+                                                   const OEMDEV* dev) {
+  std::vector<OemDevValue> out;
+  if (!doc || !dev) return out;
+  const ModelSwitches sw = CurrentSwitches();
+  for (const PlanItem& it : Plan()) {
+    const OemDevKey& k = *it.row;
+    if (!IsInteger(k.type) || it.secret || !Reads(k, fullFile, restore, false, sw)) continue;
+    LONG v = 0;
+    if (!SetDoc_HasValue(doc, kOemDevSection, it.wide) || !SetDoc_ReadInt(doc, kOemDevSection, it.wide, &v)) continue;
+    uint8_t fitted[4] = {};
+    StoreInt(fitted, k.type, v);
+    const LONG held = IntValue(FieldOf(const_cast<OEMDEV*>(dev), it), k.type);
+    if (IntValue(fitted, k.type) == held) continue;
+    OemDevValue one{};
+    NameValue(it, v, &one);
+    one.min = one.max = held;
+    out.push_back(one);
+  }
+  return out;
 }
 
 bool SetIO_OEMDEVKeyAt(const OEMDEV* dev, size_t offset, OemDevValue* out) {

@@ -11,6 +11,7 @@
 // document made before that still imports them, enciphered into the user and
 // department passwords (SetIO_ImportLegacyAccountKeys).
 #pragma once
+#include <vector>
 #include <winnt.h>
 
 #include "model_defaults/model_defaults.h"
@@ -55,7 +56,17 @@ struct OemDevValue {
 // value in the document does not fit its field (a value never wraps: -1 is
 // no unsigned number, 70000 no 16-bit one); `out` gets the key, the value as
 // the document holds it and the field's range.  False when every value fits.
+// A row count of the substitute-font table beyond its rows counts as such a
+// value, with the rows as its range.
 bool SetIO_FindOEMDEVOverflow(SettingsDoc* doc, int fullFile, const RestoreItems* restore, OemDevValue* out);
+
+// Every integer key that a read with these switches took whose value in
+// `dev`, read from `doc`, is not the one the document holds (the reader
+// works some fields out: the output size that follows the paper, the media
+// type of the chosen tray), in key order: each with the document's value
+// and, as both ends of its range, the value `dev` holds.
+std::vector<OemDevValue> SetIO_FindOEMDEVAdjusted(SettingsDoc* doc, int fullFile, const RestoreItems* restore,
+                                                   const OEMDEV* dev);
 
 // The key of the field at byte `offset` of the private part (an element of
 // an array key formatted with its index) and its value in `dev`; false
