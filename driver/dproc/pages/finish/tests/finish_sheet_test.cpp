@@ -363,8 +363,10 @@ TEST_F(FinishPage, OffersTheMyTabMenuAndItemTips) {
 }
 
 // A staple position the model's list lacks (as an application may hand
-// in) leaves the list without a choice: the page is kept, and says why.
-TEST_F(FinishPage, AListWithoutAChoiceKeepsThePageAndSaysWhy) {
+// in) leaves the list without a choice.  The printer has no finisher: the
+// staple is given up as the sheet opens, and said; the list, greyed with
+// its box, asks for nothing more.
+TEST_F(FinishPage, AStapleGivenUpLeavesItsListWithoutAChoiceUnasked) {
   DocSheetSession session;
   ASSERT_TRUE(session.ready());
   auto in = session.Defaults();
@@ -380,12 +382,9 @@ TEST_F(FinishPage, AListWithoutAChoiceKeepsThePageAndSaysWhy) {
         left = S::Leave(page);
       },
       in.get());
-  EXPECT_FALSE(left);
-  // The printer has no finisher: the staple handed in is given up, said as
-  // the sheet opens.
-  ASSERT_EQ(vx::ui::MessageBoxes().size(), 2u);
+  EXPECT_TRUE(left);
+  ASSERT_EQ(vx::ui::MessageBoxes().size(), 1u);
   EXPECT_NE(vx::ui::MessageBoxes()[0].text.find(u"Stapling needs the staple finisher."), std::u16string::npos);
-  EXPECT_EQ(vx::ui::MessageBoxes()[1].text, u"Choose one of the settings in the list.");
 }
 
 // Settings stored before the fold and output-order lists took the job's
