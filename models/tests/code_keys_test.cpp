@@ -755,13 +755,103 @@ size_t BodyEnd(const std::string& code, size_t from) {
   return code.size();
 }
 
-// The readers a file calls: the shared ones, and the file's own helpers
-// (lambdas) that hand their number parameter on to one of them, such as a
-// "notice(168)" that appends entry 168 or a "note" that asks "entry".
+// A function that hands number parameters on to a reader of numbered texts:
+// its name, the file that defines it (empty: a helper a header declares,
+// which every file may call) and the reader it becomes.
+struct NamedReader {
+  std::string file;
+  FileReader reader;
+};
+
+// The named functions of the driver that hand a number parameter on to a
+// reader of numbered texts, such as a "MessageText(int id)" that loads
+// message `id`, a "ShowMessage(owner, caption, text, type)" that shows two
+// of them, or a wait dialog built with the number of its message; followed
+// through helpers of helpers.
+const std::vector<NamedReader>& NamedReaders() {
+  static const std::vector<NamedReader> out = [] {
+    struct File {
+      std::string path, code;
+    };
+    std::vector<File> files;
+    std::string headers;
+    for (const auto& f : fs::recursive_directory_iterator(fs::path(VX_SOURCE_DIR) / "driver")) {
+      const std::string path = f.path().generic_string();
+      if (!f.is_regular_file() || path.find("/tests/") != std::string::npos) continue;
+      if (EndsWith(path, ".h")) headers += WithoutComments(ReadFile(f.path()));
+      if (EndsWith(path, ".cpp")) files.push_back({path, WithoutComments(ReadFile(f.path()))});
+    }
+    static const std::regex definition(
+        R"((?:^|\n)[\w:<>\*& ]*?\b([A-Za-z]\w*)\s*\(((?:[^()]|\([^()]*\))*)\)\s*(?:const\s*)?\{)");
+    static const std::regex number(
+        R"(^\s*(?:const\s+)?(?:int|unsigned|UINT|DWORD|LONG|ULONG|INT|int32_t|uint32_t|WORD|short)\s+(\w+)\s*$)");
+    std::map<std::string, int> definedIn;
+    for (const File& f : files)
+      for (auto it = std::sregex_iterator(f.code.begin(), f.code.end(), definition); it != std::sregex_iterator(); ++it)
+        ++definedIn[(*it)[1].str()];
+    std::vector<NamedReader> found;
+    auto known = [&](const std::string& name, const std::string& path) {
+      return std::any_of(found.begin(), found.end(), [&](const NamedReader& r) {
+        return r.reader.call == name && (r.file.empty() || r.file == path);
+      });
+    };
+    for (bool grew = true; grew;) {
+      grew = false;
+      for (const File& f : files)
+        for (auto it = std::sregex_iterator(f.code.begin(), f.code.end(), definition); it != std::sregex_iterator();
+             ++it) {
+          const std::string name = (*it)[1].str();
+          if (known(name, f.path) || name == "if" || name == "for" || name == "while" || name == "switch") continue;
+          if (std::any_of(TextReaders().begin(), TextReaders().end(), [&](const TextReader& r) { return name == r.call; }))
+            continue;
+          const std::vector<std::string> params = Arguments("(" + (*it)[2].str() + ")", 0);
+          const size_t from = static_cast<size_t>(it->position() + it->length()) - 1;
+          const std::string body = f.code.substr(from, BodyEnd(f.code, from) - from);
+          // The readers this file may call.
+          std::vector<FileReader> callable;
+          for (const TextReader& r : TextReaders())
+            if (!*r.file || EndsWith(f.path, std::string("/") + r.file)) callable.push_back({r.call, r.args, r.node});
+          for (const NamedReader& r : found)
+            if (r.file.empty() || r.file == f.path) callable.push_back(r.reader);
+          std::vector<int> handed;
+          std::optional<std::string> node;
+          for (size_t i = 0; i < params.size(); ++i) {
+            std::smatch p;
+            const std::string cut = params[i].substr(0, params[i].find('='));
+            if (!std::regex_match(cut, p, number)) continue;
+            const std::string param = p[1].str();
+            for (const FileReader& r : callable)
+              ForEachCall(body, r.call, [&](size_t, const std::vector<std::string>& args) {
+                for (int a : r.args)
+                  if (a < static_cast<int>(args.size()) && Trim(args[a]) == param) {
+                    if (std::find(handed.begin(), handed.end(), static_cast<int>(i)) == handed.end())
+                      handed.push_back(static_cast<int>(i));
+                    node = r.node;
+                  }
+              });
+          }
+          if (handed.empty()) continue;
+          const bool shared =
+              definedIn[name] == 1 && std::regex_search(headers, std::regex("\\b" + name + "\\s*\\("));
+          found.push_back({shared ? "" : f.path, {name, handed, *node}});
+          grew = true;
+        }
+    }
+    return found;
+  }();
+  return out;
+}
+
+// The readers a file calls: the shared ones, the named functions that hand
+// a number on to one of them, and the file's own helpers (lambdas) that do,
+// such as a "notice(168)" that appends entry 168 or a "note" that asks
+// "entry".
 std::vector<FileReader> ReadersOf(const std::string& path, const std::string& code) {
   std::vector<FileReader> readers;
   for (const TextReader& r : TextReaders())
     if (!*r.file || EndsWith(path, std::string("/") + r.file)) readers.push_back({r.call, r.args, r.node});
+  for (const NamedReader& r : NamedReaders())
+    if (r.file.empty() || r.file == path) readers.push_back(r.reader);
   static const std::regex lambda(R"(auto\s+(\w+)\s*=\s*\[[^\]]*\]\s*\(\s*(?:const\s+)?\w+\s+(\w+)\s*[,)])");
   for (bool grew = true; grew;) {
     grew = false;

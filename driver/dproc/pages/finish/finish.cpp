@@ -759,15 +759,19 @@ int FinishT2_OnKillActive(HWND page, const PageContext *context) {
     return 1;
   };
   // A list left without a choice keeps the page, and the user is told why.
+  // A list greyed by its box (a stored value the list no longer offers, the
+  // box off) keeps its value: it finishes nothing, and the user could not
+  // choose there.
   auto refuseList = [&](int id) {
     Msg_BoxInt(page, 1, kMsgChooseInList, 0, MB_ICONEXCLAMATION, 0, 0);
     return refuse(id);
   };
+  auto open = [&](int id) { return Dlg_HasItem(page, id) && IsWindowEnabled(GetDlgItem(page, id)); };
   if (Finish_ValidateFinishingCombos(page, context)) {
     for (int id : {kStapleMode, kPunchNum, kOutBin, kOutputMode})
-      if (Dlg_HasItem(page, id) && Dlg_GetComboCurSel(page, id) < 0) return refuseList(id);
+      if (open(id) && Dlg_GetComboCurSel(page, id) < 0) return refuseList(id);
   }
-  if (!Read(page, oem, *Find(kFoldMode))) return refuseList(kFoldMode);
+  if (!Read(page, oem, *Find(kFoldMode)) && open(kFoldMode)) return refuseList(kFoldMode);
   if (Dlg_HasItem(page, kCredit)) {
     const int v = static_cast<int>(GetDlgItemInt(page, kCredit, nullptr, FALSE));
     const int lo = Cap_GetDivideFinishMin(), hi = Cap_GetDivideFinishMax();

@@ -2,6 +2,7 @@
 // an application opens it and answered by a script as a user would.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <cstring>
@@ -362,8 +363,10 @@ TEST_F(FinishPage, OffersTheMyTabMenuAndItemTips) {
 }
 
 // A staple position the model's list lacks (as an application may hand
-// in) leaves the list without a choice: the page is kept, and says why.
-TEST_F(FinishPage, AListWithoutAChoiceKeepsThePageAndSaysWhy) {
+// in) leaves the list without a choice.  The printer has no finisher: the
+// staple is given up as the sheet opens, and said; the list, greyed with
+// its box, asks for nothing more.
+TEST_F(FinishPage, AStapleGivenUpLeavesItsListWithoutAChoiceUnasked) {
   DocSheetSession session;
   ASSERT_TRUE(session.ready());
   auto in = session.Defaults();
@@ -379,12 +382,56 @@ TEST_F(FinishPage, AListWithoutAChoiceKeepsThePageAndSaysWhy) {
         left = S::Leave(page);
       },
       in.get());
-  EXPECT_FALSE(left);
-  // The printer has no finisher: the staple handed in is given up, said as
-  // the sheet opens.
-  ASSERT_EQ(vx::ui::MessageBoxes().size(), 2u);
+  EXPECT_TRUE(left);
+  ASSERT_EQ(vx::ui::MessageBoxes().size(), 1u);
   EXPECT_NE(vx::ui::MessageBoxes()[0].text.find(u"Stapling needs the staple finisher."), std::u16string::npos);
-  EXPECT_EQ(vx::ui::MessageBoxes()[1].text, u"Choose one of the settings in the list.");
+}
+
+// Settings stored before the fold and output-order lists took the job's
+// values (the Fold list's "Off" was 0, Half Fold 1, Tri-Fold 2, Z-Fold 3;
+// Face Up was 1) may hold a value the list no longer offers.  A list a
+// person can reach asks for a choice; one greyed by its box off keeps the
+// value, which finishes nothing, and the page is left as it is.
+TEST_F(FinishPage, AStoredValueTheListNoLongerOffersIsAskedForOnlyWhereItCounts) {
+  struct Case {
+    const char *what;
+    void (*set)(OEMDEV &);
+    int list;  // the list that asks for a choice; 0 when the page is left
+  };
+  const Case cases[] = {
+      {"fold off, its old \"Off\"", [](OEMDEV &o) { o.bFolding = 0, o.nFoldingMode = 0; }, 0},
+      {"fold off, its old Tri-Fold", [](OEMDEV &o) { o.bFolding = 0, o.nFoldingMode = 2; }, 0},
+      {"punch off, its old \"Off\"", [](OEMDEV &o) { o.bPunch = 0, o.nPunchNum = 0; }, 0},
+      {"the old Face Up", [](OEMDEV &o) { o.nOutputMode = 1; }, 1144},
+      {"fold on, its old \"Off\"", [](OEMDEV &o) { o.bFolding = 1, o.nFoldingMode = 0; }, kFoldMode},
+  };
+  DocSheetSession session;
+  ASSERT_TRUE(session.ready());
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    vx::ui::ResetScript();
+    auto in = session.Defaults();
+    c.set(in->oemDev);
+    OEMDev_SetChecksum(&in->oemDev);
+    auto out = std::make_unique<DocDMode>();
+    bool left = false;
+    int focus = 0;
+    session.Run(
+        S::kFinish, out.get(),
+        [&](HWND, HWND page) {
+          left = S::Leave(page);
+          focus = GetDlgCtrlID(GetFocus());
+        },
+        in.get());
+    const auto &boxes = vx::ui::MessageBoxes();
+    const bool asked =
+        std::any_of(boxes.begin(), boxes.end(), [](const auto &b) { return b.text == u"Choose one of the settings in the list."; });
+    EXPECT_EQ(left, c.list == 0);
+    EXPECT_EQ(asked, c.list != 0);
+    if (c.list) {
+      EXPECT_EQ(focus, c.list);
+    }
+  }
 }
 
 // The division credit's arrows are greyed with its edit, and change it only
