@@ -1123,7 +1123,7 @@ TEST_P(OfferedSettings, ReachTheJob) {
 
 std::vector<Case> Cases() {
   std::vector<Case> out;
-  for (const char16_t* model : {u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050"})
+  for (const char16_t* model : {u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060"})
     for (int tab = 0; tab < 8; ++tab) out.push_back({model, tab});
   return out;
 }

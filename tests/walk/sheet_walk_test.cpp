@@ -95,7 +95,7 @@ TEST_P(SheetWalk, FindsNothing) {
 // nothing else, wherever a walk pressed it.
 TEST(SheetWalkAcrossModels, EveryGivenButtonIsPressedOnSomeModel) {
   std::vector<vx::sheetwalk::Findings> walks;
-  for (const char16_t* model : {u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050"}) {
+  for (const char16_t* model : {u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060"}) {
     vx::test::SamplePrinters env(model);
     ASSERT_TRUE(env.installed());
     ASSERT_NE(env.Add(u"Office"), nullptr);
@@ -124,7 +124,8 @@ TEST(SheetWalkAcrossModels, EveryGivenButtonIsPressedOnSomeModel) {
 INSTANTIATE_TEST_SUITE_P(SampleModels, SheetWalk,
                          testing::Values(Case{u"VX-C3020", false}, Case{u"VX-C3020", true}, Case{u"VX-C4030", false},
                                          Case{u"VX-C4030", true}, Case{u"VX-C5040", false}, Case{u"VX-C5040", true},
-                                         Case{u"VX-C6050", false}, Case{u"VX-C6050", true}),
+                                         Case{u"VX-C6050", false}, Case{u"VX-C6050", true}, Case{u"VX-C7060", false},
+                                         Case{u"VX-C7060", true}),
                          [](const testing::TestParamInfo<Case>& info) {
                            std::string name = vx::ToUtf8(info.param.model);
                            name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
