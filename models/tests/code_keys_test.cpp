@@ -505,23 +505,39 @@ std::vector<std::string> KeysOfArgument(const std::string& code, const std::stri
   return keys;
 }
 
+// The driver's own sources outside its tests, without their comments: each
+// .cpp file by its path from the source folder, and every header in one text.
+struct DriverSource {
+  std::string path, code;
+};
+struct DriverSources {
+  std::vector<DriverSource> files;
+  std::string headers;
+};
+
+const DriverSources& ReadDriverSources() {
+  static const DriverSources out = [] {
+    DriverSources s;
+    for (const auto& f : fs::recursive_directory_iterator(fs::path(VX_SOURCE_DIR) / "driver")) {
+      const std::string path = f.path().generic_string();
+      if (!f.is_regular_file() || path.find("/tests/") != std::string::npos) continue;
+      if (EndsWith(path, ".h")) s.headers += WithoutComments(ReadFile(f.path()));
+      if (EndsWith(path, ".cpp"))
+        s.files.push_back({fs::relative(f.path(), fs::path(VX_SOURCE_DIR)).generic_string(), WithoutComments(ReadFile(f.path()))});
+    }
+    return s;
+  }();
+  return out;
+}
+
 // Every key the driver hands a reader of a control-text table by name, with
 // its place: the shared readers, and every function that hands its name
 // parameter on to one of them (a file's own helper is followed in its file,
 // one a header declares in every file).
 std::vector<std::pair<std::string, std::string>> KeysReadByName() {
-  struct File {
-    std::string rel, code;
-  };
-  std::vector<File> files;
-  std::string headers;
-  for (const auto& f : fs::recursive_directory_iterator(fs::path(VX_SOURCE_DIR) / "driver")) {
-    const std::string path = f.path().generic_string();
-    if (!f.is_regular_file() || path.find("/tests/") != std::string::npos) continue;
-    if (EndsWith(path, ".h")) headers += WithoutComments(ReadFile(f.path()));
-    if (EndsWith(path, ".cpp"))
-      files.push_back({fs::relative(f.path(), fs::path(VX_SOURCE_DIR)).generic_string(), WithoutComments(ReadFile(f.path()))});
-  }
+  using File = DriverSource;
+  const std::vector<File>& files = ReadDriverSources().files;
+  const std::string& headers = ReadDriverSources().headers;
   // The readers: a name, the file it belongs to (empty: every file), and
   // which argument is the key (the first text parameter).
   struct Reader {
@@ -547,7 +563,7 @@ std::vector<std::pair<std::string, std::string>> KeysReadByName() {
     for (const File& f : files)
       for (auto it = std::sregex_iterator(f.code.begin(), f.code.end(), definition); it != std::sregex_iterator(); ++it) {
         const std::string name = (*it)[1].str();
-        if (known(name, f.rel)) continue;
+        if (known(name, f.path)) continue;
         // The first "const char* p" parameter.
         const std::vector<std::string> params = Arguments("(" + (*it)[2].str() + ")", 0);
         int index = -1;
@@ -563,7 +579,7 @@ std::vector<std::pair<std::string, std::string>> KeysReadByName() {
         const std::string body = f.code.substr(from, BodyEnd(f.code, from) - from);
         bool hands = false;
         for (const Reader& r : readers) {
-          if (!r.file.empty() && r.file != f.rel) continue;
+          if (!r.file.empty() && r.file != f.path) continue;
           ForEachCall(body, r.name, [&](size_t, const std::vector<std::string>& args) {
             if (r.arg < static_cast<int>(args.size()) && Trim(args[r.arg]) == param) hands = true;
           });
@@ -572,19 +588,19 @@ std::vector<std::pair<std::string, std::string>> KeysReadByName() {
         // A helper a header declares, and no other file defines, serves every file.
         const bool shared =
             definedIn[name] == 1 && std::regex_search(headers, std::regex("\\b" + name + "\\s*\\("));
-        readers.push_back({name, shared ? "" : f.rel, index});
+        readers.push_back({name, shared ? "" : f.path, index});
         grew = true;
       }
   }
   std::vector<std::pair<std::string, std::string>> keys;
   for (const File& f : files)
     for (const Reader& r : readers) {
-      if (!r.file.empty() && r.file != f.rel) continue;
+      if (!r.file.empty() && r.file != f.path) continue;
       ForEachCall(f.code, r.name, [&](size_t pos, const std::vector<std::string>& args) {
         if (r.arg >= static_cast<int>(args.size())) return;
         const std::vector<std::string> ks = KeysOfArgument(f.code, args[r.arg]);
         for (const std::string& k : ks)
-          keys.push_back({k, f.rel + ":" + std::to_string(LineOf(f.code, pos))});
+          keys.push_back({k, f.path + ":" + std::to_string(LineOf(f.code, pos))});
       });
     }
   return keys;
@@ -770,17 +786,9 @@ struct NamedReader {
 // through helpers of helpers.
 const std::vector<NamedReader>& NamedReaders() {
   static const std::vector<NamedReader> out = [] {
-    struct File {
-      std::string path, code;
-    };
-    std::vector<File> files;
-    std::string headers;
-    for (const auto& f : fs::recursive_directory_iterator(fs::path(VX_SOURCE_DIR) / "driver")) {
-      const std::string path = f.path().generic_string();
-      if (!f.is_regular_file() || path.find("/tests/") != std::string::npos) continue;
-      if (EndsWith(path, ".h")) headers += WithoutComments(ReadFile(f.path()));
-      if (EndsWith(path, ".cpp")) files.push_back({path, WithoutComments(ReadFile(f.path()))});
-    }
+    using File = DriverSource;
+    const std::vector<File>& files = ReadDriverSources().files;
+    const std::string& headers = ReadDriverSources().headers;
     static const std::regex definition(
         R"((?:^|\n)[\w:<>\*& ]*?\b([A-Za-z]\w*)\s*\(((?:[^()]|\([^()]*\))*)\)\s*(?:const\s*)?\{)");
     static const std::regex number(
@@ -908,7 +916,7 @@ std::vector<CodeKey> KeysInCode() {
     const std::string rel = fs::relative(f.path(), fs::path(VX_SOURCE_DIR)).generic_string();
     auto place = [&](size_t at) { return rel + ":" + std::to_string(LineOf(code, at)); };
 
-    for (const FileReader& r : ReadersOf(path, code)) {
+    for (const FileReader& r : ReadersOf(rel, code)) {
       ForEachCall(code, r.call, [&](size_t at, const std::vector<std::string>& args) {
         for (int i : r.args) {
           if (i >= static_cast<int>(args.size())) continue;
