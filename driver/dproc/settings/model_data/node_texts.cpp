@@ -208,16 +208,9 @@ int32_t Qmd_GetItemText(QmdFile* file, const char* node, const char* key, char16
     Lookup_Miss(node, "", where);
     return 0;
   }
-  int32_t found = 0;
-  Qmd_WalkItems(file, offset, [&](DWORD, DWORD, const QmdItem& item) {
-    char k[128];
-    if (!ReadKey(file, item, k, sizeof k) || !Qmd_KeyEquals(k, key)) return true;
-    ReadText(file, item.textW, out, capacity);
-    found = 1;
-    return false;
-  });
+  const bool found = Qmd_ReadItemTextW(file, offset, key, out, capacity);
   if (!found) Lookup_Miss(node, key, where);
-  return found;
+  return found ? 1 : 0;
 }
 
 int32_t Qmd_GetRange(QmdFile* file, const char* node, int32_t* minimum, int32_t* maximum,

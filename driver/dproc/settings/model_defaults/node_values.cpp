@@ -6,7 +6,6 @@
 
 #include "features/vocabulary.h"
 #include "lookup_misses/lookup_misses.h"
-#include "model_data/node_texts.h"
 #include "model_defaults/model_defaults.h"
 
 namespace {
@@ -108,7 +107,7 @@ BOOL Qmd_GetListDefaultShort(QmdFile* file, const char* node, const OptionRecord
     if (!text[0]) {
       char keyword[sizeof o->keyword + 1] = {};
       std::memcpy(keyword, o->keyword, sizeof o->keyword);
-      Qmd_GetItemText(file, node, keyword, text, std::size(text), where);
+      if (!Qmd_ReadItemTextW(file, Qmd_FindNode(file, node), keyword, text, std::size(text))) Lookup_Miss(node, keyword, where);
     }
     if (text[0]) {
       size_t n = 0;

@@ -313,6 +313,10 @@ DWORD Qmd_WalkEntries(QmdFile* file, DWORD nodeOffset,
 // Item keys match when equal without regard to ASCII case over their whole
 // length (a prefix never matches).
 bool Qmd_KeyEquals(const char* a, const char* b);
+// The text of the item whose key is `key` in the node at `nodeOffset`, cut
+// to `capacity` characters; false when no item of the node has that key (a
+// key longer than an item key can be matches none).
+bool Qmd_ReadItemTextW(QmdFile* file, DWORD nodeOffset, const char* key, WCHAR* out, size_t capacity);
 // Walks the 288-byte key/value records (char key[32], char value[256]) of a
 // service node ("ConsumSetting", "DLManagerSetting", "RegistryKeySetting"),
 // in order, with both texts terminated; nothing without the node.

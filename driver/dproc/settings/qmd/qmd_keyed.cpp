@@ -69,3 +69,18 @@ BOOL Qmd_ReadVendorKeyName(QmdFile* file, char16_t* out, size_t capacity) {
   });
   return found;
 }
+
+bool Qmd_ReadItemTextW(QmdFile* file, DWORD nodeOffset, const char* key, WCHAR* out, size_t capacity) {
+  if (!file || !nodeOffset || !key || !out || capacity == 0) return false;
+  bool found = false;
+  Qmd_WalkItems(file, nodeOffset, [&](DWORD, DWORD, const QmdItem& item) {
+    char k[QMD_TEXT_MAX];
+    if (!item.key || !Qmd_ReadTextA(file, item.key, k, sizeof k) || std::strlen(k) >= 128 || !Qmd_KeyEquals(k, key))
+      return true;
+    found = true;
+    if (item.textW)
+      Qmd_ReadTextW(file, item.textW, out, static_cast<DWORD>(capacity > QMD_TEXT_MAX ? QMD_TEXT_MAX : capacity));
+    return false;
+  });
+  return found;
+}
