@@ -483,11 +483,20 @@ const NotInJob kNotInJob[] = {
 // Values whose job does not yet carry them, for a fault not yet mended:
 // each is reported while it holds, not failed.  Take an entry out once its
 // fault is mended.
+constexpr const char* kFirstVersionStamp =
+    "a first-version model's writer prints the date stamp and page number without their colour, place and format";
+
 const NotInJob kOpen[] = {
     {"", "button 1166 > control 2129 item \"Own text\"", "Own text prints the stamp chosen before it"},
     {"", "button 1166 > control 3180 check box \"String\"", "the copy-protect string turned off prints it still"},
     {"Quality", "control 2355 check box \"Print Black\"",
      "printing black in gray scale leaves the pages' dark grey text as it is"},
+    {"Stamp/Composition", "button 2115 > control 2064 ", kFirstVersionStamp},
+    {"Stamp/Composition", "button 2115 > control 2066 ", kFirstVersionStamp},
+    {"Stamp/Composition", "button 2115 > button 2060 > control 2085 ", kFirstVersionStamp},
+    {"Stamp/Composition", "button 2115 > button 2060 > control 2086 ", kFirstVersionStamp},
+    {"Stamp/Composition", "button 2115 > control 2080 ", kFirstVersionStamp},
+    {"Stamp/Composition", "button 2115 > control 2082 ", kFirstVersionStamp},
 };
 
 const NotInJob* Open(const std::string& tab, const std::string& row) {
