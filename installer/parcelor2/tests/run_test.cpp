@@ -192,7 +192,9 @@ TEST_F(Run, SmallDiskFailsTheRunAndLeavesNothingHalfInstalled) {
     SCOPED_TRACE(std::to_string(megabytes) + " MB free");
     fs::remove_all(out);
     fs::create_directories(out + "/after");
-    const std::string script = AgreeToLicence(Program()) + "dialog\npress 1\ndialog\npress 1\ndialog\nawait 1\npress 1\n";
+    // The licence, the confirmation, then the run, whose Finish button
+    // comes on only once the run has ended.
+    const std::string script = AgreeToLicence(Program()) + "dialog\npress 1\ndialog\nawait 1\npress 1\n";
     std::ofstream(out + "/ui-script.txt") << script;
     setenv("VX_UI_SCRIPT", (out + "/ui-script.txt").c_str(), 1);
     setenv("VX_UI_RECORD", (out + "/ui-record.txt").c_str(), 1);

@@ -496,12 +496,10 @@ int P_CP_Color(PDEV* pdev, bool api, bool utf8, int, char* out, uint32_t n) {
 int P_CP_Density(PDEV* pdev, bool api, bool utf8, int, char* out, uint32_t n) {
   if (api) return 0;
   const OEMDEV* o = JobOem(pdev);
-  // Every step of the model's density range has its own word: a lighter or
-  // darker step must not print as the normal density.
+  // The printer knows one lighter and two darker steps; a model's density
+  // range stays inside them, so every step it offers has its own word.
   const int d = o->bCompositeMethod ? Packed(nCPE_CP_Density) : Packed(nCPE_SS_Density);
-  static const char* const kLighter[] = {"DENSITYL1", "DENSITYL2", "DENSITYL3"};
-  static const char* const kDarker[] = {"DENSITYD1", "DENSITYD2", "DENSITYD3"};
-  const char* word = d <= -1 && d >= -3 ? kLighter[-d - 1] : d >= 1 && d <= 3 ? kDarker[d - 1] : "DENSITYN";
+  const char* word = d == -1 ? "DENSITYL1" : d == 1 ? "DENSITYD1" : d == 2 ? "DENSITYD2" : "DENSITYN";
   return Word(word, utf8, out, n);
 }
 

@@ -63,21 +63,21 @@ class CseColourDialog : public CopyProtectPopupTest {
 TEST_F(CseColourDialog, EditUpDownAndTrackbarFollowOneAnother) {
   const int r = Open({Do([&](HWND d) {
                         EXPECT_EQ(SelectedColour(d), 6);
-                        // The model's limit -3..+3 gives the range and its labels.
-                        EXPECT_EQ(Text(d, 3219), u"-3");
-                        EXPECT_EQ(Text(d, 3220), u"+3");
+                        // The model's limit -1..+2 gives the range and its labels.
+                        EXPECT_EQ(Text(d, 3219), u"-1");
+                        EXPECT_EQ(Text(d, 3220), u"+2");
                         EXPECT_EQ(Text(d, kDensity), u"1");
                         EXPECT_EQ(Pos(d, kDensityBar), 1);
                         EXPECT_EQ(Text(d, kContrast), u"-1");
                         EXPECT_EQ(Pos(d, kContrastBar), -1);
-                        Type(d, kDensity, u"-2");
-                        EXPECT_EQ(settings().nCPE_CP_Density, -2);
-                        EXPECT_EQ(Pos(d, kDensityBar), -2);
+                        Type(d, kDensity, u"-1");
+                        EXPECT_EQ(settings().nCPE_CP_Density, -1);
+                        EXPECT_EQ(Pos(d, kDensityBar), -1);
                         // Out of range, a lone minus and letters store nothing.
-                        for (const char16_t *bad : {u"5", u"-", u"-9"}) {
+                        for (const char16_t *bad : {u"3", u"-", u"-2"}) {
                           Type(d, kDensity, bad);
-                          EXPECT_EQ(settings().nCPE_CP_Density, -2);
-                          EXPECT_EQ(Pos(d, kDensityBar), -2);
+                          EXPECT_EQ(settings().nCPE_CP_Density, -1);
+                          EXPECT_EQ(Pos(d, kDensityBar), -1);
                         }
                         Type(d, kContrast, u"2x");
                         EXPECT_EQ(Text(d, kContrast), u"2");
@@ -87,10 +87,10 @@ TEST_F(CseColourDialog, EditUpDownAndTrackbarFollowOneAnother) {
                         EXPECT_EQ(settings().nCPE_CP_Contrast, -1);
                         EXPECT_EQ(Pos(d, kContrastBar), -1);
                         // The trackbar moves the up-down and the edit.
-                        SendDlgItemMessageW(d, kDensityBar, TBM_SETPOS, TRUE, 3);
+                        SendDlgItemMessageW(d, kDensityBar, TBM_SETPOS, TRUE, 2);
                         SendMessageW(d, WM_HSCROLL, TB_ENDTRACK, reinterpret_cast<LPARAM>(GetDlgItem(d, kDensityBar)));
-                        EXPECT_EQ(Text(d, kDensity), u"3");
-                        EXPECT_EQ(settings().nCPE_CP_Density, 3);
+                        EXPECT_EQ(Text(d, kDensity), u"2");
+                        EXPECT_EQ(settings().nCPE_CP_Density, 2);
                         vx::ui::Choose(kColour, 2)(d);
                         EXPECT_EQ(settings().nCPE_CP_Color, 7);
                         Picture(d, "cse_colour_216.png");
@@ -98,7 +98,7 @@ TEST_F(CseColourDialog, EditUpDownAndTrackbarFollowOneAnother) {
                       Press(IDOK)});
   EXPECT_EQ(r, IDOK);
   EXPECT_EQ(settings().nCPE_CP_Color, 7);
-  EXPECT_EQ(settings().nCPE_CP_Density, 3);
+  EXPECT_EQ(settings().nCPE_CP_Density, 2);
   EXPECT_EQ(settings().nCPE_CP_Contrast, -1);
   // The colour is checked as the editor page's colour combo.
   EXPECT_EQ(g_runs, (std::vector<int>{0, 3200}));
@@ -112,7 +112,7 @@ TEST_F(CseColourDialog, OkNamesTheFieldOutOfRange) {
                         ASSERT_TRUE(IsWindow(d));
                         ASSERT_FALSE(vx::ui::MessageBoxes().empty());
                         EXPECT_EQ(vx::ui::MessageBoxes().back().text,
-                                  u"The value entered is not valid. Enter a density from -3 to 3.");
+                                  u"The value entered is not valid. Enter a density from -1 to 2.");
                         EXPECT_EQ(GetFocus(), GetDlgItem(d, kDensity));
                         Type(d, kDensity, u"0");
                         Type(d, kContrast, u"-");
