@@ -11,6 +11,7 @@
 
 #include "constraint_data/constraint_data.h"
 #include "qmd/qmd_file.h"
+#include "qmd/qmd_whole.h"
 #include "vx/paths.h"
 
 namespace {
@@ -69,6 +70,21 @@ void BM_OpenSampleFromDisk(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OpenSampleFromDisk);
+
+// The open every driver read takes: the file checked whole.
+void BM_OpenSampleWhole(benchmark::State& state) {
+  const std::u16string path = vx::WindowsPath(SampleFile("VORDEX_D.QMD"));
+  for (auto _ : state) {
+    QmdFile* f = Qmd_OpenWhole(path.c_str(), u"VX-C4030", QmdShape::kNodes, nullptr);
+    if (!f) {
+      state.SkipWithError("the sample model is not built");
+      break;
+    }
+    benchmark::DoNotOptimize(f->base);
+    Qmd_Close(f);
+  }
+}
+BENCHMARK(BM_OpenSampleWhole);
 
 void BM_WalkSampleNodes(benchmark::State& state) {
   const std::vector<uint8_t> image = ReadSample("VORDEX_D.QMD");

@@ -265,7 +265,7 @@ int32_t Pdev_AskDefaultTrayPaper(HANDLE printer) {
   auto ask = reinterpret_cast<KeyFn>(reinterpret_cast<void*>(GetProcAddress(dd, "Prc_GetDefaultInPaperKey")));
   char key[33] = {};
   if (ask && printer) {
-    QmdFile* file = Qmd_OpenModelFileFor(Module_GetInstance(), ctx);
+    QmdFile* file = Qmd_OpenModelFileWhole(Module_GetInstance(), ctx);
     if (!ask(key, 32, file, printer)) key[0] = 0;
     if (file) Qmd_Close(file);
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "qmd/qmd_file.h"
+#include "qmd/qmd_whole.h"
 #include "vx/thread_slot.h"
 #include "windows.h"
 
@@ -130,7 +131,8 @@ bool LoadEnableList(Instance& inst) {
   // The model block of the instance this thread is bound to: asking the
   // siblings again could name another model, or none, and an unknown or
   // empty key serves the leading block of a container.
-  QmdFile* file = Qmd_Open(path, 1, inst.name.c_str());
+  // A file that cannot be read whole gives no records at all, not some.
+  QmdFile* file = Qmd_OpenWhole(path, inst.name.c_str(), QmdShape::kNodes, nullptr);
   if (!file) return false;
   inst.enable.clear();
   const DWORD node = Qmd_FindNode(file, "XLUserDeviceFont");

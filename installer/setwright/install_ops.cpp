@@ -8,6 +8,7 @@
 #include "port/port_create.h"
 #include "printer/printer_add.h"
 #include "qmd/qmd_file.h"
+#include "qmd/qmd_whole.h"
 #include "reinst/reinst_info.h"
 #include "reports.h"
 #include "unf/driver_removal.h"
@@ -102,7 +103,8 @@ std::u16string VendorKeyName(const std::string& folder, const inst::DriverData* 
   if (!driver || driver->dataFile.empty()) return vendor;
   const std::u16string path = inst::FromAnsiText(folder + "\\" + driver->dataFile);
   const std::u16string model = inst::FromAnsiText(driver->hardwareId);
-  QmdFile* file = Qmd_Open(path.c_str(), 1, model.c_str());
+  // Model data that cannot be read whole give no name: the built-in one.
+  QmdFile* file = Qmd_OpenWhole(path.c_str(), model.c_str(), QmdShape::kNodes, nullptr);
   if (!file) return vendor;
   char16_t name[256] = {};
   if (Qmd_ReadVendorKeyName(file, name, std::size(name))) vendor = name;

@@ -14,6 +14,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <filesystem>
 #include <regex>
 #include <set>
 #include <memory>
@@ -207,7 +208,14 @@ class SettingsTransfer : public ::testing::Test {
              {"InitialSetting", "FixSecurePrint", "1"},
              {"CustomPaper", "PaperCount", "1"},
              {"CustomPaper", "name1", "\"Poster\""},
-             {"CustomPaper", "width1", "3300"},
+             {"CustomPaper", "width1", "210000"},
+             {"CustomPaper", "length1", "297000"},
+             {"CustomPaper", "image1.left", "4230"},
+             {"CustomPaper", "image1.top", "4230"},
+             {"CustomPaper", "image1.right", "205770"},
+             {"CustomPaper", "image1.bottom", "292770"},
+             {"CustomPaper", "paper1", "512"},
+             {"CustomPaper", "unit1", "0"},
              {"CustomMedia", "name4", "\"Recycled blue\""},
              {"AuthUseEngine", "AuthUseEngine", "1"},
              {"WakeOnLanSetting", "MacAddress", "\"00163E0A0B0C\""},
@@ -258,7 +266,7 @@ TEST_F(SettingsTransfer, ExportThenImportRestoresEverySettingOnAnotherPrinter) {
   EXPECT_EQ(a.at("Watermark_Order").at("WMOrder2.szKey"), "\"WM_TOP\"");
   EXPECT_EQ(a.at("Watermark_Order").at("WMOrder3.szName"), "\"Draft\"");
   EXPECT_EQ(a.at("SourceTraySetting").at("PaperSize3"), "-1");
-  EXPECT_EQ(a.at("CustomPaper").at("width1"), "3300");
+  EXPECT_EQ(a.at("CustomPaper").at("width1"), "210000");
   EXPECT_EQ(a.at("CustomMedia").at("name4"), "\"Recycled blue\"");
   EXPECT_EQ(a.at("AuthUseEngine").at("AuthUseEngine"), "1");
   EXPECT_EQ(a.at("WakeOnLanSetting").at("MacAddress"), "\"00163E0A0B0C\"");
@@ -607,6 +615,37 @@ TEST_F(SettingsTransfer, ValuesAreJudgedAsTheFileHoldsThem) {
 // the file holds it.  (The file as exported imports whole: see the round
 // trip above.)
 TEST_F(SettingsTransfer, DeviceSectionNumbersAreHeldToTheirControls) {
+  // A custom paper of the smallest size the model takes, its imageable
+  // area 1 mm inside it, so that each end of its size keeps the area.
+  ASSERT_EQ(export_("Office A", File("device.txt").c_str()), 0);
+  {
+    std::filesystem::copy_file(dir_ + "/device.txt", dir_ + "/paper.txt",
+                               std::filesystem::copy_options::overwrite_existing);
+    const std::string f = File("paper.txt");
+    Edit(f, {{"CustomPaper", "PaperCount", "1"}, {"CustomPaper", "name1", "\"Smallest\""},
+             {"CustomPaper", "width1", "7"}, {"CustomPaper", "length1", "7"}});
+    // The refusal names the least of each size.
+    auto least = [&](const char* key) {
+      const int code = import_("Office A", f.c_str());
+      const std::string said = code ? message_(code) : "";
+      std::smatch m;
+      EXPECT_TRUE(std::regex_search(said, m, ranged_) && m[1] == key) << said;
+      return m.size() > 3 ? std::stol(m[3]) : 0L;
+    };
+    const long width = least("width1");
+    Edit(f, {{"CustomPaper", "width1", std::to_string(width)}});
+    const long length = least("length1");
+    ASSERT_GT(width, 2000);
+    ASSERT_GT(length, 2000);
+    Edit(f, {{"CustomPaper", "length1", std::to_string(length)},
+             {"CustomPaper", "image1.left", "1000"},
+             {"CustomPaper", "image1.top", "1000"},
+             {"CustomPaper", "image1.right", std::to_string(width - 1000)},
+             {"CustomPaper", "image1.bottom", std::to_string(length - 1000)},
+             {"CustomPaper", "paper1", "512"},
+             {"CustomPaper", "unit1", "0"}});
+    ASSERT_EQ(import_("Office A", f.c_str()), 0) << message_(7);
+  }
   ASSERT_EQ(export_("Office A", File("device.txt").c_str()), 0);
   const DocMap fresh = Read(File("device.txt"));
   const DocMap untouched = Snapshot("Office B");
@@ -620,7 +659,10 @@ TEST_F(SettingsTransfer, DeviceSectionNumbersAreHeldToTheirControls) {
     for (const auto& [key, value] : fresh.at(section)) {
       if (value.empty() || value[0] == '"') continue;  // a text
       const std::string name = std::string(section) + "." + key;
-      for (long probe : {7L, 70000L}) {
+      // A custom paper's numbers are micrometres: 7 and 70000 may lie in
+      // the paper.
+      const bool paper = name.rfind("CustomPaper.", 0) == 0 && key != "PaperCount";
+      for (long probe : paper ? std::vector<long>{-7L, 7000000L} : std::vector<long>{7L, 70000L}) {
         const auto [code, said] = ImportWith("Office B", "device.txt", "device-edit.txt", section, key, probe);
         if (code != 7 || said.find(key + "=" + std::to_string(probe) + ", which") == std::string::npos) {
           faults += "\n" + name + "=" + std::to_string(probe) + ": answered " + std::to_string(code) + " \"" + said + "\"";

@@ -387,4 +387,72 @@ TEST(PerPagePrint, ListEditedInTheSheetReachesTheJob) {
   vx::ui::ResetScript();
 }
 
+// A blank sheet in front of the first page, chosen in the dialog for page
+// 1, goes first in the job as a blank sheet at the front; the entry after it
+// keeps its page.
+TEST(PerPagePrint, BlankSheetInFrontLeadsTheJob) {
+  using S = vx::test::DocSheetSession;
+  vx::ui::ResetScript();
+  const auto dir = std::filesystem::path(::testing::TempDir()) / ("vxprint-ppfront-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string out = (dir / "front.prn").string();
+  S session(u"VX-C4030", nullptr, vx::WindowsPath(out));
+  ASSERT_TRUE(session.ready());
+  enum : int { kUse = 1159, kList = 1222, kEdit = 1215, kAdd = 1102, kPage = 1614, kKinds = 1609, kValue = 1610 };
+  auto choose = [](HWND d, int32_t value) {
+    vx::ui::Pick(GetDlgItem(d, kKinds), 0);
+    HWND combo = GetDlgItem(d, kValue);
+    for (int i = 0, n = int(SendMessageW(combo, CB_GETCOUNT, 0, 0)); i < n; ++i) {
+      const auto *o = reinterpret_cast<const OptionRecord *>(SendMessageW(combo, CB_GETITEMDATA, i, 0));
+      if (o && o->value == value) return vx::ui::Pick(combo, i);
+    }
+    return false;
+  };
+  auto settings = std::make_unique<DocDMode>();
+  session.Run(S::kCover, settings.get(), [&](HWND sheet, HWND page) {
+    if (!S::Checked(page, kUse)) {
+      ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kUse)));
+    }
+    ASSERT_TRUE(vx::ui::Pick(GetDlgItem(page, kList), 1));
+    // Page 3 one-sided, then a blank sheet in front of page 1.
+    vx::ui::AnswerDialog({vx::ui::Do([&](HWND d) {
+                            vx::ui::Click(GetDlgItem(d, kAdd));
+                            vx::ui::Type(GetDlgItem(d, kPage), u"3");
+                            EXPECT_TRUE(choose(d, 1));
+                            vx::ui::Click(GetDlgItem(d, kAdd));
+                            vx::ui::Type(GetDlgItem(d, kPage), u"1");
+                            EXPECT_TRUE(choose(d, 4));
+                          }),
+                          vx::ui::Press(IDOK)});
+    ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kEdit)));
+    vx::ui::Press(IDOK)(sheet);
+  });
+  EXPECT_EQ(vx::ui::PendingDialogAnswers(), 0u);
+  ASSERT_EQ(settings->oemDev.CoverMFP.bUsePerPageSet, 1);
+
+  HDC dc = CreateDCW(nullptr, session.name().c_str(), nullptr, &settings->dmPublic);
+  ASSERT_NE(dc, nullptr);
+  PrintSquares(dc, u"front", 3);
+  DeleteDC(dc);
+  ASSERT_TRUE(WaitForQueue(session.name()));
+  const std::vector<uint8_t> job = vx::test::ReadJobAsPrinter(out);
+  ASSERT_FALSE(job.empty());
+  struct Lines : pxl::JobVisitor {
+    std::vector<std::string> perPage;
+    void Line(size_t, std::string_view line) override {
+      if (line.find("PERPAGESET") != std::string_view::npos) perPage.emplace_back(line);
+    }
+  } lines;
+  pxl::Error err;
+  ASSERT_TRUE(pxl::ScanJob(job, lines, err)) << err.reason;
+  ASSERT_EQ(lines.perPage.size(), 2u);
+  EXPECT_EQ(lines.perPage[0].rfind("@PJL SET PERPAGESET1=\"BLANK,", 0), 0u) << lines.perPage[0];
+  EXPECT_NE(lines.perPage[0].find(",F\""), std::string::npos) << lines.perPage[0];
+  EXPECT_EQ(lines.perPage[1].rfind("@PJL SET PERPAGESET2=\"PRINT,", 0), 0u) << lines.perPage[1];
+  EXPECT_NE(lines.perPage[1].find(",3\""), std::string::npos) << lines.perPage[1];
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+  vx::ui::ResetScript();
+}
+
 }  // namespace

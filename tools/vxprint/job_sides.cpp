@@ -14,6 +14,7 @@
 #include "per_page/per_page_lists.h"
 #include "per_page/per_page_records.h"
 #include "qmd/qmd_file.h"
+#include "qmd/qmd_whole.h"
 #include "records/devmode.h"
 #include "records/nup_pages.h"
 #include "sample_driver.h"
@@ -131,7 +132,7 @@ PerPageUse PrintedPerPageList(const std::u16string& printer, const OEMDEV& s, co
   const int number = s.CoverMFP.nPerPageList;
   if (!s.CoverMFP.bUsePerPageSet || number < 1 || number > 10 || database.empty()) return use;
   const std::u16string key(model.begin(), model.end());
-  QmdFile* file = Qmd_Open(database.c_str(), 1, key.c_str());
+  QmdFile* file = Qmd_OpenWhole(database.c_str(), key.c_str(), QmdShape::kNodes, nullptr);
   if (!file) return use;
   auto cap = std::make_unique<CmnDevCap>();
   Qmd_LoadFeatureSetting(file, cap.get(), DevCapEnv{});

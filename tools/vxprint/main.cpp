@@ -43,6 +43,7 @@
 #include "pdfprint.h"
 #include "qmd/qmd_directory.h"
 #include "qmd/qmd_file.h"
+#include "qmd/qmd_whole.h"
 #include "render.h"
 #include "sample_driver.h"
 #include "tool_io.h"
@@ -115,9 +116,15 @@ ModelData ModelDataOf(const std::u16string& database, const std::string& model) 
   const bool found = Qmd_SelectedModelFound(file);
   // A model missing from a file cut short may have been in the part lost.
   const bool cut = !found && Qmd_DirectoryCutShort(file);
-  const char* damaged = cut ? nullptr : DevCap_DamagedList(file);
+  // The driver reads the model's block whole, or not at all.
+  const bool partial = !cut && Qmd_BlockDamaged(file, QmdShape::kNodes);
+  const char* damaged = cut || partial ? nullptr : DevCap_DamagedList(file);
   Qmd_Close(file);
-  if (cut)
+  if (partial)
+    std::fprintf(stderr,
+                 "vxprint: the driver's model database %s is damaged: the block of model %s cannot be read whole\n",
+                 path.c_str(), model.c_str());
+  else if (cut)
     std::fprintf(stderr,
                  "vxprint: the driver's model database %s is damaged: it is cut short inside its list of models, "
                  "and model %s is not in the part left\n",
@@ -130,7 +137,7 @@ ModelData ModelDataOf(const std::u16string& database, const std::string& model) 
                  "vxprint: the driver's model database %s is damaged: the %s it gives models it does not name "
                  "cannot be read\n",
                  path.c_str(), damaged);
-  return cut || damaged ? ModelData::kDamaged : found ? ModelData::kUsable : ModelData::kUnknown;
+  return cut || partial || damaged ? ModelData::kDamaged : found ? ModelData::kUsable : ModelData::kUnknown;
 }
 
 // The model printer `name` is marked with (its hardware id), or empty.

@@ -14,6 +14,7 @@
 #include "help_files/help_files.h"
 #include "locale_defaults/locale_defaults.h"
 #include "winuser.h"
+#include "file_damage/file_damage.h"
 
 namespace {
 
@@ -196,7 +197,7 @@ INT_PTR OnInit(const ColorDialogTable& table, HWND dialog, LPARAM lParam, int* h
   WCHAR path[MAX_PATH] = {};
   DD_GetUModulePath(path);
   if (g_ui) FreeLibrary(g_ui);
-  g_ui = LoadLibraryW(path);
+  g_ui = Damage_LoadModuleTelling(path, dialog);
   if (g_ui) {
     const HANDLE printer = Sheet_GetPrinterHandle(page);
     if (ctx) {

@@ -14,6 +14,7 @@
 #include "text_blocks/text_block.h"
 #include "records/devoption.h"
 #include "winuser.h"
+#include "file_damage/file_damage.h"
 
 namespace {
 
@@ -414,7 +415,7 @@ void BindUi(HWND dialog, const PageContext* page) {
   DD_GetUModulePath(path);
   if (g_open.ui) FreeLibrary(g_open.ui);
   g_open = OpenDialog{};
-  g_open.ui = LoadLibraryW(path);
+  g_open.ui = Damage_LoadModuleTelling(path, dialog);
   if (!g_open.ui) return;
   ModelContext* ctx = Ctx_Current();
   const HANDLE printer = Sheet_GetPrinterHandle(page);
@@ -432,7 +433,7 @@ void BindUi(HWND dialog, const PageContext* page) {
   // this module has none of its own.
   WCHAR resources[MAX_PATH] = {};
   if (!Module_GetImageResModule() && SiblingPath(path, u"VORDEX_R.DLL", 12, resources))
-    if ((g_open.images = LoadLibraryW(resources))) {
+    if ((g_open.images = Damage_LoadModuleTelling(resources, dialog))) {
       Module_SetImageResModule(g_open.images);
       g_open.ownImages = true;
     }
@@ -597,12 +598,13 @@ INT_PTR MediaTypeDlg_Launch(HWND page, LONG_PTR pageContext) {
   }
   WCHAR path[MAX_PATH] = {};
   DD_GetUModulePath(path);
-  HMODULE ui = LoadLibraryW(path);
+  HMODULE ui = Damage_LoadModuleTelling(path, page);
   if (!ui) return 0;
   auto box = Entry<MyDialogBoxFn>(ui, "MyDialogBox");
   // The templates live in the dialog module beside this one.
   WCHAR templates[MAX_PATH] = {};
-  HMODULE dialogs = SiblingPath(path, u"VORDEX_S.DLL", 12, templates) ? LoadLibraryW(templates) : nullptr;
+  HMODULE dialogs =
+      SiblingPath(path, u"VORDEX_S.DLL", 12, templates) ? Damage_LoadModuleTelling(templates, page) : nullptr;
   if (box && dialogs &&
       box(dialogs, page, templateId, procedure, static_cast<LPARAM>(pageContext)) == IDOK)
     SendMessageW(GetParent(page), kPageChanged, reinterpret_cast<WPARAM>(page), 0);

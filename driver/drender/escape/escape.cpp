@@ -28,6 +28,7 @@
 #include "model_data/model_data.h"
 #include "windows.h"
 #include "winerror.h"
+#include "file_damage/file_damage.h"
 
 namespace vx::render {
 
@@ -137,7 +138,8 @@ using PFN_ErrorMsg = const char*(WINAPI*)(int);
 HMODULE LoadSettingsModule() {
   char16_t path[MAX_PATH];
   if (!Qmd_PathBesideModule(Module_GetInstance(), u"VORDEX_U.DLL", path, MAX_PATH)) return nullptr;
-  return LoadLibraryW(path);
+  // An application's request: a module found damaged is told at once.
+  return Damage_LoadModuleTelling(path, nullptr);
 }
 
 const char* TransferExport(ULONG code) {

@@ -21,6 +21,7 @@
 #include "events/printer_events.h"
 #include "envelope/envelope.h"
 #include "text_blocks/own_context.h"
+#include "file_damage/file_damage.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ void ClearRecipientNameBeyondLimit(HMODULE u, OEMDEV& dev, HANDLE printer) {
   char16_t path[MAX_PATH + 1] = {};
   const DWORD n = u ? GetModuleFileNameW(u, path, MAX_PATH) : 0;
   if (n == 0 || n >= MAX_PATH) return;
-  HMODULE held = LoadLibraryW(path);
+  HMODULE held = Damage_LoadModule(path);
   if (!held) return;
   if (auto limit = ProcOf<LimitFn>(held, "Prc_TBLimit_CheckString"))
     if (!limit("RecipientUserName", dev.szUserNameW, 80, printer)) memset(dev.szUserNameW, 0, sizeof dev.szUserNameW);

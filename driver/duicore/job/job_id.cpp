@@ -15,6 +15,7 @@
 #include "module/module.h"
 #include "vx/text.h"
 #include "windows.h"
+#include "file_damage/file_damage.h"
 
 namespace {
 
@@ -187,7 +188,8 @@ int Udc_NotifyPrintStart(HANDLE printer, HDC dc) {
   // The listener lies beside this module.
   char16_t path[MAX_PATH];
   if (!Qmd_PathBesideModule(Module_GetInstance(), u"VORDEX_N.DLL", path, MAX_PATH)) return 0;
-  HMODULE listener = Udc_LoadLibrary(path);
+  // The print goes on without a listener that cannot be loaded.
+  HMODULE listener = Damage_LoadModule(path, DamageKind::kWithout);
   if (!listener) return 0;
   using PFN_Notify = int(WINAPI*)(const char*, const char*);
   auto notify = reinterpret_cast<PFN_Notify>(reinterpret_cast<void*>(GetProcAddress(listener, "BdcSetNotifyPrint")));

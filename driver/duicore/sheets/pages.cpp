@@ -15,6 +15,7 @@
 #include "sheets/pages.h"
 #include "sheets/sheet_state.h"
 #include "envelope/envelope.h"
+#include "file_damage/file_damage.h"
 
 namespace {
 
@@ -154,7 +155,7 @@ BOOL Udc_SetPageCaptions(SheetPageEntry* pages, int count, HANDLE printer) {
   const size_t cut = path.find_last_of(u'\\');
   if (cut == std::u16string::npos) return FALSE;
   path = path.substr(0, cut + 1) + u"VORDEX_U.DLL";
-  HMODULE u = LoadLibraryW(path.c_str());
+  HMODULE u = Damage_LoadModule(path.c_str());
   if (!u) return FALSE;
   auto text = reinterpret_cast<SetDispStringSingleFn>(reinterpret_cast<void*>(GetProcAddress(u, "SetDispStringSingle")));
   if (!text) {

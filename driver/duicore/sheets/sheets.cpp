@@ -15,6 +15,7 @@
 #include "file_damage/file_damage.h"
 #include "model_texts/model_texts.h"
 #include "qmd/module_path.h"
+#include "qmd/qmd_whole.h"
 #include "records/prndev.h"
 #include "text_blocks/text_block.h"
 #include "devcom/auth/device_values.h"
@@ -380,8 +381,16 @@ namespace {
 bool SheetMayOpen() {
   ModelContext* ctx = Ctx_Current();
   Damage_Clear();
-  // The model's data are read again, so that the damage is found now.
-  if (ctx && !ctx->devCap && ctx->instanceName[0]) Udc_LoadModelData(ctx->instanceName);
+  // The model's data are read again, so that the damage is found now; a
+  // model loaded before is checked whole again, as its pages read the file
+  // once more (their defaults, texts and arrangements).
+  char16_t path[MAX_PATH];
+  if (ctx && !ctx->devCap && ctx->instanceName[0]) {
+    Udc_LoadModelData(ctx->instanceName);
+  } else if (ctx && ctx->instanceName[0] &&
+             Qmd_PathBesideModule(Module_GetInstance(), u"VORDEX_D.QMD", path, MAX_PATH)) {
+    Qmd_Close(Qmd_OpenWhole(path, ctx->instanceName, QmdShape::kNodes, nullptr));
+  }
   if (ctx && ctx->instanceName[0]) {
     ConstraintData rules{};
     Cst_LoadConstraintData(Module_GetInstance(), ctx->instanceName, &rules);
@@ -391,7 +400,6 @@ bool SheetMayOpen() {
   // templates and pictures, and the keys that encipher what they store.
   Udc_LoadProcModule();
   Udc_GetDevModule();
-  char16_t path[MAX_PATH];
   for (const char16_t* resources : {u"VORDEX_S.DLL", u"VORDEX_R.DLL"})
     if (Qmd_PathBesideModule(Module_GetInstance(), resources, path, MAX_PATH))
       Damage_CheckModule(path, DamageKind::kModule);

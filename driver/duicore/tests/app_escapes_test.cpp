@@ -5,12 +5,15 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "records/private_escapes.h"
 #include "sample_printer.h"
 #include "vx/paths.h"
+#include "vx/text.h"
+#include "vx/ui_script.h"
 #include "windows.h"
 
 namespace {
@@ -45,6 +48,31 @@ TEST(ApplicationEscapes, SettingsTransferIsOfferedAndServed) {
   EXPECT_EQ(ExtEscape(dc, DRVESC_GET_ERROR_MSG, sizeof code, reinterpret_cast<LPCSTR>(&code), sizeof text, text), 1);
   EXPECT_NE(std::memchr(text, 0, sizeof text), nullptr);
   DeleteDC(dc);
+}
+
+// The settings module that serves the transfer, damaged: a text file in its
+// place.  The request is answered as not served, and the user is told which
+// module is damaged (the whole module serves it: the test above).
+TEST(ApplicationEscapes, ASettingsModuleThatIsNoModuleIsNamed) {
+  vx::ui::ResetScript();
+  vx::test::SamplePrinters env(u"VX-C4030", [](const std::u16string& dir) {
+    const std::string folder = vx::LinuxPath(dir);
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/VORDEX_U.DLL") << "Notes of the printer's set-up.\n";
+  });
+  ASSERT_TRUE(env.installed());
+  ASSERT_NE(env.Add(u"Transfer Desk"), nullptr);
+  HDC dc = CreateDCW(nullptr, u"Transfer Desk", nullptr, nullptr);
+  ASSERT_NE(dc, nullptr);
+  const uint16_t code = DRVESC_SETTING_EXPORT;
+  EXPECT_EQ(ExtEscape(dc, QUERYESCSUPPORT, sizeof code, reinterpret_cast<LPCSTR>(&code), 0, nullptr), 0);
+  const auto& shown = vx::ui::MessageBoxes();
+  ASSERT_FALSE(shown.empty()) << "nothing was said";
+  EXPECT_NE(shown.back().text.find(u"The printer driver's module " + env.DriverDir() + u"\\VORDEX_U.DLL is damaged"),
+            std::u16string::npos)
+      << vx::ToUtf8(shown.back().text);
+  DeleteDC(dc);
+  vx::ui::ResetScript();
 }
 
 }  // namespace

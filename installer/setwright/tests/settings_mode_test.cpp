@@ -106,7 +106,16 @@ TEST_F(Setwright, SettingsMoveFromOnePrinterToAnother) {
   ASSERT_TRUE(SetDoc_SetRaw(doc, u"OEMDEV", u"nCopies", u"3"));
   ASSERT_TRUE(SetDoc_SetRaw(doc, u"CustomPaper", u"PaperCount", u"1"));
   ASSERT_TRUE(SetDoc_SetRaw(doc, u"CustomPaper", u"name1", u"\"Poster\""));
-  ASSERT_TRUE(SetDoc_SetRaw(doc, u"CustomPaper", u"width1", u"3300"));
+  // An A4-sized custom paper whose imageable area is 4.23 mm inside it.
+  for (const auto& [key, value] : std::map<std::u16string, std::u16string>{{u"width1", u"210000"},
+                                                                             {u"length1", u"297000"},
+                                                                             {u"image1.left", u"4230"},
+                                                                             {u"image1.top", u"4230"},
+                                                                             {u"image1.right", u"205770"},
+                                                                             {u"image1.bottom", u"292770"},
+                                                                             {u"paper1", u"512"},
+                                                                             {u"unit1", u"0"}})
+    ASSERT_TRUE(SetDoc_SetRaw(doc, u"CustomPaper", key.c_str(), value.c_str()));
   // Installed options and the initial settings travel alike.
   const std::map<std::u16string, std::u16string> options = {{u"DevHardDisk", u"\"DevHardDisk_On\""},
                                                             {u"OpInTray5", u"\"EnaOpInTray5\""},

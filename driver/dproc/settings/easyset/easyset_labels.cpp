@@ -49,7 +49,7 @@ void EasySetSummary_LoadTableFrom(EasySetListingTable* table, QmdFile* file) {
 
 void EasySetSummary_LoadTable(EasySetListingTable* table) {
   EasySetSummary_FreeTable(table);
-  QmdFile* file = Qmd_OpenModelFileFor(Module_GetInstance(), Ctx_Current());
+  QmdFile* file = Qmd_OpenModelFileWhole(Module_GetInstance(), Ctx_Current());
   if (!file) return;
   EasySetSummary_LoadTableFrom(table, file);
   Qmd_Close(file);

@@ -8,6 +8,7 @@ namespace {
 struct Noted {
   std::u16string path;
   DamageKind kind;
+  bool told = false;
 };
 
 struct Notes {
@@ -49,7 +50,7 @@ void Damage_Note(LPCWSTR path, DamageKind kind) {
   const std::u16string file = path ? path : u"";
   for (const Noted& f : n.files)
     if (f.path == file && f.kind == kind) return;
-  n.files.push_back({file, kind});
+  n.files.push_back({file, kind, false});
 }
 
 void Damage_Clear() {
@@ -69,9 +70,14 @@ bool Damage_Stops() {
 bool Damage_Tell(HWND owner) {
   std::vector<Noted> files;
   {
+    // What was told already is not told again.
     Notes& n = TheNotes();
     std::lock_guard<std::mutex> hold(n.lock);
-    files = n.files;
+    for (Noted& f : n.files)
+      if (!f.told) {
+        files.push_back(f);
+        f.told = true;
+      }
   }
   if (files.empty()) return false;
   std::u16string text;
@@ -92,6 +98,16 @@ HMODULE Damage_LoadModule(LPCWSTR path, DamageKind kind) {
   if (GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES) Damage_Note(path, kind);
   SetLastError(error);
   return nullptr;
+}
+
+HMODULE Damage_LoadModuleTelling(LPCWSTR path, HWND owner, DamageKind kind) {
+  HMODULE module = Damage_LoadModule(path, kind);
+  if (!module) {
+    const DWORD error = GetLastError();
+    Damage_Tell(owner);
+    SetLastError(error);
+  }
+  return module;
 }
 
 bool Damage_CheckModule(LPCWSTR path, DamageKind kind) {

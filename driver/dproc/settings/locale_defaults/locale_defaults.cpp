@@ -6,6 +6,7 @@
 #include "devmode_rules/public_update.h"
 #include "qmd/module_path.h"
 #include "qmd/qmd_file.h"
+#include "qmd/qmd_whole.h"
 #include "records/devmode.h"
 #include "text_blocks/text_block.h"
 #include "user_helpers/user_helpers.h"
@@ -169,7 +170,7 @@ QmdFile *OpenModelFile(const ModelContext *ctx) {
   char16_t model[64];
   memcpy(model, ctx->instanceName, sizeof model);
   model[63] = 0;
-  return Qmd_OpenFile(path, model);
+  return Qmd_OpenWhole(path, model, QmdShape::kNodes, nullptr);
 }
 }  // namespace
 

@@ -152,7 +152,7 @@ void LoadDialogTextParts(QmdFile* file, ModelContext* ctx, int32_t parts) {
 void LoadPendingDialogTexts(ModelContext* ctx) {
   const int32_t parts = ctx->controlTextsPending;
   if (parts & (kDialogTextsMain | kDialogTextsDevice)) {
-    if (QmdFile* file = Qmd_OpenFile(ctx->controlTextFile, ctx->controlTextModel)) {
+    if (QmdFile* file = Qmd_OpenWhole(ctx->controlTextFile, ctx->controlTextModel, QmdShape::kNodes, nullptr)) {
       LoadDialogTextParts(file, ctx, parts);
       Qmd_Close(file);
     }
@@ -421,19 +421,18 @@ const ModelDataServices& Qmd_ModelDataServices() { return g_services; }
 
 namespace {
 
-QmdFile* OpenModelFile(HMODULE module, const ModelContext* ctx, bool whole) {
+QmdFile* OpenModelFile(HMODULE module, const ModelContext* ctx) {
   char16_t path[MAX_PATH];
   if (!ctx || !Qmd_PathBesideModule(module, u"VORDEX_D.QMD", path, MAX_PATH)) return nullptr;
   char16_t model[64];
   memcpy(model, ctx->instanceName, sizeof model);
   model[63] = 0;
-  return whole ? Qmd_OpenWhole(path, model, QmdShape::kNodes, nullptr) : Qmd_OpenFile(path, model);
+  return Qmd_OpenWhole(path, model, QmdShape::kNodes, nullptr);
 }
 
 }  // namespace
 
-QmdFile* Qmd_OpenModelFileFor(HMODULE module, const ModelContext* ctx) { return OpenModelFile(module, ctx, false); }
-QmdFile* Qmd_OpenModelFileWhole(HMODULE module, const ModelContext* ctx) { return OpenModelFile(module, ctx, true); }
+QmdFile* Qmd_OpenModelFileWhole(HMODULE module, const ModelContext* ctx) { return OpenModelFile(module, ctx); }
 
 void Qmd_LoadModelData(HMODULE module) {
   ModelContext* ctx = Ctx_Current();

@@ -35,11 +35,9 @@ struct ModelDataServices {
 void Qmd_SetModelDataServices(const ModelDataServices& services);
 const ModelDataServices& Qmd_ModelDataServices();
 
-// VORDEX_D.QMD beside `module` opened for the model of `ctx`; null when there
-// is no context or the file cannot be opened.
-QmdFile* Qmd_OpenModelFileFor(HMODULE module, const ModelContext* ctx);
-// The same for a model's load: the file is checked whole, and a file that is
-// there but damaged is noted (file_damage) and not opened.
+// VORDEX_D.QMD beside `module` opened for the model of `ctx`, checked whole:
+// a file that is there but damaged is noted (file_damage) and not opened.
+// Null also when there is no context or no file.
 QmdFile* Qmd_OpenModelFileWhole(HMODULE module, const ModelContext* ctx);
 
 // Where a module's own load of a model parts from the settings module's.

@@ -8,6 +8,7 @@
 #include "model_data/node_texts.h"
 #include "model_data/version_texts.h"
 #include "model_data/model_data_internal.h"
+#include "qmd/qmd_whole.h"
 
 void Qmd_LoadVersionInfoTexts(QmdFile* file) {
   if (!IsUITypeEnabled("OTHERTAB_ENABLE")) return;
@@ -45,7 +46,7 @@ int32_t SetDispStringSingle_Impl(HMODULE module, const char* node, const char* k
   char16_t model[64] = {};
   memcpy(model, Ctx_Current()->instanceName, sizeof model);
   model[63] = 0;
-  QmdFile* file = Qmd_OpenFile(path, model);
+  QmdFile* file = Qmd_OpenWhole(path, model, QmdShape::kNodes, nullptr);
   if (!file) return 0;
   const int32_t found = Qmd_GetItemText(file, node, key, out, QMD_TEXT_MAX);
   Qmd_Close(file);

@@ -279,7 +279,9 @@ void Qmd_LoadDriverVersionFrom(QmdFile* file) {
 void Qmd_LoadCommandVersion(HMODULE module) {
   WCHAR path[MAX_PATH];
   if (!BesideModule(module, u"VORDEX_M.QMD", path)) return;
-  QmdFile* file = Qmd_Open(path, 1, CurrentKey());
+  // Only its version is read here: a damaged file is noted, and the version
+  // stays as it is (the job's own reader of the file refuses it).
+  QmdFile* file = Qmd_OpenWhole(path, CurrentKey(), QmdShape::kOldNodes, nullptr, DamageKind::kWithout);
   Qmd_LoadCommandVersionFrom(file);
   Qmd_Close(file);
 }

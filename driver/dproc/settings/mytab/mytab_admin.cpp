@@ -9,6 +9,7 @@
 #include "mytab/mytab_groups.h"
 #include "mytab/mytab_store.h"
 #include "qmd/qmd_file.h"
+#include "qmd/qmd_whole.h"
 #include "text_blocks/text_block.h"
 
 MyTabModes MyTab_ModelModes(const CmnDevCap* cap) {
@@ -98,7 +99,7 @@ int32_t* MyTab_LoadDefaultArrangement(DWORD* size) {
   char16_t model[64];
   std::memcpy(model, ctx->instanceName, sizeof model);
   model[63] = 0;
-  QmdFile* file = Qmd_OpenFile(path, model);
+  QmdFile* file = Qmd_OpenWhole(path, model, QmdShape::kNodes, nullptr);
   if (!file) return nullptr;
   std::vector<int32_t> left, right;
   size_t entries = 0;

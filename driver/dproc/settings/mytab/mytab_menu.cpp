@@ -16,6 +16,7 @@
 #include "mytab/mytab_store.h"
 #include "page_framework/page_framework.h"
 #include "qmd/qmd_file.h"
+#include "qmd/qmd_whole.h"
 #include "model_data/model_data.h"
 #include "records/sheet_state.h"
 #include "text_blocks/text_block.h"
@@ -267,7 +268,7 @@ void MyTab_LoadDefaultArrangement(const PageContext*, MyTabBlock* block) {
   char16_t model[64];
   std::memcpy(model, ctx->instanceName, sizeof model);
   model[63] = 0;
-  QmdFile* file = Qmd_OpenFile(path, model);
+  QmdFile* file = Qmd_OpenWhole(path, model, QmdShape::kNodes, nullptr);
   if (!file) return;
   MyTab_DefaultArrangementFrom(file, block->pArrangement, Capacity(block));
   Qmd_Close(file);

@@ -4,6 +4,7 @@
 
 #include "context/instances.h"
 #include "qmd/qmd_file.h"
+#include "qmd/qmd_whole.h"
 #include "windows.h"
 
 namespace {
@@ -27,7 +28,7 @@ QmdFile* Qmd_OpenForPrinter(LPCWSTR path, HANDLE printer, LPWSTR keyBuffer, DWOR
     while (model[length]) ++length;
     if (length >= keyLength) return nullptr;
     for (DWORD i = 0; i <= length; ++i) keyBuffer[i] = model[i];
-    return Qmd_Open(path, 1, keyBuffer);
+    return Qmd_OpenWhole(path, keyBuffer, QmdShape::kNodes, nullptr);
   }
   DWORD needed = 0;
   GetPrinterDriverW(printer, nullptr, 6, nullptr, 0, &needed);
@@ -40,7 +41,7 @@ QmdFile* Qmd_OpenForPrinter(LPCWSTR path, HANDLE printer, LPWSTR keyBuffer, DWOR
   if (length >= keyLength) return nullptr;
   for (DWORD i = 0; i < length; ++i) keyBuffer[i] = id[i];
   keyBuffer[length] = 0;
-  return Qmd_Open(path, 1, keyBuffer);
+  return Qmd_OpenWhole(path, keyBuffer, QmdShape::kNodes, nullptr);
 }
 
 BOOL Cmn_CallCopyDriverName(LPCWSTR moduleFileName, LPWSTR buffer, DWORD length) {

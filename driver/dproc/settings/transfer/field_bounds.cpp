@@ -10,6 +10,8 @@
 #include "constraint/engine/cst_items.h"
 #include "context/model_context.h"
 #include "devcap/devcap.h"
+#include "devmode_rules/paper_rules.h"
+#include "edit_limits/edit_limits.h"
 #include "features/vocabulary.h"
 #include "media_list/tray_walk.h"
 #include "model_defaults/model_defaults.h"
@@ -513,7 +515,65 @@ std::vector<FieldRule> MakeRules() {
 }
 #undef AT
 
+// ---- The printer's custom papers.
+
+// The dialog's size fields: the field's input-limit record, else the
+// model's custom size range (0.1 mm), in micrometres.
+void CustomPaperSize(bool width, int32_t* lo, int32_t* hi) {
+  constexpr int32_t kWidthField = 1555, kLengthField = 1559;
+  int64_t a = 0, b = 0;
+  if (const TBLimitInfo* limit = TBLimit_Find(width ? kWidthField : kLengthField)) {
+    a = limit->range.minimum, b = limit->range.maximum;
+  } else {
+    const CustomSizeRange r = Paper_GetCustomSizeRange(Cap());
+    a = width ? r.minWidth : r.minLength, b = width ? r.maxWidth : r.maxLength;
+  }
+  *lo = static_cast<int32_t>(std::clamp<int64_t>(a * 100, INT32_MIN, INT32_MAX));
+  *hi = static_cast<int32_t>(std::clamp<int64_t>(b * 100, INT32_MIN, INT32_MAX));
+}
+void PaperWidthOf(const CustomPaperEntry&, int32_t* lo, int32_t* hi) { CustomPaperSize(true, lo, hi); }
+void PaperLengthOf(const CustomPaperEntry&, int32_t* lo, int32_t* hi) { CustomPaperSize(false, lo, hi); }
+// The imageable area, from the paper's top-left corner: inside the paper,
+// and not empty.  Each edge is held to the paper and to the opposite edge
+// where that one lies in the paper (else the other edge is the one at
+// fault, and named).
+void AreaNear(int32_t far, int32_t size, int32_t* lo, int32_t* hi) {
+  const int64_t edge = far >= 1 && far <= size ? far : size;
+  *lo = 0, *hi = static_cast<int32_t>(std::max<int64_t>(0, edge - 1));
+}
+void AreaFar(int32_t near, int32_t size, int32_t* lo, int32_t* hi) {
+  const int64_t edge = near >= 0 && near < size ? near : 0;
+  *lo = static_cast<int32_t>(edge + 1), *hi = size;
+}
+void AreaLeft(const CustomPaperEntry& e, int32_t* lo, int32_t* hi) { AreaNear(e.nImageRight, e.nWidth, lo, hi); }
+void AreaTop(const CustomPaperEntry& e, int32_t* lo, int32_t* hi) { AreaNear(e.nImageBottom, e.nLength, lo, hi); }
+void AreaRight(const CustomPaperEntry& e, int32_t* lo, int32_t* hi) { AreaFar(e.nImageLeft, e.nWidth, lo, hi); }
+void AreaBottom(const CustomPaperEntry& e, int32_t* lo, int32_t* hi) { AreaFar(e.nImageTop, e.nLength, lo, hi); }
+// The ids the dialog gives its entries.
+void PaperId(const CustomPaperEntry&, int32_t* lo, int32_t* hi) {
+  *lo = kCustomPaperFirstId, *hi = kCustomPaperFirstId + kCustomPaperSlots - 1;
+}
+// Millimetres (0) or inches (1).
+void PaperUnit(const CustomPaperEntry&, int32_t* lo, int32_t* hi) { *lo = 0, *hi = 1; }
+
+#define AT(f) offsetof(CustomPaperEntry, f), sizeof(std::declval<CustomPaperEntry>().f)
+
+std::vector<CustomPaperRule> MakeCustomPaperRules() {
+  return {
+      {"width%u", AT(nWidth), PaperWidthOf},           {"length%u", AT(nLength), PaperLengthOf},
+      {"image%u.left", AT(nImageLeft), AreaLeft},      {"image%u.top", AT(nImageTop), AreaTop},
+      {"image%u.right", AT(nImageRight), AreaRight},   {"image%u.bottom", AT(nImageBottom), AreaBottom},
+      {"paper%u", AT(nPaperId), PaperId},              {"unit%u", AT(nUnit), PaperUnit},
+  };
+}
+#undef AT
+
 }  // namespace
+
+const std::vector<CustomPaperRule>& Import_CustomPaperRules() {
+  static const std::vector<CustomPaperRule> rules = MakeCustomPaperRules();
+  return rules;
+}
 
 const std::vector<FieldRule>& Import_FieldRules() {
   static const std::vector<FieldRule> rules = MakeRules();

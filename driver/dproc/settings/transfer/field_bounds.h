@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "features/option_records.h"
+#include "records/by_feature/custom_paper.h"
 #include "records/oemdev.h"
 
 struct FieldRule {
@@ -24,6 +25,18 @@ struct FieldRule {
 
 // Every rule, in the order of the fields.
 const std::vector<FieldRule>& Import_FieldRules();
+
+// The numbers of an entry of the printer's custom paper list, as the Custom
+// Paper dialog sets them: the size within the dialog's range, the imageable
+// area inside the paper, the paper id one the dialog gives, the unit one of
+// its two.  A range may follow the entry's other numbers (the area follows
+// the size), so it is given for the entry as it stands.
+struct CustomPaperRule {
+  const char* key;  // the settings file's key, with %u for the entry's number
+  size_t offset, width;  // of the field in the entry
+  void (*range)(const CustomPaperEntry& entry, int32_t* lo, int32_t* hi);
+};
+const std::vector<CustomPaperRule>& Import_CustomPaperRules();
 
 // Whether the option list `list` (ended by an empty keyword) holds `value`.
 bool Import_ListOffers(const OptionRecord* list, int32_t value);

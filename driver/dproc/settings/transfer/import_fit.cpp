@@ -678,6 +678,21 @@ bool Import_FindUnfitDeviceValue(const SettingsImage* image, SettingsDoc* doc, O
     papers = carried;
   }
   range(u"CustomPaper", "PaperCount", Kind::I16, image->customPaper, 0, papers, &noPapers);
+  // Each entry's numbers as the Custom Paper dialog sets them.
+  CustomPaperData held{};
+  std::memcpy(&held, image->customPaper, sizeof held);
+  const int entries = std::min(CustomPaper_Count(&held), static_cast<int>(papers));
+  for (int n = 0; n < entries; ++n) {
+    const CustomPaperEntry& e = held.entries[n];
+    const BYTE* at = image->customPaper + offsetof(CustomPaperData, entries) + size_t(n) * sizeof(CustomPaperEntry);
+    for (const CustomPaperRule& rule : Import_CustomPaperRules()) {
+      int32_t lo = 0, hi = 0;
+      rule.range(e, &lo, &hi);
+      char key[32] = {};
+      std::snprintf(key, sizeof key, rule.key, static_cast<unsigned>(n + 1));
+      range(u"CustomPaper", key, rule.width == 2 ? Kind::I16 : Kind::I32, at + rule.offset, lo, hi);
+    }
+  }
 
   for (const DeviceKey& k : keys) {
     std::u16string wide(k.key.begin(), k.key.end());

@@ -223,7 +223,9 @@ void Job_LoadColorSettingListFrom(PDEV* pdev, LPCWSTR path) {
   JobCommandState* s = JobCmd_State(pdev);
   ModelContext* ctx = Ctx_Current();
   if (!s || !ctx) return;
-  QmdFile* file = Qmd_Open(path, 1, ctx->instanceName);
+  // Read at every enable: a model file damaged since the model was loaded
+  // stops the job here, by name.
+  QmdFile* file = Qmd_OpenWhole(path, ctx->instanceName, QmdShape::kNodes, nullptr);
   if (!file) return;
   Job_FreeCommandList(s->colorSettings);
   s->colorSettings = nullptr;
