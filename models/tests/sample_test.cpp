@@ -121,7 +121,7 @@ TEST(SampleModel, EachModelReadsItsOwnBlock) {
   const qmdc::Bytes c = Built("VORDEX_C.QMD");
   ConstraintData rules{};
   Cst_LoadConstraintDataFromFile(Qmd_OpenImage(c.data(), c.size(), u"VX-C4030"), &rules);
-  EXPECT_EQ(rules.header.recordCount, 51);
+  EXPECT_EQ(rules.header.recordCount, 53);
   EXPECT_EQ(rules.records[1].conditionCount, 4);  // finished output, where the finisher is
   Cst_FreeConstraintData(&rules);
 }

@@ -1203,6 +1203,20 @@ std::function<bool(Hand&, const std::u16string&)> CarbonCopyTray(int box) {
   };
 }
 
+// An output method that keeps the job on the printer, chosen on the Basics
+// page: the User Setting popup the choice opens (it opens while the user has
+// no box stored) is given a file name and a box number and left with OK.
+bool KeptOnPrinter(Hand& h, const std::u16string& text) {
+  enum : int { kFileName = 1421, kBoxNumber = 1419 };
+  vx::ui::AnswerDialog({vx::ui::Do([](HWND d) {
+    vx::ui::Type(GetDlgItem(d, kFileName), u"report");
+    vx::ui::Type(GetDlgItem(d, kBoxNumber), u"42");
+    vx::ui::Press(IDOK)(d);
+    if (IsWindow(d) && IsWindowVisible(d)) vx::ui::Press(IDCANCEL)(d);
+  })});
+  return h.Page(kBasics) && h.Pick(kOutputMethod, text) && h.Chosen(kOutputMethod) == text;
+}
+
 const std::map<std::string, Way>& Ways() {
   auto check = [](int page, int id) { return [=](Hand& h) { return h.Page(page) && h.Check(id, true); }; };
   static const std::map<std::string, Way> ways = {
@@ -1218,6 +1232,7 @@ const std::map<std::string, Way>& Ways() {
          return true;
        }}},
       {"InTray", {kBasics, kPaperSource, false, nullptr}},
+      {"OutputMethod", {kBasics, kOutputMethod, false, nullptr, nullptr, KeptOnPrinter}},
       {"FCoverTray", {kCover, 1311, false, check(kCover, 1148)}},
       {"BCoverTray", {kCover, 1316, false, check(kCover, 1150)}},
       {"OHPIntTray", {kCover, 1322, false, check(kCover, 1214)}},
@@ -1583,6 +1598,21 @@ std::vector<OptionRow> OptionRows(const std::u16string& model) {
          if (stored.nOutBin == 3) return "OK stores the finisher tray";
          return {};
        }});
+  // The user box is kept on the hard disk, on a model whose rules say so.
+  bool userBox = false;
+  for (const Need& n : RuleNeeds(model)) userBox = userBox || (n.keyword == "OutputMethod" && n.value == "SaveInUserBox");
+  if (userBox)
+    rows.push_back(
+        {"hard disk taken away after Save in User Box was stored", u"Hard Disk", u"Installed", u"Not Installed",
+         [](Hand& h) { return KeptOnPrinter(h, u"Save in User Box"); }, "Saving in a user box needs the hard disk.",
+         [](const Job& job, const Job& before, const Shown& shown, const OEMDEV& stored) -> std::string {
+           if (before.Get("HOLD") != "BOX") return "the user box was not stored (the job carried HOLD=" + before.Get("HOLD") + ")";
+           if (job.Get("HOLD") == "BOX") return "the job carries HOLD=BOX";
+           if (ShownValue(shown, kBasics, kOutputMethod).find("User Box") != std::string::npos)
+             return "the sheet still shows " + ShownValue(shown, kBasics, kOutputMethod);
+           if (stored.nOutputMethod == 7) return "OK stores Save in User Box";
+           return {};
+         }});
   // Each paper tray whose Configure option can be taken away.
   const std::vector<std::u16string>& removable = Removable(model);
   for (int n = 1; n <= (fiveTrays ? 5 : 4); ++n) {

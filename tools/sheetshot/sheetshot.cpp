@@ -3,8 +3,8 @@
 // writes a picture of every page, so a person can look at the sheets
 // without a screen.
 //
-//   sheetshot --printer NAME|--model MODEL -o PREFIX [--combos] [--landscape] [--admin] [--equip] [--keep]
-//             [--click|--open PAGE:PATH]...
+//   sheetshot --printer NAME|--model MODEL -o PREFIX [--combos] [--landscape] [--admin] [--equip]
+//             [--without OPTION]... [--store] [--keep] [--click|--open PAGE:PATH]...
 //
 // With --model the printer is "Office" of the system root, made of sample
 // model MODEL (the driver installed for it, the printer added and given the
@@ -19,9 +19,15 @@
 // sheets open for an administrator of the system root (its users are as
 // they were afterwards); --equip, as an administrator, first gives every
 // printer option not installed its last choice on the printer sheet's
-// Configure page and leaves it with OK (the printer keeps them).  With
-// --keep the printer sheet is left with OK too, so what --click set on it
-// stays for the next run.
+// Configure page and leaves it with OK (the printer keeps them); each
+// --without, as an administrator, then sets OPTION (as that page names it)
+// to "Not Installed" there the same way.  Both come before the document
+// sheet.  With --store the document sheet opens as the printer folder's
+// Printing Preferences opens it and is left with OK, and what it gives is
+// stored as the user's printing preferences, as the printer folder stores
+// them: the document sheet of a later run, and a job printed without
+// settings of its own, start from them.  With --keep the printer sheet is
+// left with OK too, so what --click set on it stays for the next run.
 // PATH is a row of actions joined by ">", each CONTROL (a click on that
 // control), CONTROL=ITEM (a choice of that item, from 0, of that list, that
 // row of a list view or that tab of a tab control) or CONTROL:TEXT (TEXT typed into that
@@ -141,8 +147,11 @@ HWND FindShown(HWND window, int id) {
   return nullptr;
 }
 
-// Prints the message boxes shown since `seen`, one line each.
-void TellMessageBoxes(size_t& seen) {
+// Prints the message boxes shown since the last call, one line each:
+// those an action shows, and those a sheet shows as it opens, turns its
+// pages and closes.
+void TellMessageBoxes() {
+  static size_t seen = 0;
   const auto& boxes = vx::ui::MessageBoxes();
   for (; seen < boxes.size(); ++seen) {
     std::string text = vx::ToUtf8(boxes[seen].text);
@@ -175,7 +184,7 @@ bool Follow(HWND window, bool popup, const OpenRequest& r, size_t from, const st
   if (from >= r.path.size()) return false;
   const Action& a = r.path[from];
   const bool end = from + 1 == r.path.size();
-  size_t seen = vx::ui::MessageBoxes().size();
+  TellMessageBoxes();
   HWND control = FindShown(window, a.control);
   if (!control || !IsWindowEnabled(control)) {
     std::cerr << "sheetshot: " << r.text << ": no control " << a.control << " to use\n";
@@ -190,7 +199,7 @@ bool Follow(HWND window, bool popup, const OpenRequest& r, size_t from, const st
       std::cerr << "sheetshot: " << r.text << ": control " << a.control << " takes no text\n";
       shots.failed = true;
     }
-    TellMessageBoxes(seen);
+    TellMessageBoxes();
     vx::ui::ResetScript();
     if (!end) return Follow(window, popup, r, from + 1, name, shots);
     if (popup) PicturePopup(window, r, here, shots);
@@ -221,7 +230,7 @@ bool Follow(HWND window, bool popup, const OpenRequest& r, size_t from, const st
       shots.failed = true;
     }
   }
-  TellMessageBoxes(seen);
+  TellMessageBoxes();
   if (opened) return last;
   vx::ui::ResetScript();
   if (!end) return Follow(window, popup, r, from + 1, name, shots);
@@ -316,6 +325,7 @@ void PictureEveryPage(HWND sheet, Shots& shots) {
       shots.failed = true;
       continue;
     }
+    TellMessageBoxes();
     FollowRequests(reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)), false, shots);
     HBITMAP picture = vx::ui::PaintWindow(sheet);
     const std::string file = shots.prefix + "-" + shots.sheet + "-" + std::to_string(i + 1) + ".png";
@@ -327,6 +337,7 @@ void PictureEveryPage(HWND sheet, Shots& shots) {
       PictureOpenLists(sheet, reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)), i + 1, shots);
   }
   vx::ui::Press(shots.keep ? IDOK : IDCANCEL)(sheet);
+  TellMessageBoxes();
 }
 
 // Walks printer `name`; 0 when the walk found no fault.
@@ -554,7 +565,8 @@ bool SamplePrinter(const std::string& model) {
 }  // namespace
 
 constexpr char kUsage[] =
-    "usage: sheetshot --printer NAME|--model MODEL -o PREFIX [--combos] [--landscape] [--admin] [--equip] [--keep]\n"
+    "usage: sheetshot --printer NAME|--model MODEL -o PREFIX [--combos] [--landscape] [--admin] [--equip]\n"
+    "                 [--without OPTION]... [--store] [--keep]\n"
     "                 [--click|--open PAGE:CONTROL[=ITEM|:TEXT][>CONTROL[=ITEM|:TEXT]]...]...\n"
     "       sheetshot --walk -o PREFIX [--printer NAME | --model MODEL...]\n";
 
@@ -566,7 +578,8 @@ int main(int argc, char** argv) {
   std::string printerName, prefix;
   std::vector<OpenRequest> opens;
   std::vector<std::string> models;
-  bool combos = false, walk = false, landscape = false, equip = false, admin = false, keep = false;
+  std::vector<std::u16string> without;
+  bool combos = false, walk = false, landscape = false, equip = false, admin = false, keep = false, store = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--combos") {
@@ -579,6 +592,11 @@ int main(int argc, char** argv) {
       admin = true;
     } else if (a == "--keep") {
       keep = true;
+    } else if (a == "--store") {
+      store = true;
+    } else if (a == "--without" && i + 1 < argc) {
+      without.push_back(vx::FromUtf8(argv[++i]));
+      admin = true;
     } else if (a == "--walk") {
       walk = true;
     } else if ((a == "--printer" || a == "-o") && i + 1 < argc) {
@@ -602,7 +620,7 @@ int main(int argc, char** argv) {
       std::cerr << "sheetshot: " << m << " is no sample model\n";
       return 2;
     }
-  if (walk && !prefix.empty() && !combos && opens.empty() && !landscape && !admin && !keep &&
+  if (walk && !prefix.empty() && !combos && opens.empty() && !landscape && !admin && !keep && !store &&
       (models.empty() || printerName.empty()))
     return printerName.empty() ? WalkSampleModels(prefix, models) : Walk(printerName, prefix);
   if (!walk && models.size() == 1 && printerName.empty()) {
@@ -641,6 +659,15 @@ int main(int argc, char** argv) {
   }
   int rc = 0;
   if (equip) std::cout << "equipped with " << vx::sheetwalk::InstallOptions(printer) << "\n";
+  for (const std::u16string& option : without) {
+    if (vx::sheetwalk::SetOption(printer, option, u"Not Installed")) {
+      std::cout << "without " << vx::ToUtf8(option) << "\n";
+      continue;
+    }
+    std::cerr << "sheetshot: the Configure page cannot take away " << vx::ToUtf8(option) << "\n";
+    ClosePrinter(printer);
+    return 1;
+  }
   // The document sheet, as an application's print dialog opens it.
   const LONG size = DocumentPropertiesW(nullptr, printer, name.data(), nullptr, nullptr, 0);
   if (size <= 0) {
@@ -657,19 +684,31 @@ int main(int argc, char** argv) {
       std::cerr << "sheetshot: the printer's driver answers no DEVMODE to turn (error " << GetLastError() << ")\n";
       rc = 1;
     }
-    Shots doc{prefix, "document", &opens, combos};
+    Shots doc{prefix, "document", &opens, combos, store};
     vx::ui::AnswerDialog({vx::ui::Do([&](HWND sheet) { PictureEveryPage(sheet, doc); })});
     const LONG r = DocumentPropertiesW(nullptr, printer, name.data(), reinterpret_cast<DEVMODEW*>(out.data()),
-                                       turned ? dm : nullptr, DM_IN_PROMPT | DM_OUT_BUFFER | (turned ? DM_IN_BUFFER : 0));
+                                       turned ? dm : nullptr,
+                                       DM_IN_PROMPT | DM_OUT_BUFFER | (turned ? DM_IN_BUFFER : 0) |
+                                           (store ? DM_USER_DEFAULT : 0));
+    TellMessageBoxes();
     if (r < 0 || doc.written == 0 || doc.failed) {
       std::cerr << "sheetshot: the document sheet did not open whole (error " << GetLastError() << ")\n";
       rc = 1;
+    } else if (store) {
+      PRINTER_INFO_9W preferences{reinterpret_cast<DEVMODEW*>(out.data())};
+      if (r == IDOK && SetPrinterW(printer, 9, reinterpret_cast<LPBYTE>(&preferences), 0)) {
+        std::cout << "stored the document sheet's settings\n";
+      } else {
+        std::cerr << "sheetshot: the document sheet's settings cannot be stored (error " << GetLastError() << ")\n";
+        rc = 1;
+      }
     }
   }
   // The printer sheet, as the printer folder opens it.
   Shots prn{prefix, "printer", &opens, combos, keep};
   vx::ui::AnswerDialog({vx::ui::Do([&](HWND sheet) { PictureEveryPage(sheet, prn); })});
   PrinterProperties(nullptr, printer);
+  TellMessageBoxes();
   if (prn.written == 0 || prn.failed) {
     std::cerr << "sheetshot: the printer sheet did not open whole (error " << GetLastError() << ")\n";
     rc = 1;

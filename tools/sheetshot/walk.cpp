@@ -1908,10 +1908,13 @@ bool StoreSampleUserData(const std::u16string& printer) {
   return ok;
 }
 
-std::string InstallOptions(HANDLE printer) {
+namespace {
+
+// Opens the printer sheet's Configure page and hands `change` its option
+// list and the list of the chosen option's choices; the sheet is left with
+// OK when `change` says it changed something, else with Cancel.
+void OnConfigurePage(HANDLE printer, const std::function<bool(HWND list, HWND choices)>& change) {
   constexpr int kConfigure = 156, kOptionList = 1078, kChoices = 1081;
-  static const std::u16string kNotInstalled = u"\tNot Installed";
-  std::string set;
   vx::ui::AnswerDialog({vx::ui::Do([&](HWND sheet) {
     HWND tabs = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
     const int pages = tabs ? static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0)) : 0;
@@ -1919,25 +1922,64 @@ std::string InstallOptions(HANDLE printer) {
     for (int i = 0; i < pages && !page; ++i)
       if (vx::ui::ClickTab(tabs, i) && PageTemplate(CurrentPage(sheet)) == kConfigure) page = CurrentPage(sheet);
     HWND list = page ? GetDlgItem(page, kOptionList) : nullptr, choices = page ? GetDlgItem(page, kChoices) : nullptr;
-    const int rows = list ? static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0)) : 0;
+    const bool changed = list && choices && change(list, choices);
+    vx::ui::Press(changed ? IDOK : IDCANCEL)(sheet);
+  })});
+  PrinterProperties(nullptr, printer);
+  vx::ui::ResetScript();
+}
+
+// The text of row `row` of list box `list` ("" when there is none).
+std::u16string ListRow(HWND list, int row) {
+  const LRESULT n = SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(row), 0);
+  if (n <= 0 || n > 255) return {};
+  std::u16string text(static_cast<size_t>(n) + 1, u'\0');
+  SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(text.data()));
+  text.resize(static_cast<size_t>(n));
+  return text;
+}
+
+}  // namespace
+
+std::string InstallOptions(HANDLE printer) {
+  static const std::u16string kNotInstalled = u"\tNot Installed";
+  std::string set;
+  OnConfigurePage(printer, [&](HWND list, HWND choices) {
+    const int rows = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
     for (int row = 0; row < rows; ++row) {
-      const LRESULT n = SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(row), 0);
-      if (n <= 0 || n > 255) continue;
-      std::u16string text(static_cast<size_t>(n) + 1, u'\0');
-      SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(text.data()));
-      text.resize(static_cast<size_t>(n));
-      if (text.size() <= kNotInstalled.size() || text.compare(text.size() - kNotInstalled.size(), kNotInstalled.size(),
-                                                              kNotInstalled) != 0 ||
+      const std::u16string text = ListRow(list, row);
+      if (text.size() <= kNotInstalled.size() ||
+          text.compare(text.size() - kNotInstalled.size(), kNotInstalled.size(), kNotInstalled) != 0 ||
           !vx::ui::Pick(list, row))
         continue;
       const int count = static_cast<int>(SendMessageW(choices, CB_GETCOUNT, 0, 0));
       if (count > 1 && vx::ui::Pick(choices, count - 1))
         set += (set.empty() ? "" : ", ") + U8(text.substr(0, text.size() - kNotInstalled.size()));
     }
-    vx::ui::Press(set.empty() ? IDCANCEL : IDOK)(sheet);
-  })});
-  PrinterProperties(nullptr, printer);
-  vx::ui::ResetScript();
+    return !set.empty();
+  });
+  return set;
+}
+
+bool SetOption(HANDLE printer, const std::u16string& option, const std::u16string& choice) {
+  bool set = false;
+  OnConfigurePage(printer, [&](HWND list, HWND choices) {
+    const int rows = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+    for (int row = 0; row < rows && !set; ++row) {
+      const std::u16string text = ListRow(list, row);
+      if (text.rfind(option + u"\t", 0) != 0 || !vx::ui::Pick(list, row)) continue;
+      const int count = static_cast<int>(SendMessageW(choices, CB_GETCOUNT, 0, 0));
+      for (int i = 0; i < count && !set; ++i) {
+        const LRESULT n = SendMessageW(choices, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
+        if (n <= 0 || n > 255) continue;
+        std::u16string item(static_cast<size_t>(n) + 1, u'\0');
+        SendMessageW(choices, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(item.data()));
+        item.resize(static_cast<size_t>(n));
+        set = item == choice && vx::ui::Pick(choices, i) && ListRow(list, row) == option + u"\t" + choice;
+      }
+    }
+    return set;
+  });
   return set;
 }
 

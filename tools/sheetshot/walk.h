@@ -96,6 +96,12 @@ bool StoreSampleUserData(const std::u16string& printer);
 // an ordinary user cannot change them).
 std::string InstallOptions(HANDLE printer);
 
+// Gives option `option` of the printer sheet's Configure page the choice
+// shown as `choice` and leaves the sheet with OK, as an administrator
+// changes the printer's equipment; false when the page offers no such
+// option or choice, or the user may not change it.
+bool SetOption(HANDLE printer, const std::u16string& option, const std::u16string& choice);
+
 // Walks both sheets of printer `printer` as the current user.
 Findings WalkPrinter(const std::u16string& printer, const Options& options = {});
 

@@ -61,6 +61,10 @@ ULONG SetUserSettings(PDEV* p, ULONG cjIn, const void* in) {
   std::memcpy(dev.szBoxNumber, rec + kUserSettingBoxNumberAt, kUserSettingBoxNumberBytes);
   dev.szBoxFileName[30] = 0;
   dev.szBoxNumber[16] = 0;
+  // The output method the record keeps may have been stored before the
+  // printer's options changed: it meets them as they are now, as the
+  // settings the job started from did.
+  Pdev_DropOptionForbidden(&p->settings, p->perPageList);
   return 1;
 }
 

@@ -146,6 +146,34 @@ TEST(SheetShot, MakesAPrinterOfASampleModelOnce) {
     EXPECT_EQ(RunShot(std::string(both) + " -o " + dir + "/c", dir, &output), 2) << both;
 }
 
+// A setting stored as the printing preferences meets the printer as an
+// administrator left it later: the stapling stored while the finisher was
+// there is given up with a word when the document sheet opens again, the
+// portrait sheet from the preferences and the landscape one from what they
+// give an application.  An option the Configure page does not have is an
+// error.
+TEST(SheetShot, StoresPreferencesAndTakesAnOptionAway) {
+  vx::test::TempSysRoot root;
+  const std::string dir = root.path();
+  std::string output;
+  ASSERT_EQ(RunShot("--model VX-C4030 -o " + dir + "/a --equip --store --click 110:1026", dir, &output), 0) << output;
+  EXPECT_NE(output.find("stored the document sheet's settings"), std::string::npos) << output;
+  ASSERT_EQ(RunShot("--model VX-C4030 -o " + dir + "/b", dir, &output), 0) << output;
+  EXPECT_EQ(output.find("message "), std::string::npos) << output;
+  const std::string told = "message \"VX-C Series\": This setting cannot be used: Stapling needs the staple finisher.";
+  ASSERT_EQ(RunShot("--model VX-C4030 -o " + dir + "/c --without Finisher", dir, &output), 0) << output;
+  EXPECT_NE(output.find("without Finisher\n"), std::string::npos) << output;
+  EXPECT_NE(output.find(told), std::string::npos) << output;
+  ASSERT_EQ(RunShot("--model VX-C4030 -o " + dir + "/d --landscape", dir, &output), 0) << output;
+  EXPECT_NE(output.find(told), std::string::npos) << output;
+  // Left with OK, the sheet stores the stapling given up: said no more.
+  ASSERT_EQ(RunShot("--model VX-C4030 -o " + dir + "/e --store", dir, &output), 0) << output;
+  ASSERT_EQ(RunShot("--model VX-C4030 -o " + dir + "/f", dir, &output), 0) << output;
+  EXPECT_EQ(output.find("message "), std::string::npos) << output;
+  EXPECT_EQ(RunShot("--model VX-C4030 -o " + dir + "/g --without Sidecar", dir, &output), 1);
+  EXPECT_NE(output.find("the Configure page cannot take away Sidecar"), std::string::npos) << output;
+}
+
 TEST(SheetShot, NamesAMissingPrinter) {
   vx::test::TempSysRoot root;
   std::string output;
