@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -69,10 +70,13 @@ std::optional<long> FirstNumber(const std::string& key) {
   return n;
 }
 
-std::map<std::string, ModelKeys> SampleModels() {
+// The sample models; `edit` may change the source of their texts first.
+std::map<std::string, ModelKeys> SampleModels(const std::function<void(std::string&)>& edit = nullptr) {
   std::map<std::string, ModelKeys> models;
   const std::string series = VX_SAMPLE_SERIES;
-  const qmdc::Source data = qmdc::Parse(ReadFile(series + "/VORDEX_D.qmds"), "VORDEX_D.qmds");
+  std::string texts = ReadFile(series + "/VORDEX_D.qmds");
+  if (edit) edit(texts);
+  const qmdc::Source data = qmdc::Parse(texts, "VORDEX_D.qmds");
   for (const qmdc::Block& b : data.models) {
     ModelKeys& m = models[b.model];
     for (const qmdc::Node& n : b.nodes) {
@@ -904,7 +908,134 @@ std::vector<long> TableNumbers(const std::string& code, size_t at, const std::st
   return out;
 }
 
-std::vector<CodeKey> KeysInCode() {
+// The names a record type declares, in order ("int caption = 0, text = 0;"
+// declares two), from the body of "struct NAME {" at `from`; methods and
+// nested braces apart.
+std::vector<std::string> MemberNames(const std::string& code, size_t from) {
+  const size_t open = code.find('{', from);
+  if (open == std::string::npos) return {};
+  const std::string body = code.substr(open + 1, BodyEnd(code, from) - open - 1);
+  std::vector<std::string> names;
+  std::string statement;
+  int depth = 0;
+  for (char c : body) {
+    if (c == '{') ++depth;
+    if (c == '}') {
+      --depth;
+      statement.clear();  // a method's body ends a statement of its own
+      continue;
+    }
+    if (depth > 0) continue;
+    if (c != ';') {
+      statement += c;
+      continue;
+    }
+    static const std::regex pointer(R"(\(\s*\*\s*(\w+)\s*\)\s*\()");
+    std::smatch f;
+    if (std::regex_search(statement, f, pointer)) names.push_back(f[1].str());  // a function pointer
+    else if (statement.find('(') == std::string::npos)
+      for (const std::string& piece : Arguments("(" + statement + ")", 0)) {
+        static const std::regex last(R"((\w+)\s*(?:\[[^\]]*\])?\s*(?:=.*)?$)");
+        std::smatch m;
+        const std::string declared = Trim(piece.substr(0, piece.find('=')));
+        if (std::regex_search(declared, m, last)) names.push_back(m[1].str());
+      }
+    statement.clear();
+  }
+  return names;
+}
+
+// The numbers a member of a record can hold where a reader is handed it
+// ("msg.text", "c.entry", "kRows[row].message"): the member's column in
+// every record of the file whose type declares it (a table of records, a
+// record of its own, "struct Check {...} checks[] = {{&k.density, 94}}"),
+// the arguments a setter of the file gives the member ("void Set(int c,
+// int t) { caption = c, text = t; }" called as "msg.Set(8, 447)"), and the
+// numbers the file assigns to it.
+std::vector<long> MemberNumbers(const std::string& code, const std::string& arg,
+                                const std::map<std::string, long>& constants) {
+  static const std::regex access(R"(^\s*\w+\s*(?:\[[^\]]*\])?\s*(?:\.|->)\s*(\w+)\s*$)");
+  std::smatch m;
+  const std::string a = Trim(arg);
+  if (!std::regex_match(a, m, access)) return {};
+  const std::string member = m[1].str();
+  // A file asks for the same member at several places: it is read once.
+  static std::map<std::pair<size_t, std::string>, std::vector<long>> seen;
+  const auto key = std::make_pair(std::hash<std::string>()(code), member);
+  if (const auto it = seen.find(key); it != seen.end()) return it->second;
+  std::vector<long>& out = seen[key];
+  auto take = [&](const std::string& cells, size_t column) {
+    const std::vector<std::string> row = Arguments("(" + cells + ")", 0);
+    if (column < row.size())
+      for (long n : Numbers(row[column], constants)) out.push_back(n);
+  };
+  // The record types that declare the member, and their records.
+  static const std::regex type(R"(\bstruct\s+(\w*)\s*\{)"), row(R"(\{([^{}]*)\})");
+  for (auto it = std::sregex_iterator(code.begin(), code.end(), type); it != std::sregex_iterator(); ++it) {
+    const size_t def = static_cast<size_t>(it->position());
+    const std::vector<std::string> members = MemberNames(code, def);
+    const auto at = std::find(members.begin(), members.end(), member);
+    if (at == members.end()) continue;
+    const size_t column = static_cast<size_t>(at - members.begin());
+    // Records declared with the type ("} name[] = {"), then those of its name.
+    std::vector<size_t> opens;
+    const size_t end = BodyEnd(code, def);
+    std::smatch d;
+    const std::string after = code.substr(end + 1, 200);
+    if (std::regex_search(after, d, std::regex(R"(^\s*\w+\s*(?:\[\w*\])?\s*=\s*\{)")))
+      opens.push_back(end + 1 + static_cast<size_t>(d.length(0)) - 1);
+    const std::string name = (*it)[1].str();
+    if (!name.empty()) {
+      const std::regex record(R"(\b)" + name + R"(\s+\w+\s*(?:\[\w*\])?\s*=?\s*\{)");
+      for (auto r = std::sregex_iterator(code.begin(), code.end(), record); r != std::sregex_iterator(); ++r)
+        opens.push_back(static_cast<size_t>(r->position() + r->length()) - 1);
+    }
+    for (size_t open : opens) {
+      const std::string body = code.substr(open, BodyEnd(code, open) - open + 1);
+      // A table holds its records in braces of their own; a single record is the braces.
+      const std::string inner = body.substr(1, body.size() - 2);
+      if (inner.find('{') == std::string::npos) {
+        take(inner, column);
+        continue;
+      }
+      for (auto r = std::sregex_iterator(body.begin() + 1, body.end(), row); r != std::sregex_iterator(); ++r)
+        take((*r)[1].str(), column);
+    }
+  }
+  // Setters of the file that give the member one of their parameters: a
+  // one-line body "{ member = parameter ... }".
+  static const std::regex setter(R"(\b(\w+)\s*\(([^()]*)\)\s*(?:const\s*)?\{([^{}\n]*)\}$)");
+  for (size_t hit = code.find(member + " = "); hit != std::string::npos; hit = code.find(member + " = ", hit + 1)) {
+    const size_t before = code.rfind('\n', hit), from = before == std::string::npos ? 0 : before + 1;
+    const std::string line = code.substr(from, code.find('\n', hit) - from);
+    std::smatch it;
+    if (!std::regex_search(line, it, setter)) continue;
+    const std::string body = it[3].str();
+    std::smatch given;
+    if (!std::regex_search(body, given, std::regex("(?:^|[^\\w.>])" + member + R"(\s*=\s*(\w+))"))) continue;
+    const std::vector<std::string> params = Arguments("(" + it[2].str() + ")", 0);
+    for (size_t i = 0; i < params.size(); ++i) {
+      std::smatch p;
+      if (!std::regex_search(params[i], p, std::regex(R"((\w+)\s*$)")) || p[1].str() != given[1].str()) continue;
+      const std::regex call(R"((?:\.|->)\s*)" + it[1].str() + R"(\s*\()");
+      for (auto c = std::sregex_iterator(code.begin(), code.end(), call); c != std::sregex_iterator(); ++c) {
+        const std::vector<std::string> args = Arguments(code, static_cast<size_t>(c->position() + c->length()) - 1);
+        if (i < args.size())
+          for (long n : Numbers(args[i], constants)) out.push_back(n);
+      }
+    }
+  }
+  // Numbers the file assigns to the member.
+  if (code.find(member + " =") == std::string::npos) return out;
+  const std::regex assigned(R"((?:\.|->)\s*)" + member + R"(\s*=\s*([^;,)=]+)[;,)])");
+  for (auto it = std::sregex_iterator(code.begin(), code.end(), assigned); it != std::sregex_iterator(); ++it)
+    for (long n : Numbers((*it)[1].str(), constants)) out.push_back(n);
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+std::vector<CodeKey> ScanKeysInCode() {
   std::vector<CodeKey> keys;
   const fs::path root = fs::path(VX_SOURCE_DIR) / "driver";
   for (const auto& f : fs::recursive_directory_iterator(root)) {
@@ -922,6 +1053,7 @@ std::vector<CodeKey> KeysInCode() {
           if (i >= static_cast<int>(args.size())) continue;
           std::vector<long> numbers = Numbers(args[i], constants);
           if (numbers.empty()) numbers = TableNumbers(code, at, Trim(args[i]));
+          if (numbers.empty()) numbers = MemberNumbers(code, args[i], constants);
           for (long n : numbers) {
             if (n <= 0 && i > 0 && r.call.rfind("Msg_Box", 0) == 0 && i == 3) continue;  // no text 2
             for (const std::string& node : !r.node.empty() ? std::vector<std::string>{r.node} : BlocksAt(code, at))
@@ -987,6 +1119,12 @@ std::vector<CodeKey> KeysInCode() {
     }
   }
   for (CodeKey& k : KeysWorkedOut()) keys.push_back(std::move(k));
+  return keys;
+}
+
+// The scan is read once for every check.
+const std::vector<CodeKey>& KeysInCode() {
+  static const std::vector<CodeKey> keys = ScanKeysInCode();
   return keys;
 }
 
@@ -1064,23 +1202,10 @@ std::optional<bool> Answered(const CodeKey& k, const ModelKeys& m) {
   return false;
 }
 
-TEST(CodeKeys, EveryConstantKeyIsInEveryModelWithItsFeature) {
-  const std::map<std::string, ModelKeys> models = SampleModels();
-  ASSERT_EQ(models.size(), 5u);
-  const std::vector<CodeKey> keys = KeysInCode();
-  // The scan finds the readers' calls (a change of their names or shapes
-  // would otherwise empty this check).
-  std::map<std::string, int> byKind;
-  for (const CodeKey& k : keys) ++byKind[k.kind];
-  EXPECT_GT(byKind["text"], 200);
-  EXPECT_GT(byKind["node"], 60);
-  EXPECT_GT(byKind["command"], 100);
-  EXPECT_GT(byKind["begin-page"], 1);
-  EXPECT_GT(byKind["record"], 500);
-  EXPECT_GT(byKind["label"], 150);
-  EXPECT_GT(byKind["item"], 150);
-
-  // Each missing key once, with the models that lack it and the places that ask.
+// The keys the models lack, each once with the models that lack it and the
+// places that ask for it, one a line; `count` receives how many.
+std::string MissingKeys(const std::map<std::string, ModelKeys>& models, const std::vector<CodeKey>& keys,
+                        size_t* count) {
   struct Missing {
     std::set<std::string> models, places;
   };
@@ -1103,7 +1228,67 @@ TEST(CodeKeys, EveryConstantKeyIsInEveryModelWithItsFeature) {
     for (const std::string& p : at.places) list += " " + p;
     list += "\n";
   }
-  if (!missing.empty()) ADD_FAILURE() << missing.size() << " keys the code asks for are missing from a sample model:\n" << list;
+  *count = missing.size();
+  return list;
+}
+
+TEST(CodeKeys, EveryConstantKeyIsInEveryModelWithItsFeature) {
+  const std::map<std::string, ModelKeys> models = SampleModels();
+  ASSERT_EQ(models.size(), 5u);
+  const std::vector<CodeKey>& keys = KeysInCode();
+  // The scan finds the readers' calls (a change of their names or shapes
+  // would otherwise empty this check).
+  std::map<std::string, int> byKind;
+  for (const CodeKey& k : keys) ++byKind[k.kind];
+  EXPECT_GT(byKind["text"], 200);
+  EXPECT_GT(byKind["node"], 60);
+  EXPECT_GT(byKind["command"], 100);
+  EXPECT_GT(byKind["begin-page"], 1);
+  EXPECT_GT(byKind["record"], 500);
+  EXPECT_GT(byKind["label"], 150);
+  EXPECT_GT(byKind["item"], 150);
+
+  size_t count = 0;
+  const std::string list = MissingKeys(models, keys, &count);
+  if (count) ADD_FAILURE() << count << " keys the code asks for are missing from a sample model:\n" << list;
+}
+
+// Message numbers a record holds are followed to the records: a member of a
+// table of records, of a record of its own, or one a setter fills.  The
+// check fails once the data lacks one of them.
+TEST(CodeKeys, MessagesHeldInRecordsAreChecked) {
+  const std::vector<CodeKey>& keys = KeysInCode();
+  auto asked = [&](const char* file, const char* number) {
+    return std::any_of(keys.begin(), keys.end(), [&](const CodeKey& k) {
+      return k.kind == "text" && k.node == "MessageStr" && k.key == number && k.place.find(file) != std::string::npos;
+    });
+  };
+  const std::pair<const char*, const char*> held[] = {
+      {"acquire/acquisitions.cpp", "447"},     // msg.Set(8, 447, ...), shown as msg.text
+      {"acquire/acquisitions.cpp", "8"},       // ... and its caption
+      {"copy_protect/colour_dialogs.cpp", "94"},  // {&k.density, 94}
+      {"layout/tenths_width.cpp", "57"},       // a record of its own, past two function pointers
+      {"color_adjust/page147.cpp", "82"},      // kRows[row].message
+      {"stamp/date_time_page_edit.cpp", "98"},  // a named number in a record
+  };
+  for (const auto& [file, number] : held) EXPECT_TRUE(asked(file, number)) << file << " " << number;
+
+  const auto damaged = SampleModels([](std::string& source) {
+    for (const char* key : {"    item key=\"MSG_447\"", "    item key=\"MSG_094\""}) {
+      const size_t at = source.find(key);
+      ASSERT_NE(at, std::string::npos) << key;
+      source.erase(at, source.find('\n', at) + 1 - at);
+    }
+  });
+  size_t count = 0;
+  const std::string list = MissingKeys(damaged, keys, &count);
+  EXPECT_EQ(count, 2u) << list;
+  EXPECT_NE(list.find("MessageStr 447 (VX-C3020 VX-C4030 VX-C5040 VX-C6050 VX-C7060) asked at "
+                      "driver/dproc/devcom/acquire/acquisitions.cpp"),
+            std::string::npos)
+      << list;
+  EXPECT_NE(list.find("MessageStr 94 ("), std::string::npos) << list;
+  EXPECT_NE(list.find("copy_protect/colour_dialogs.cpp"), std::string::npos) << list;
 }
 
 // A key a dialog reads by name that no control-text table holds never finds

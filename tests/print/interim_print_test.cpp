@@ -191,7 +191,8 @@ TEST_F(InterimPrint, AnsweredFormReachesTheJobHeaderAndCancelPrintsNothing) {
   EXPECT_EQ(pages.count, 1);
   const std::string h(job.begin(), job.end());
   for (const char* want :
-       {"@PJL SET USERAUTH=ON\r\n@PJL SET AUTHSERVER=INTERIM\r\n@PJL SET INTERIMCOUNT=4\r\n",
+       {"@PJL SET USERAUTH=ON\r\n@PJL SET AUTHSERVER=INTERIM\r\n@PJL SET AUTHDOMAIN=\"\"\r\n@PJL SET EXPENSECODE=\"\"\r\n"
+        "@PJL SET INTERIMCOUNT=4\r\n",
         "@PJL SET INTERIMID1=\"UsrName\"\r\n@PJL SET INTERIMTYPE1=STRING\r\n@PJL SET INTERIMVALUE1=\"alice\"\r\n",
         "@PJL SET INTERIMID2=\"PassCode\"\r\n@PJL SET INTERIMTYPE2=STRING\r\n@PJL SET INTERIMVALUE2=\"Tiger-42\"\r\n",
         "@PJL SET INTERIMID3=\"Project\"\r\n@PJL SET INTERIMTYPE3=NUMERIC\r\n@PJL SET INTERIMVALUE3=815\r\n",
@@ -241,7 +242,7 @@ TEST_F(InterimPrint, AnsweredFormReachesTheJobHeaderAndCancelPrintsNothing) {
     const std::vector<uint8_t> sent = print(reinterpret_cast<const DEVMODEW*>(dm.data()));
     ASSERT_EQ(ui::Dialogs().size(), 1u);
     const std::string text(sent.begin(), sent.end());
-    EXPECT_EQ(text.find("@PJL SET AUTHSERVER=INTERIM\r\n@PJL SET INTERIMCOUNT=4\r\n") != std::string::npos, kind == 1);
+    EXPECT_EQ(text.find("@PJL SET EXPENSECODE=\"\"\r\n@PJL SET INTERIMCOUNT=4\r\n") != std::string::npos, kind == 1);
     EXPECT_EQ(text.find("@PJL SET AUTHUSER=\"Public\"") != std::string::npos, kind == 0);
   }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -232,6 +233,33 @@ TEST(JobCommands, EmailNotificationCarriesItsAddress) {
   ASSERT_TRUE(shown);
   const std::vector<std::string> header = HeaderOf(vx::test::PrintOnePageJob(session.name(), out, &dm->dmPublic));
   for (const char* want : {"NOTIFY=ON", "NOTIFYADDRESS=\"ops@example.test\""})
+    EXPECT_NE(std::find(header.begin(), header.end(), want), header.end()) << want << " not in" << Joined(header);
+  std::filesystem::remove_all(dir);
+}
+
+// The tree or domain name and the expense code of a user who signs in at
+// the device's interim server, given in a personal-information file, go out
+// as themselves with the interim server's type, in UTF-8.
+TEST(JobCommands, InterimServerIdentityGoesOutAsGiven) {
+  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / ("vx-domain-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string out = (dir / "job.pxl").string();
+  vx::test::DocSheetSession session(u"VX-C5040", nullptr, vx::WindowsPath(out));
+  ASSERT_TRUE(session.ready());
+  ASSERT_TRUE(session.SetDeviceOption(u"User Authentication", u"Interim Server"));
+  HMODULE module = LoadLibraryW((session.DriverDir() + u"\\VORDEX_U.DLL").c_str());
+  ASSERT_NE(module, nullptr);
+  auto personal =
+      reinterpret_cast<TransferFn>(reinterpret_cast<void*>(GetProcAddress(module, "ZUDEROV_PersonalInfoImport")));
+  ASSERT_NE(personal, nullptr);
+  // The file is in the Western European code page: "Zürich".
+  std::ofstream(dir / "me.ini") << "[PersonalInfo]\r\nTreeDomainName=CORP\\Z\xFCrich-Ost\r\nExpenseCode=K-4711\r\n"
+                                   "InterimPublicUser=InterimPublicUserOFF\r\n";
+  EXPECT_EQ(personal(vx::ToUtf8(session.name()).c_str(), vx::ToUtf8(vx::WindowsPath((dir / "me.ini").string())).c_str()),
+            0);
+  FreeLibrary(module);
+  const std::vector<std::string> header = HeaderOf(vx::test::PrintOnePageJob(session.name(), out));
+  for (const char* want : {"AUTHSERVER=INTERIM", "AUTHDOMAIN=\"CORP\\Z\xC3\xBCrich-Ost\"", "EXPENSECODE=\"K-4711\""})
     EXPECT_NE(std::find(header.begin(), header.end(), want), header.end()) << want << " not in" << Joined(header);
   std::filesystem::remove_all(dir);
 }

@@ -11,6 +11,7 @@
 #include "dialog_helpers/dialog_helpers.h"
 #include "dialog_helpers/owner_draw.h"
 #include "help_files/help_files.h"
+#include "lookup_misses/lookup_misses.h"
 #include "mytab/edit_columns.h"
 #include "mytab/icon_button.h"
 #include "mytab/mytab_groups.h"
@@ -76,22 +77,35 @@ std::u16string WithoutAmpersands(const ControlTextRecord *record) {
 bool Ends(const ControlTextRecord *record) { return !record || record->key[0] == 0; }
 
 // A group's (or a page's) name: the first record of the seven pages' tables
-// that names `id` first and has a text.  Empty when there is none.
-std::u16string GroupName(int32_t id, bool compose) {
+// that names `id` first and has a text.  Empty when there is none: a group
+// no page names (one of another model's arrangement) is kept aside by
+// design, while a group whose records the model left without a text is a
+// miss of the first record's node.
+std::u16string GroupName(int32_t id, bool compose, const CodePlace &where = CodePlace::current()) {
   ModelContext *ctx = Ctx_Current();
   if (!ctx) return {};
+  const ControlTextRecord *unnamed = nullptr, *unnamedTable = nullptr;
   for (const PageTexts &page : kPageTexts) {
     const ControlTextRecord *table = Ctx_ControlTexts(ctx, page.table);
     for (const ControlTextRecord *r = table; !Ends(r); ++r) {
       if (r->controls[0] != id) continue;
       const std::u16string text = WithoutAmpersands(r);
-      if (text.empty()) continue;
+      if (text.empty()) {
+        if (!unnamed) unnamed = r, unnamedTable = table;
+        continue;
+      }
       if (!compose) return text;
       const ControlTextRecord *next = r + 1;
       const std::u16string nextText = !Ends(next) && next->controls[0] == 2114 ? WithoutAmpersands(next) : u"";
       return MyTab_ComposeItemName(id, text, nextText, Cap_GetZoomMin(), Cap_GetZoomMax());
     }
   }
+  if (unnamed)
+    if (const char *node = Lookup_TableNode(unnamedTable)) {
+      char key[sizeof unnamed->key + 1] = {};
+      std::memcpy(key, unnamed->key, sizeof unnamed->key);
+      Lookup_Miss(node, key, where);
+    }
   return {};
 }
 

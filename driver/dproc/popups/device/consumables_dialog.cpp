@@ -19,6 +19,7 @@
 #include "devcom/link/device_exports.h"
 #include "dialog_helpers/dialog_helpers.h"
 #include "hint_panel/hint_panel.h"
+#include "lookup_misses/lookup_misses.h"
 #include "model_load/model_load.h"
 #include "page_framework/msg_box.h"
 #include "page_framework/page_framework.h"
@@ -85,10 +86,16 @@ void SetTexts(HWND d) {
     WCHAR text[65];
     std::memcpy(text, row.text, sizeof row.text);
     text[64] = 0;
-    if (!text[0]) continue;
     char key[33];
     std::memcpy(key, row.key, sizeof row.key);
     key[32] = 0;
+    if (!text[0]) {
+      // A label the model left out keeps the template's wording; the
+      // status words (no control of their own) are read when shown.
+      if (row.controls[0] > 0)
+        if (const char *node = Lookup_TableNode(table)) Lookup_Miss(node, key);
+      continue;
+    }
     std::u16string shown = IsSubItem(entries, key) ? u"    " + std::u16string(text) : std::u16string(text);
     for (int c = 0; c < 15; ++c) {
       const int32_t id = row.controls[c];

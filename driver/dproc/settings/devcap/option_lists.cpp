@@ -172,6 +172,8 @@ void LoadTwoColors(QmdFile* file, CmnDevCap* cap) {
   }
   const OptionSpec& s = kOptionSpecs[static_cast<size_t>(OptionList::TwoColors)];
   if (!FindNode(file, s.node).found) {
+    // A model that offers two colours names its pairs.
+    if (file) Lookup_Miss(s.node, "");
     FreeList(cap->pTwoColors);
     return;
   }
@@ -229,6 +231,8 @@ void LoadLevelList(QmdFile* file, CmnDevCap* cap, bool thinning) {
 
 void LoadBindingEdge(QmdFile* file, CmnDevCap* cap, const OptionRecord* builtin) {
   if (!cap) return;
+  // The Layout page always offers the binding edges.
+  if (file && !FindNode(file, "BindingEdge_MFP").found) Lookup_Miss("BindingEdge_MFP", "");
   LoadItemList(file, "BindingEdge_MFP", cap->pBindingEdge_MFP, [&](const char* k) -> LONG {
     if (!builtin) {
       static constexpr struct {

@@ -379,6 +379,9 @@ void Page_SetViewButtonText(int pageId, HWND dialog, int printerView) {
       }
     }
   }
+  // No table holds the text: the caption stays, a miss of the pages' shared node.
+  const char *shared = Lookup_TableNode(Ctx_ControlTexts(model, CT_Property_0));
+  Lookup_Miss(shared ? shared : "Property_0", key);
 }
 
 void Page_UpdatePrinterInfoButton(HWND dialog, const PageContext *context) {

@@ -14,6 +14,7 @@
 
 #include "commctrl.h"
 #include "doc_sheet_session.h"
+#include "lookup_miss_log.h"
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -590,6 +591,26 @@ TEST_F(MyTabPage, EditDialogDefaultCancelAndUnnamedGroups) {
             EXPECT_NE(GetDlgItem(child, 2113), nullptr);
           },
           IDCANCEL);
+}
+
+// A group whose name the model lacks is left out of the edit dialog's
+// columns, and is a miss of the model's page node.
+TEST_F(MyTabPage, EditDialogMissesAGroupNameTheModelLacks) {
+  using vx::ui::Do;
+  const vx::test::LookupMissLog misses;
+  UseDefaultArrangement({1064}, {2113}, {{"    item key=\"Copies\" text=\"Copies:\"\n", ""}});
+  auto out = std::make_unique<DocDMode>();
+  Session(out.get(),
+          [&](HWND page) {
+            vx::ui::AnswerDialog({Do([&](HWND d) { EXPECT_EQ(RowOf(d, kLeft, u"Copies:"), -1); }),
+                                  vx::ui::Press(IDCANCEL)});
+            ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kEdit)));
+          },
+          IDCANCEL);
+  bool missed = false;
+  for (const vx::test::RecordedMiss &m : misses.All())
+    missed = missed || (m.node == "Property_1" && m.key == "Copies" && m.place.find("edit_dialog.cpp") != std::string::npos);
+  EXPECT_TRUE(missed);
 }
 
 // The Other page's spreadsheet job control changed on My Tab goes with the

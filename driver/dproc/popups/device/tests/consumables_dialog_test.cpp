@@ -14,6 +14,7 @@
 #include "builtin_tables/control_text_ids.h"
 #include "context/model_context.h"
 #include "devcom/link/device_items.h"
+#include "lookup_misses/lookup_misses.h"
 #include "device/consumables_dialog.h"
 #include "popup_launcher/popup_launcher.h"
 #include "device_module/device_module.h"
@@ -193,6 +194,20 @@ TEST_F(ConsumablesDialog, CloseKeepsItsCaptionWithoutTheModelsText) {
   std::u16string shown;
   ASSERT_EQ(Open({Do([&](HWND d) { shown = Text(d, IDCANCEL); }), Press(IDCANCEL)}), IDCANCEL);
   EXPECT_EQ(shown, u"Close");
+}
+
+// A row's label the model lacks keeps the template's wording, and the
+// model's node is told it lacks it.
+TEST_F(ConsumablesDialog, ALabelTheModelLacksKeepsItsTemplateWordingAndIsAMiss) {
+  SetText("Consumable7", u"");
+  std::u16string shown;
+  ASSERT_EQ(Open({Do([&](HWND d) { shown = Text(d, 1808); }), Press(IDCANCEL)}), IDCANCEL);
+  EXPECT_FALSE(shown.empty());
+  bool missed = false;
+  for (const LookupMiss &m : Lookup_Misses())
+    missed = missed || (m.node == "Dlg_Consumables" && m.key == "Consumable7" &&
+                        m.place.find("consumables_dialog.cpp") != std::string::npos);
+  EXPECT_TRUE(missed);
 }
 
 TEST_F(ConsumablesDialog, TheShopButtonOpensOnlyAWebAddress) {

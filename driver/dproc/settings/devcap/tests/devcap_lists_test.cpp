@@ -7,6 +7,7 @@
 
 #include "context/ctx_heap.h"
 #include "devcap_fixture.h"
+#include "lookup_misses/lookup_misses.h"
 #include "vx/text.h"
 
 namespace {
@@ -129,6 +130,34 @@ TEST(OptionLists, SelectColourAndTwoColours) {
   EXPECT_STREQ(builtin->cap->pTwoColors[5].h.szKeyword, "BlackYellow");
   EXPECT_EQ(builtin->cap->pTwoColors[5].h.nValue, 5);
   EXPECT_EQ(builtin->cap->pTwoColors[6].h.dwMarker, kDevCapMarker);
+}
+
+// The colour pairs of a model that offers two colours, and the binding
+// edges the Layout page always offers, are rebuilt from their nodes: a
+// model without the node is a miss of it.
+TEST(OptionLists, ListsRebuiltFromTheirNodesMissThemWhenAbsent) {
+  // Each load is named as a model of its own, so that its misses are its own.
+  static std::string model;
+  Lookup_SetModelNamer([] { return model; });
+  auto missed = [](const char* node) {
+    for (const LookupMiss& m : Lookup_Misses())
+      if (m.model == model && m.node == node && m.key.empty()) return true;
+    return false;
+  };
+  const std::string on = FeatureNode({{"TwoColors", "Enable"}});
+  model = "complete";
+  Load(on + "node \"TwoColors\"\n option keyword=\"RedBlue\" value=9\nend\n"
+            "node \"BindingEdge_MFP\"\n item key=\"LeftBinding\"\nend\n");
+  EXPECT_FALSE(missed("TwoColors"));
+  EXPECT_FALSE(missed("BindingEdge_MFP"));
+  model = "without the two-colour switch";  // the built-in pairs serve
+  Load("");
+  EXPECT_FALSE(missed("TwoColors"));
+  EXPECT_TRUE(missed("BindingEdge_MFP"));
+  model = "with the switch";
+  Load(on);
+  EXPECT_TRUE(missed("TwoColors"));
+  Lookup_SetModelNamer(nullptr);
 }
 
 TEST(OptionLists, ItemListsDeriveTheirValues) {

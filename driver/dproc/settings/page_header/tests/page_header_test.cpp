@@ -9,6 +9,7 @@
 
 #include "commctrl.h"
 #include "devcap/devcap.h"
+#include "lookup_misses/lookup_misses.h"
 #include "page_header/page_header.h"
 #include "transfer/easyset_record.h"
 #include "page_hooks/tests/page_fixture.h"
@@ -127,6 +128,29 @@ TEST_F(PageHeader, TheViewToggleReachesEveryPageOfTheSheet) {
   EXPECT_EQ(+Work().services.nPrinterView, 0);
   PageHook_Header(100, page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&active));
   EXPECT_EQ(label(page), u"Printer");
+}
+
+// A toggle text no table holds leaves the template's caption, and is a miss
+// of the pages' shared node.
+TEST_F(PageHeader, AToggleTextNoTableHoldsKeepsTheCaptionAndIsAMiss) {
+  CreateWindowExW(0, u"Button", u"Printer Figure", WS_CHILD | WS_VISIBLE, 0, 0, 80, 20, page,
+                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(kViewToggleButton)), nullptr, nullptr);
+  std::vector<ControlTextRecord *> renamed;
+  for (size_t t = 0; t < kControlTextTableCount; ++t)
+    for (ControlTextRecord *r = Ctx_ControlTexts(ctx, static_cast<ControlTextTable>(t)); r && r->key[0]; ++r)
+      if (std::strncmp(r->key, "ViewQuality", sizeof r->key) == 0) {
+        r->key[0] = 'v';  // no longer the key the quality page asks for
+        renamed.push_back(r);
+      }
+  ASSERT_FALSE(renamed.empty());
+  Page_SetViewButtonText(105, page, 1);
+  for (ControlTextRecord *r : renamed) r->key[0] = 'V';
+  WCHAR caption[32] = {};
+  GetDlgItemTextW(page, kViewToggleButton, caption, 32);
+  EXPECT_EQ(std::u16string(caption), u"Printer Figure");
+  bool missed = false;
+  for (const LookupMiss &m : Lookup_Misses()) missed = missed || (m.node == "Property_0" && m.key == "ViewQuality");
+  EXPECT_TRUE(missed);
 }
 
 TEST_F(PageHeader, PrinterInfoOpensOnlyAddressesOfADevice) {
