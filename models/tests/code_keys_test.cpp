@@ -1066,7 +1066,7 @@ std::optional<bool> Answered(const CodeKey& k, const ModelKeys& m) {
 
 TEST(CodeKeys, EveryConstantKeyIsInEveryModelWithItsFeature) {
   const std::map<std::string, ModelKeys> models = SampleModels();
-  ASSERT_EQ(models.size(), 5u);
+  ASSERT_EQ(models.size(), 8u);
   const std::vector<CodeKey> keys = KeysInCode();
   // The scan finds the readers' calls (a change of their names or shapes
   // would otherwise empty this check).
