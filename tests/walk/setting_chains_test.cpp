@@ -508,10 +508,12 @@ std::vector<Chain> Chains(const std::u16string& model) {
                         return h.Fail("control 1028 offers no \"" + U8(row) + "\"");
                       },
                       pjl({{"COLORSETTING", said.c_str()}})});
+  // A model that offers no colour choice prints in gray scale as it is.
   chains.push_back({"gray scale",
                     [](Hand& h) {
                       if (!h.Page(kQuality)) return false;
-                      return h.Offered(kGray) ? h.Click(kGray) : h.Pick(kSelectColor, u"Gray Scale");
+                      if (h.Offered(kGray)) return h.Click(kGray);
+                      return !h.Offered(kSelectColor) || h.Pick(kSelectColor, u"Gray Scale");
                     },
                     pjl({{"RENDERMODE", "GRAYSCALE"}})});
   chains.push_back({"2-sided with top binding",
