@@ -471,7 +471,8 @@ TEST(SheetDamage, DamagedModelFilesAreSaidWhenEitherSheetOpens) {
     for (const bool printerSheet : {false, true}) {
       SCOPED_TRACE(vx::ToUtf8(c.file) + (printerSheet ? " (printer sheet)" : " (document sheet)"));
       vx::ui::ResetScript();
-      vx::test::SamplePrinters env(u"VX-C4030", [&](const std::u16string& dir) {
+      // The series' last model: a file cut short cuts its block.
+      vx::test::SamplePrinters env(u"VX-C9080", [&](const std::u16string& dir) {
         const std::string folder = vx::LinuxPath(dir);
         std::filesystem::create_directories(folder);
         std::ofstream file(folder + "/" + vx::ToUtf8(c.file), std::ios::binary);
