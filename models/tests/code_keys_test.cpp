@@ -1234,7 +1234,7 @@ std::string MissingKeys(const std::map<std::string, ModelKeys>& models, const st
 
 TEST(CodeKeys, EveryConstantKeyIsInEveryModelWithItsFeature) {
   const std::map<std::string, ModelKeys> models = SampleModels();
-  ASSERT_EQ(models.size(), 5u);
+  ASSERT_EQ(models.size(), 8u);
   const std::vector<CodeKey>& keys = KeysInCode();
   // The scan finds the readers' calls (a change of their names or shapes
   // would otherwise empty this check).

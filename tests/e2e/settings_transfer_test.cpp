@@ -930,7 +930,7 @@ TEST_P(SettingsTransferOfEachModel, ExportImportExportGivesTheSameFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Series, SettingsTransferOfEachModel,
-                         ::testing::Values(u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060"),
+                         ::testing::Values(u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060", u"VX-M4030", u"VX-C8070", u"VX-C9080"),
                          [](const ::testing::TestParamInfo<const char16_t*>& info) {
                            std::string name;
                            for (const char16_t* p = info.param; *p; ++p)

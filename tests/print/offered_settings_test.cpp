@@ -478,6 +478,8 @@ const NotInJob kNotInJob[] = {
     {"", "control 2598 item", "the pages are far from blank: no ratio the list offers leaves one out"},
     {"", "button 1166 > control 1350 item \"DejaVu Sans\"",
      "the copy-protect text's default font, Arial, is drawn with DejaVu Sans on this system"},
+    {"", "button 1166 > control 2128 check box \"String\" turned over",
+     "the string is the only printed item ticked: turned off alone, the editor asks for one and ticks it again"},
 };
 
 // Values whose job does not yet carry them, for a fault not yet mended:
@@ -1132,7 +1134,7 @@ TEST_P(OfferedSettings, ReachTheJob) {
 
 std::vector<Case> Cases() {
   std::vector<Case> out;
-  for (const char16_t* model : {u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060"})
+  for (const char16_t* model : {u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060", u"VX-M4030", u"VX-C8070", u"VX-C9080"})
     for (int tab = 0; tab < 8; ++tab) out.push_back({model, tab});
   return out;
 }

@@ -508,10 +508,12 @@ std::vector<Chain> Chains(const std::u16string& model) {
                         return h.Fail("control 1028 offers no \"" + U8(row) + "\"");
                       },
                       pjl({{"COLORSETTING", said.c_str()}})});
+  // A model that offers no colour choice prints in gray scale as it is.
   chains.push_back({"gray scale",
                     [](Hand& h) {
                       if (!h.Page(kQuality)) return false;
-                      return h.Offered(kGray) ? h.Click(kGray) : h.Pick(kSelectColor, u"Gray Scale");
+                      if (h.Offered(kGray)) return h.Click(kGray);
+                      return !h.Offered(kSelectColor) || h.Pick(kSelectColor, u"Gray Scale");
                     },
                     pjl({{"RENDERMODE", "GRAYSCALE"}})});
   chains.push_back({"2-sided with top binding",
@@ -1283,7 +1285,7 @@ struct OptionRun {
 
 std::vector<OptionRun> OptionRuns() {
   std::vector<OptionRun> out;
-  for (const char16_t* model : {u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060"})
+  for (const char16_t* model : {u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060", u"VX-M4030", u"VX-C8070", u"VX-C9080"})
     for (const RemovableOption& o : RemovableOptions(model)) out.push_back({model, o});
   return out;
 }
@@ -1498,7 +1500,7 @@ struct Removal {
 
 std::vector<Removal> Removals() {
   std::vector<Removal> out;
-  for (const char16_t* model : {u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060"})
+  for (const char16_t* model : {u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060", u"VX-M4030", u"VX-C8070", u"VX-C9080"})
     for (const std::u16string& option : Removable(model)) out.push_back({model, option});
   return out;
 }
@@ -1696,14 +1698,14 @@ TEST_P(OptionRemoved, StoredSettingsMeetThePrinterAsItIsNow) {
             << " rows held, " << ran - held << " broke\n";
 }
 
-INSTANTIATE_TEST_SUITE_P(SampleModels, OptionRemoved, testing::Values(u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060"),
+INSTANTIATE_TEST_SUITE_P(SampleModels, OptionRemoved, testing::Values(u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060", u"VX-M4030", u"VX-C8070", u"VX-C9080"),
                          [](const testing::TestParamInfo<const char16_t*>& info) {
                            std::string name = vx::ToUtf8(info.param);
                            name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
                            return name;
                          });
 
-INSTANTIATE_TEST_SUITE_P(SampleModels, SettingChains, testing::Values(u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060"),
+INSTANTIATE_TEST_SUITE_P(SampleModels, SettingChains, testing::Values(u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060", u"VX-M4030", u"VX-C8070", u"VX-C9080"),
                          [](const testing::TestParamInfo<const char16_t*>& info) {
                            std::string name = vx::ToUtf8(info.param);
                            name.erase(std::remove(name.begin(), name.end(), '-'), name.end());

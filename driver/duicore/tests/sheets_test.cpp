@@ -471,7 +471,8 @@ TEST(SheetDamage, DamagedModelFilesAreSaidWhenEitherSheetOpens) {
     for (const bool printerSheet : {false, true}) {
       SCOPED_TRACE(vx::ToUtf8(c.file) + (printerSheet ? " (printer sheet)" : " (document sheet)"));
       vx::ui::ResetScript();
-      vx::test::SamplePrinters env(u"VX-C4030", [&](const std::u16string& dir) {
+      // The series' last model: a file cut short cuts its block.
+      vx::test::SamplePrinters env(u"VX-C9080", [&](const std::u16string& dir) {
         const std::string folder = vx::LinuxPath(dir);
         std::filesystem::create_directories(folder);
         std::ofstream file(folder + "/" + vx::ToUtf8(c.file), std::ios::binary);
@@ -528,7 +529,7 @@ TEST(SheetTabs, EveryTabHasItsCaptionAndTipOnEveryModel) {
       u"Color, resolution and fonts.",
       u"Settings for applications and jobs,\r\nand the driver's version.",
   };
-  for (const char16_t* model : {u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060"}) {
+  for (const char16_t* model : {u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060", u"VX-M4030", u"VX-C8070", u"VX-C9080"}) {
     SCOPED_TRACE(vx::ToAnsi(model));
     vx::ui::ResetScript();
     vx::test::SamplePrinters env(model);

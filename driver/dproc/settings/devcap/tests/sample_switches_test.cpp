@@ -217,29 +217,20 @@ const std::map<std::string, const char*> kNotYetReached = {
     {"CenterErase=Enable", "no model of the series erases the centre"},
     {"ColAdj_Simu_Order=Enable", "no model orders the simulation profiles"},
     {"ColorSeparation=Enable", "no model of the series separates colours"},
-    {"CopyProtect=Enable",
-     "the tabbed copy-protect editor needs a model of the device's plain copy protect: the series has the driver's, "
-     "type 2 and type 3"},
-    {"CopyProtectColor=TypeMono", "needs a model whose copy protect prints in black only"},
     {"CopyProtect_DlgType=DriverTYPE1",
-     "type 1 of the copy-protect editors is set by no model: the three models with the driver's copy protect "
-     "leave it unset, and the VX-C7060's copy security does not read it"},
+     "type 1 marked as the driver's is set by no model: the VX-M4030's device copy protect is plain type 1, "
+     "and nothing but the editor's type reads the mark"},
     {"CopyProtect_DlgType=DriverTYPE3",
      "the simple copy-protect dialog (type 3) takes the place of a model's other editors: it needs a model of "
      "its own"},
-    {"CopyProtect_DlgType=Enable",
-     "type 1 of the copy-protect editors is set by no model: the three models with the driver's copy protect "
-     "leave it unset, and the VX-C7060's copy security does not read it"},
     {"CopyProtect_DlgType=TYPE3",
      "the simple copy-protect dialog (type 3) takes the place of a model's other editors: it needs a model of "
      "its own"},
     {"CustomPaperType=Enable", "one custom-paper kind per model: the series needs more models"},
     {"ConfirmFaxNumber=Enable", "no model of the series sends faxes"},
     {"DDPROC_MIBMerge=Enable", "no model merges device answers"},
-    {"Dlg_ColorAdjust=TYPE2Mono", "the monochrome Color Adjust needs a monochrome model: the series prints in colour"},
-    {"Dlg_ColorAdjust=TYPE3Mono", "the monochrome Color Adjust needs a monochrome model: the series prints in colour"},
-    {"Dlg_ColorSetting=TYPE6", "one Color Settings dialog per model: the five models show types 1 to 5"},
-    {"Dlg_ColorSetting=TYPE7", "one Color Settings dialog per model: the five models show types 1 to 5"},
+    {"Dlg_ColorAdjust=TYPE2Mono",
+     "one monochrome Color Adjust per model: the VX-M4030, the series' only monochrome model, shows type 3"},
     {"EdgeType=Enable", "no model of the series offers edge types"},
     {"EdgeType_op=Enable", "no model of the series offers edge types"},
     {"ImageShiftPrint=Driver", "no model of the series shifts images in the driver"},
@@ -261,7 +252,6 @@ const std::map<std::string, const char*> kNotYetReached = {
     {"UseDeviceLinkProfile=Enable", "no model of the series uses device-link profiles"},
     {"UserAuthentic_NoPassWord=Enable", "one password-less kind per model: the series needs more models"},
     {"UserAuthentic_UseEngine=Enable", "one device-engine kind per model: the series needs more models"},
-    {"WatermarkColor=TypeMono", "needs a model whose watermarks print in black only"},
     {"Watermark_DrawType=Enable", "no model of the series draws watermarks its own way"},
 };
 
