@@ -1283,7 +1283,7 @@ TEST(CodeKeys, MessagesHeldInRecordsAreChecked) {
   size_t count = 0;
   const std::string list = MissingKeys(damaged, keys, &count);
   EXPECT_EQ(count, 2u) << list;
-  EXPECT_NE(list.find("MessageStr 447 (VX-C3020 VX-C4030 VX-C5040 VX-C6050 VX-C7060) asked at "
+  EXPECT_NE(list.find("MessageStr 447 (VX-C3020 VX-C4030 VX-C5040 VX-C6050 VX-C7060 VX-C8070 VX-C9080 VX-M4030) asked at "
                       "driver/dproc/devcom/acquire/acquisitions.cpp"),
             std::string::npos)
       << list;
