@@ -204,8 +204,21 @@ bool Do(HWND dialog, const Act& a) {
       const int n = static_cast<int>(SendMessageW(c, list ? LB_GETCOUNT : CB_GETCOUNT, 0, 0));
       for (int i = 0; i < n; ++i)
         if (ItemText(c, i, list) == a.label) at = i;
-      return Agreeing([&] { return Answering([&] { return vx::ui::Pick(c, at); }); },
-                      [&] { return SendMessageW(c, list ? LB_GETCURSEL : CB_GETCURSEL, 0, 0) == at; });
+      if (!Agreeing([&] { return Answering([&] { return vx::ui::Pick(c, at); }); },
+                    [&] { return SendMessageW(c, list ? LB_GETCURSEL : CB_GETCURSEL, 0, 0) == at; }))
+        return false;
+      // A choice that asks for a text where it stands (it turns on an empty
+      // field and puts the cursor there, as "Own text" does) gets one.
+      HWND focus = GetFocus();
+      if (focus && focus != c && ClassOf(focus) == u"edit" && Reachable(focus) && TextOf(focus).empty() &&
+          !(GetWindowLongW(focus, GWL_STYLE) & ES_READONLY)) {
+        std::vector<HWND> all;
+        Controls(dialog, all);
+        bool number = false;
+        const std::vector<std::u16string> texts = Typed(focus, all, number);
+        if (!number || !texts.empty()) vx::ui::Type(focus, number ? texts[texts.size() / 2] : u"1357");
+      }
+      return true;
     }
     case Act::kToggle: {
       const LRESULT was = SendMessageW(c, BM_GETCHECK, 0, 0);
@@ -487,7 +500,6 @@ constexpr const char* kFirstVersionStamp =
     "a first-version model's writer prints the date stamp and page number without their colour, place and format";
 
 const NotInJob kOpen[] = {
-    {"", "button 1166 > control 2129 item \"Own text\"", "Own text prints the stamp chosen before it"},
     {"", "button 1166 > control 3180 check box \"String\"", "the copy-protect string turned off prints it still"},
     {"Quality", "control 2355 check box \"Print Black\"",
      "printing black in gray scale leaves the pages' dark grey text as it is"},
