@@ -246,7 +246,8 @@ bool Do(HWND dialog, const Act& a) {
 
 // Runs `inside` on the dialog `path` leads to from `dialog` (each button
 // pressed opens the next popup, left with OK once `inside` has run);
-// answers what `inside` answered, false when a popup did not open.
+// answers what `inside` answered, false when a popup did not open or did
+// not take OK (it said why and stayed open, and was cancelled).
 bool Within(HWND dialog, const std::vector<int>& path, size_t at, const std::function<bool(HWND)>& inside) {
   if (at == path.size()) return inside(dialog);
   HWND b = Find(dialog, path[at]);
@@ -259,7 +260,7 @@ bool Within(HWND dialog, const std::vector<int>& path, size_t at, const std::fun
   })});
   vx::ui::Click(b);
   if (!opened) vx::ui::ResetScript();
-  return opened && result;
+  return opened && result && !vx::ui::Dialogs().empty() && vx::ui::Dialogs().back().result == IDOK;
 }
 
 // What a person types into an edit field without a spin button: a number
@@ -500,7 +501,6 @@ constexpr const char* kFirstVersionStamp =
     "a first-version model's writer prints the date stamp and page number without their colour, place and format";
 
 const NotInJob kOpen[] = {
-    {"", "button 1166 > control 3180 check box \"String\"", "the copy-protect string turned off prints it still"},
     {"Quality", "control 2355 check box \"Print Black\"",
      "printing black in gray scale leaves the pages' dark grey text as it is"},
     {"Stamp/Composition", "button 2115 > control 2064 ", kFirstVersionStamp},
