@@ -424,10 +424,24 @@ std::string FirstDifference(const JobLines& base, const JobLines& job) {
   return {};
 }
 
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The system's sans-serif TrueType face.
+std::string SansFace() {
+  const char* dir = std::getenv("VX_FONT_DIR");
+  return ReadFile(std::string(dir && *dir ? dir : "/usr/share/fonts/truetype/dejavu") + "/DejaVuSans.ttf");
+}
+
 // Three pages, each with a coloured square, a near-grey one and a line of
 // dark grey text (printing black turns it black): enough for covers,
 // inserted sheets, the pages a per-page entry names and the colour settings.
+// The text's face is embedded TrueType, so that it reaches the printer as
+// text, as a document's body text does, and not as filled outlines.
 std::string ThreePages() {
+  const std::string face = SansFace();
   std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>",
                                       "<< /Type /Pages /Kids [3 0 R 5 0 R 7 0 R] /Count 3 >>"};
   for (int p = 0; p < 3; ++p) {
@@ -436,7 +450,11 @@ std::string ThreePages() {
     objects.push_back(vx::test::PdfStream("", "0.503 0.251 0.749 rg 100 500 200 200 re f 0.5 0.505 0.495 rg "
                                               "350 500 100 100 re f 0.25 g BT /F1 24 Tf 100 300 Td (Page text) Tj ET"));
   }
-  objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  objects.push_back("<< /Type /Font /Subtype /TrueType /BaseFont /DejaVuSans /Encoding /WinAnsiEncoding "
+                    "/FontDescriptor 10 0 R >>");
+  objects.push_back("<< /Type /FontDescriptor /FontName /DejaVuSans /Flags 32 /FontBBox [-1021 -463 1793 1232] "
+                    "/ItalicAngle 0 /Ascent 928 /Descent -236 /CapHeight 729 /StemV 80 /FontFile2 11 0 R >>");
+  objects.push_back(vx::test::PdfStream("/Length1 " + std::to_string(face.size()), face));
   return vx::test::PdfOfObjects(objects);
 }
 
@@ -501,8 +519,6 @@ constexpr const char* kFirstVersionStamp =
     "a first-version model's writer prints the date stamp and page number without their colour, place and format";
 
 const NotInJob kOpen[] = {
-    {"Quality", "control 2355 check box \"Print Black\"",
-     "printing black in gray scale leaves the pages' dark grey text as it is"},
     {"Stamp/Composition", "button 2115 > control 2064 ", kFirstVersionStamp},
     {"Stamp/Composition", "button 2115 > control 2066 ", kFirstVersionStamp},
     {"Stamp/Composition", "button 2115 > button 2060 > control 2085 ", kFirstVersionStamp},
@@ -527,11 +543,6 @@ const NotInJob* Listed(const std::string& tab, const std::string& row) {
 // The model's tables: the job commands the model gives (each command's PJL
 // lines as patterns, a parameter standing for any text) and its option
 // lists (display text and keyword), read from the sample series' source.
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::string FieldText(const qmdc::Record& r, const char* name) {
   for (const qmdc::Field& f : r.fields)
