@@ -515,17 +515,7 @@ const NotInJob kNotInJob[] = {
 // Values whose job does not yet carry them, for a fault not yet mended:
 // each is reported while it holds, not failed.  Take an entry out once its
 // fault is mended.
-constexpr const char* kFirstVersionStamp =
-    "a first-version model's writer prints the date stamp and page number without their colour, place and format";
-
-const NotInJob kOpen[] = {
-    {"Stamp/Composition", "button 2115 > control 2064 ", kFirstVersionStamp},
-    {"Stamp/Composition", "button 2115 > control 2066 ", kFirstVersionStamp},
-    {"Stamp/Composition", "button 2115 > button 2060 > control 2085 ", kFirstVersionStamp},
-    {"Stamp/Composition", "button 2115 > button 2060 > control 2086 ", kFirstVersionStamp},
-    {"Stamp/Composition", "button 2115 > control 2080 ", kFirstVersionStamp},
-    {"Stamp/Composition", "button 2115 > control 2082 ", kFirstVersionStamp},
-};
+const std::vector<NotInJob> kOpen = {};
 
 const NotInJob* Open(const std::string& tab, const std::string& row) {
   for (const NotInJob& n : kOpen)

@@ -220,6 +220,9 @@ const std::map<std::string, const char*> kNotYetReached = {
     {"CopyProtect=Enable",
      "the tabbed copy-protect editor needs a model of the device's plain copy protect: the series has the driver's, "
      "type 2 and type 3"},
+    {"CopyProtect=TYPE3",
+     "the copy security of type 3 is that of type 2 (the VX-C3020's); the VX-C7060, which had it, prints a "
+     "first-version job, which has no command for its start number or background pattern"},
     {"CopyProtectColor=TypeMono", "needs a model whose copy protect prints in black only"},
     {"CopyProtect_DlgType=DriverTYPE1",
      "type 1 of the copy-protect editors is set by no model: the three models with the driver's copy protect "
