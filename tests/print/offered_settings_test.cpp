@@ -382,7 +382,8 @@ struct Row {
 // The job as the table compares it.
 
 // What a job carries, as lines: its PJL lines (but the date, which changes
-// by itself) and each operator with its attributes.
+// by itself) and each operator with its attributes (a downloaded font's
+// name, which each job makes anew, by its order in the job).
 struct JobLines : pxl::JobVisitor {
   std::vector<std::string> lines;
   std::vector<double> sources;  // the pages' MediaSource
@@ -393,10 +394,15 @@ struct JobLines : pxl::JobVisitor {
     if (s.find("JOBDATE=") != std::string::npos || s.find("DRIVERJOBID=") != std::string::npos) return;
     lines.push_back(s);
   }
+  std::map<std::vector<double>, int> fonts;  // a downloaded font's name, made anew for each job -> its number here
   bool Op(const pxl::Operator& o) override {
     std::string s = "op " + std::to_string(o.code);
     for (const pxl::Attribute& a : o.attrs) {
       s += " " + std::to_string(a.id) + "=";
+      if (a.id == pxl::attr::FontName) {
+        s += "font " + std::to_string(fonts.emplace(a.value.v, static_cast<int>(fonts.size())).first->second);
+        continue;
+      }
       const size_t n = std::min<size_t>(a.value.size(), 16);
       for (size_t i = 0; i < n; ++i) s += (i ? "," : "") + std::to_string(a.value[i]);
       if (a.value.size() > n) s += ",...(" + std::to_string(a.value.size()) + ")";
@@ -508,6 +514,8 @@ const NotInJob kNotInJob[] = {
     {"", "button 3107 > button 1277 > ",
      "the Browse dialog looks for a form file: its folders, and the sample form it finds, which is the form chosen"},
     {"", "control 2598 item", "the pages are far from blank: no ratio the list offers leaves one out"},
+    {"", "button 1255 > control 1677 typed", "a watermark's name names it in the list; its text is what prints"},
+    {"", "button 1255 > control 1346 spun to 180", "a watermark turned by 180 degrees lies as one turned by -180"},
     {"", "button 1166 > control 1350 item \"DejaVu Sans\"",
      "the copy-protect text's default font, Arial, is drawn with DejaVu Sans on this system"},
 };
