@@ -929,6 +929,37 @@ TEST_P(SettingsTransferOfEachModel, ExportImportExportGivesTheSameFile) {
   EXPECT_EQ(second, first);
 }
 
+// Each cover mode of a settings file is taken when the model's cover list
+// offers it and refused by name when not; every mode taken is exported
+// again and that export imports back on the printer it came from.
+TEST_P(SettingsTransferOfEachModel, AnExportWithACoverImportsBack) {
+  Snapshot("Office A");
+  {
+    std::ifstream in(dir_ + "/snap-Office A.txt", std::ios::binary);
+    std::ofstream(dir_ + "/base.txt", std::ios::binary) << in.rdbuf();
+  }
+  Edit(File("base.txt"), {{"OEMDEV", "bFrontCover", "1"}, {"OEMDEV", "bBackCover", "1"}});
+  const std::string own = File("snap-Office A.txt");
+  for (const std::string side : {"Front", "Back"}) {
+    int taken = 0;
+    for (int mode = 1; mode <= 5; ++mode) {
+      SCOPED_TRACE(side + " cover mode " + std::to_string(mode));
+      const auto [code, said] = ImportWith("Office A", "base.txt", "cover.txt", "OEMDEV", "n" + side + "CoverMode", mode);
+      if (code != 0) {
+        EXPECT_NE(said.find("n" + side + "CoverMode=" + std::to_string(mode)), std::string::npos) << said;
+        continue;
+      }
+      ++taken;
+      const DocMap stored = Snapshot("Office A");
+      EXPECT_EQ(stored.at("OEMDEV").at("b" + side + "Cover"), "1");
+      EXPECT_EQ(stored.at("OEMDEV").at("n" + side + "CoverMode"), std::to_string(mode));
+      EXPECT_EQ(import_("Office A", own.c_str()), 0) << message_(7);
+      EXPECT_EQ(Snapshot("Office A"), stored);
+    }
+    EXPECT_GE(taken, 2) << side;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Series, SettingsTransferOfEachModel,
                          ::testing::Values(u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060", u"VX-M4030", u"VX-C8070", u"VX-C9080"),
                          [](const ::testing::TestParamInfo<const char16_t*>& info) {

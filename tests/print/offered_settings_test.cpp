@@ -204,8 +204,21 @@ bool Do(HWND dialog, const Act& a) {
       const int n = static_cast<int>(SendMessageW(c, list ? LB_GETCOUNT : CB_GETCOUNT, 0, 0));
       for (int i = 0; i < n; ++i)
         if (ItemText(c, i, list) == a.label) at = i;
-      return Agreeing([&] { return Answering([&] { return vx::ui::Pick(c, at); }); },
-                      [&] { return SendMessageW(c, list ? LB_GETCURSEL : CB_GETCURSEL, 0, 0) == at; });
+      if (!Agreeing([&] { return Answering([&] { return vx::ui::Pick(c, at); }); },
+                    [&] { return SendMessageW(c, list ? LB_GETCURSEL : CB_GETCURSEL, 0, 0) == at; }))
+        return false;
+      // A choice that asks for a text where it stands (it turns on an empty
+      // field and puts the cursor there, as "Own text" does) gets one.
+      HWND focus = GetFocus();
+      if (focus && focus != c && ClassOf(focus) == u"edit" && Reachable(focus) && TextOf(focus).empty() &&
+          !(GetWindowLongW(focus, GWL_STYLE) & ES_READONLY)) {
+        std::vector<HWND> all;
+        Controls(dialog, all);
+        bool number = false;
+        const std::vector<std::u16string> texts = Typed(focus, all, number);
+        if (!number || !texts.empty()) vx::ui::Type(focus, number ? texts[texts.size() / 2] : u"1357");
+      }
+      return true;
     }
     case Act::kToggle: {
       const LRESULT was = SendMessageW(c, BM_GETCHECK, 0, 0);
@@ -233,7 +246,8 @@ bool Do(HWND dialog, const Act& a) {
 
 // Runs `inside` on the dialog `path` leads to from `dialog` (each button
 // pressed opens the next popup, left with OK once `inside` has run);
-// answers what `inside` answered, false when a popup did not open.
+// answers what `inside` answered, false when a popup did not open or did
+// not take OK (it said why and stayed open, and was cancelled).
 bool Within(HWND dialog, const std::vector<int>& path, size_t at, const std::function<bool(HWND)>& inside) {
   if (at == path.size()) return inside(dialog);
   HWND b = Find(dialog, path[at]);
@@ -246,7 +260,7 @@ bool Within(HWND dialog, const std::vector<int>& path, size_t at, const std::fun
   })});
   vx::ui::Click(b);
   if (!opened) vx::ui::ResetScript();
-  return opened && result;
+  return opened && result && !vx::ui::Dialogs().empty() && vx::ui::Dialogs().back().result == IDOK;
 }
 
 // What a person types into an edit field without a spin button: a number
@@ -368,7 +382,8 @@ struct Row {
 // The job as the table compares it.
 
 // What a job carries, as lines: its PJL lines (but the date, which changes
-// by itself) and each operator with its attributes.
+// by itself) and each operator with its attributes (a downloaded font's
+// name, which each job makes anew, by its order in the job).
 struct JobLines : pxl::JobVisitor {
   std::vector<std::string> lines;
   std::vector<double> sources;  // the pages' MediaSource
@@ -379,10 +394,15 @@ struct JobLines : pxl::JobVisitor {
     if (s.find("JOBDATE=") != std::string::npos || s.find("DRIVERJOBID=") != std::string::npos) return;
     lines.push_back(s);
   }
+  std::map<std::vector<double>, int> fonts;  // a downloaded font's name, made anew for each job -> its number here
   bool Op(const pxl::Operator& o) override {
     std::string s = "op " + std::to_string(o.code);
     for (const pxl::Attribute& a : o.attrs) {
       s += " " + std::to_string(a.id) + "=";
+      if (a.id == pxl::attr::FontName) {
+        s += "font " + std::to_string(fonts.emplace(a.value.v, static_cast<int>(fonts.size())).first->second);
+        continue;
+      }
       const size_t n = std::min<size_t>(a.value.size(), 16);
       for (size_t i = 0; i < n; ++i) s += (i ? "," : "") + std::to_string(a.value[i]);
       if (a.value.size() > n) s += ",...(" + std::to_string(a.value.size()) + ")";
@@ -410,10 +430,24 @@ std::string FirstDifference(const JobLines& base, const JobLines& job) {
   return {};
 }
 
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The system's sans-serif TrueType face.
+std::string SansFace() {
+  const char* dir = std::getenv("VX_FONT_DIR");
+  return ReadFile(std::string(dir && *dir ? dir : "/usr/share/fonts/truetype/dejavu") + "/DejaVuSans.ttf");
+}
+
 // Three pages, each with a coloured square, a near-grey one and a line of
 // dark grey text (printing black turns it black): enough for covers,
 // inserted sheets, the pages a per-page entry names and the colour settings.
+// The text's face is embedded TrueType, so that it reaches the printer as
+// text, as a document's body text does, and not as filled outlines.
 std::string ThreePages() {
+  const std::string face = SansFace();
   std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>",
                                       "<< /Type /Pages /Kids [3 0 R 5 0 R 7 0 R] /Count 3 >>"};
   for (int p = 0; p < 3; ++p) {
@@ -422,7 +456,11 @@ std::string ThreePages() {
     objects.push_back(vx::test::PdfStream("", "0.503 0.251 0.749 rg 100 500 200 200 re f 0.5 0.505 0.495 rg "
                                               "350 500 100 100 re f 0.25 g BT /F1 24 Tf 100 300 Td (Page text) Tj ET"));
   }
-  objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  objects.push_back("<< /Type /Font /Subtype /TrueType /BaseFont /DejaVuSans /Encoding /WinAnsiEncoding "
+                    "/FontDescriptor 10 0 R >>");
+  objects.push_back("<< /Type /FontDescriptor /FontName /DejaVuSans /Flags 32 /FontBBox [-1021 -463 1793 1232] "
+                    "/ItalicAngle 0 /Ascent 928 /Descent -236 /CapHeight 729 /StemV 80 /FontFile2 11 0 R >>");
+  objects.push_back(vx::test::PdfStream("/Length1 " + std::to_string(face.size()), face));
   return vx::test::PdfOfObjects(objects);
 }
 
@@ -476,6 +514,8 @@ const NotInJob kNotInJob[] = {
     {"", "button 3107 > button 1277 > ",
      "the Browse dialog looks for a form file: its folders, and the sample form it finds, which is the form chosen"},
     {"", "control 2598 item", "the pages are far from blank: no ratio the list offers leaves one out"},
+    {"", "button 1255 > control 1677 typed", "a watermark's name names it in the list; its text is what prints"},
+    {"", "button 1255 > control 1346 spun to 180", "a watermark turned by 180 degrees lies as one turned by -180"},
     {"", "button 1166 > control 1350 item \"DejaVu Sans\"",
      "the copy-protect text's default font, Arial, is drawn with DejaVu Sans on this system"},
     {"", "button 1166 > control 2128 check box \"String\" turned over",
@@ -485,21 +525,7 @@ const NotInJob kNotInJob[] = {
 // Values whose job does not yet carry them, for a fault not yet mended:
 // each is reported while it holds, not failed.  Take an entry out once its
 // fault is mended.
-constexpr const char* kFirstVersionStamp =
-    "a first-version model's writer prints the date stamp and page number without their colour, place and format";
-
-const NotInJob kOpen[] = {
-    {"", "button 1166 > control 2129 item \"Own text\"", "Own text prints the stamp chosen before it"},
-    {"", "button 1166 > control 3180 check box \"String\"", "the copy-protect string turned off prints it still"},
-    {"Quality", "control 2355 check box \"Print Black\"",
-     "printing black in gray scale leaves the pages' dark grey text as it is"},
-    {"Stamp/Composition", "button 2115 > control 2064 ", kFirstVersionStamp},
-    {"Stamp/Composition", "button 2115 > control 2066 ", kFirstVersionStamp},
-    {"Stamp/Composition", "button 2115 > button 2060 > control 2085 ", kFirstVersionStamp},
-    {"Stamp/Composition", "button 2115 > button 2060 > control 2086 ", kFirstVersionStamp},
-    {"Stamp/Composition", "button 2115 > control 2080 ", kFirstVersionStamp},
-    {"Stamp/Composition", "button 2115 > control 2082 ", kFirstVersionStamp},
-};
+const std::vector<NotInJob> kOpen = {};
 
 const NotInJob* Open(const std::string& tab, const std::string& row) {
   for (const NotInJob& n : kOpen)
@@ -517,11 +543,6 @@ const NotInJob* Listed(const std::string& tab, const std::string& row) {
 // The model's tables: the job commands the model gives (each command's PJL
 // lines as patterns, a parameter standing for any text) and its option
 // lists (display text and keyword), read from the sample series' source.
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::string FieldText(const qmdc::Record& r, const char* name) {
   for (const qmdc::Field& f : r.fields)
