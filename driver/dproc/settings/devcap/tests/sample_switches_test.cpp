@@ -217,9 +217,6 @@ const std::map<std::string, const char*> kNotYetReached = {
     {"CenterErase=Enable", "no model of the series erases the centre"},
     {"ColAdj_Simu_Order=Enable", "no model orders the simulation profiles"},
     {"ColorSeparation=Enable", "no model of the series separates colours"},
-    {"CopyProtect=TYPE3",
-     "the copy security of type 3 is that of type 2 (the VX-C3020's); the VX-C7060, which had it, prints a "
-     "first-version job, which has no command for its start number or background pattern"},
     {"CopyProtect_DlgType=DriverTYPE1",
      "type 1 marked as the driver's is set by no model: the VX-M4030's device copy protect is plain type 1, "
      "and nothing but the editor's type reads the mark"},
