@@ -145,7 +145,7 @@ const Case kCases[] = {
      {{"OEMDEV", "bCopyProtect", "1"}, {"OEMDEV", "bDistributionNumber", "1"}, {"OEMDEV", "dwStartNumber", "77"},
       {"OEMDEV", "bDigit", "1"}, {"OEMDEV", "bCompositeMethod", "1"}, {"OEMDEV", "nCPE_CP_Density", "1"}},
      {"CPSTARTNUMBER=77", "CPNUMBERDIGITS=AUTO", "CPDENSITY=DENSITYD1"}},
-    {"copy security: the darkest step of the model's range", u"VX-C7060",
+    {"copy security: the darkest step of the model's range", u"VX-C9080",
      {{"OEMDEV", "bCopyProtect", "1"}, {"OEMDEV", "bCompositeMethod", "1"}, {"OEMDEV", "nCPE_CP_Density", "2"}},
      {"CPDENSITY=DENSITYD2"}},
     {"date format and page number with chapter, cover layout", u"VX-C5040",

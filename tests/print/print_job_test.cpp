@@ -1200,6 +1200,8 @@ TEST_F(PrintJob, VxprintAsksForTheBoxOfABoxJob) {
   InstallVariant("  node \"HintStr\"\n", "  node \"BoxNum\" raw=" + raw + "\n  node \"HintStr\"\n");
   const std::u16string name = u"BoxPrinter";
   const std::string out = AddFilePrinter(name, "box.prn");
+  // Keeping jobs in a user box needs the printer's hard disk.
+  ASSERT_NO_FATAL_FAILURE(SetDeviceOptions(name, [](DevOption& opt) { opt.nOptionChoice[1] = 1; }));
   const std::vector<BYTE> dm = EditedDevmode(name, [](OEMDEV* o) {
     o->nOutputMethod = 8;  // save in a user box and print
     std::memset(o->szBoxNumber, 0, sizeof o->szBoxNumber);

@@ -181,7 +181,8 @@ TEST_F(JobState, InterimFormCarriesEveryControl) {
   Put(Control(4, "Copy", 3), kInterimNumber, "1");
   Control(5, "Note", 7);  // a kind the device has no word for
   SetForm(6, "Screen\"7");
-  EXPECT_NE(Header().find("@PJL SET USERAUTH=ON\r\n@PJL SET AUTHSERVER=INTERIM\r\n@PJL SET INTERIMCOUNT=6\r\n"),
+  EXPECT_NE(Header().find("@PJL SET USERAUTH=ON\r\n@PJL SET AUTHSERVER=INTERIM\r\n@PJL SET AUTHDOMAIN=\"\"\r\n"
+                          "@PJL SET EXPENSECODE=\"\"\r\n@PJL SET INTERIMCOUNT=6\r\n"),
             std::string::npos);
   EXPECT_EQ(Lines("@PJL SET INTERIM"),
             "@PJL SET INTERIMCOUNT=6\n"

@@ -171,7 +171,10 @@ TEST_F(DriverFilesDamage, ModelDatabaseFilesAreReadWholeOrRefusedByName) {
 TEST_F(DriverFilesDamage, UnreadableRulesAreSaidAndTheJobGoesOut) {
   const std::string path = DriverFile("VORDEX_C.QMD");
   const std::vector<uint8_t> whole = vx::test::ReadFileBytes(path);
-  std::vector<uint8_t> cut(whole.begin(), whole.begin() + static_cast<long>(whole.size() / 2));
+  // Cut in the middle of the printed model's block.
+  const Block block = NodesOf(whole, false);
+  ASSERT_GT(block.size, 0u);
+  std::vector<uint8_t> cut(whole.begin(), whole.begin() + static_cast<long>(block.base + block.size / 2));
   WriteBytes(path, cut);
   std::string out;
   EXPECT_EQ(RunPrint(root_, "--out " + job_ + " --check " + doc_, &out), 0) << out;
