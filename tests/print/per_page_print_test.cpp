@@ -109,6 +109,43 @@ void PrintSquares(HDC dc, const char16_t* name, int pages) {
   ASSERT_GT(EndDoc(dc), 0);
 }
 
+// On the per-page setting dialog `d`, picks the value `value` of the
+// setting kind on line `line`.
+bool ChooseSetting(HWND d, int line, int32_t value) {
+  vx::ui::Pick(GetDlgItem(d, 1609), line);
+  HWND combo = GetDlgItem(d, 1610);
+  for (int i = 0, n = int(SendMessageW(combo, CB_GETCOUNT, 0, 0)); i < n; ++i) {
+    const auto *o = reinterpret_cast<const OptionRecord *>(SendMessageW(combo, CB_GETITEMDATA, i, 0));
+    if (o && o->value == value) return vx::ui::Pick(combo, i);
+  }
+  return false;
+}
+
+// Prints `pages` squares with `settings` on `printer`, whose port writes
+// `out`, and gives the lines of the job read back that hold `key`.
+std::vector<std::string> PrintedLines(const std::u16string& printer, DocDMode& settings, const std::string& out,
+                                      const char16_t* name, int pages, std::string_view key) {
+  struct Lines : pxl::JobVisitor {
+    std::string_view key;
+    std::vector<std::string> found;
+    void Line(size_t, std::string_view line) override {
+      if (line.find(key) != std::string_view::npos) found.emplace_back(line);
+    }
+  } lines;
+  lines.key = key;
+  HDC dc = CreateDCW(nullptr, printer.c_str(), nullptr, &settings.dmPublic);
+  EXPECT_NE(dc, nullptr);
+  if (!dc) return {};
+  PrintSquares(dc, name, pages);
+  DeleteDC(dc);
+  EXPECT_TRUE(WaitForQueue(printer));
+  const std::vector<uint8_t> job = vx::test::ReadJobAsPrinter(out);
+  EXPECT_FALSE(job.empty());
+  pxl::Error err;
+  EXPECT_TRUE(pxl::ScanJob(job, lines, err)) << err.reason;
+  return lines.found;
+}
+
 int Dark(const pxl::Image& img, int x0, int y0, int x1, int y1) {
   int n = 0;
   for (int y = std::max(0, y0); y < std::min(img.height, y1); ++y)
@@ -311,16 +348,7 @@ TEST(PerPagePrint, ListEditedInTheSheetReachesTheJob) {
   enum : int {
     kUse = 1159, kList = 1222, kEdit = 1215, kAdd = 1102, kPage = 1614, kKinds = 1609, kValue = 1610, kInsert = 2300
   };
-  // Picks the value `value` of setting kind line `line`.
-  auto choose = [](HWND d, int line, int32_t value) {
-    vx::ui::Pick(GetDlgItem(d, kKinds), line);
-    HWND combo = GetDlgItem(d, kValue);
-    for (int i = 0, n = int(SendMessageW(combo, CB_GETCOUNT, 0, 0)); i < n; ++i) {
-      const auto *o = reinterpret_cast<const OptionRecord *>(SendMessageW(combo, CB_GETITEMDATA, i, 0));
-      if (o && o->value == value) return vx::ui::Pick(combo, i);
-    }
-    return false;
-  };
+  const auto choose = ChooseSetting;
   auto settings = std::make_unique<DocDMode>();
   int rows = 0;
   session.Run(S::kCover, settings.get(), [&](HWND sheet, HWND page) {
@@ -355,23 +383,13 @@ TEST(PerPagePrint, ListEditedInTheSheetReachesTheJob) {
   ASSERT_EQ(settings->oemDev.CoverMFP.bUsePerPageSet, 1);
   ASSERT_EQ(settings->oemDev.CoverMFP.nPerPageList, 2);
 
-  HDC dc = CreateDCW(nullptr, session.name().c_str(), nullptr, &settings->dmPublic);
-  ASSERT_NE(dc, nullptr);
-  PrintSquares(dc, u"edited", 5);
-  DeleteDC(dc);
-  ASSERT_TRUE(WaitForQueue(session.name()));
-  const std::vector<uint8_t> job = vx::test::ReadJobAsPrinter(out);
-  ASSERT_FALSE(job.empty());
-
-  struct Lines : pxl::JobVisitor {
+  struct {
     std::vector<std::string> perPage, inserts;
-    void Line(size_t, std::string_view line) override {
-      if (line.find("PERPAGESET") != std::string_view::npos) perPage.emplace_back(line);
-      if (line.find("PERPAGEINSERTPAGES") != std::string_view::npos) inserts.emplace_back(line);
-    }
   } lines;
-  pxl::Error err;
-  ASSERT_TRUE(pxl::ScanJob(job, lines, err)) << err.reason;
+  for (const std::string& line : PrintedLines(session.name(), *settings, out, u"edited", 5, "PERPAGE")) {
+    if (line.find("PERPAGESET") != std::string::npos) lines.perPage.push_back(line);
+    if (line.find("PERPAGEINSERTPAGES") != std::string::npos) lines.inserts.push_back(line);
+  }
   ASSERT_EQ(lines.perPage.size(), 3u);
   // Only the entry of three sheets says its count; one sheet goes unsaid.
   ASSERT_EQ(lines.inserts.size(), 1u);
@@ -399,15 +417,7 @@ TEST(PerPagePrint, BlankSheetInFrontLeadsTheJob) {
   S session(u"VX-C4030", nullptr, vx::WindowsPath(out));
   ASSERT_TRUE(session.ready());
   enum : int { kUse = 1159, kList = 1222, kEdit = 1215, kAdd = 1102, kPage = 1614, kKinds = 1609, kValue = 1610 };
-  auto choose = [](HWND d, int32_t value) {
-    vx::ui::Pick(GetDlgItem(d, kKinds), 0);
-    HWND combo = GetDlgItem(d, kValue);
-    for (int i = 0, n = int(SendMessageW(combo, CB_GETCOUNT, 0, 0)); i < n; ++i) {
-      const auto *o = reinterpret_cast<const OptionRecord *>(SendMessageW(combo, CB_GETITEMDATA, i, 0));
-      if (o && o->value == value) return vx::ui::Pick(combo, i);
-    }
-    return false;
-  };
+  auto choose = [](HWND d, int32_t value) { return ChooseSetting(d, 0, value); };
   auto settings = std::make_unique<DocDMode>();
   session.Run(S::kCover, settings.get(), [&](HWND sheet, HWND page) {
     if (!S::Checked(page, kUse)) {
@@ -430,21 +440,9 @@ TEST(PerPagePrint, BlankSheetInFrontLeadsTheJob) {
   EXPECT_EQ(vx::ui::PendingDialogAnswers(), 0u);
   ASSERT_EQ(settings->oemDev.CoverMFP.bUsePerPageSet, 1);
 
-  HDC dc = CreateDCW(nullptr, session.name().c_str(), nullptr, &settings->dmPublic);
-  ASSERT_NE(dc, nullptr);
-  PrintSquares(dc, u"front", 3);
-  DeleteDC(dc);
-  ASSERT_TRUE(WaitForQueue(session.name()));
-  const std::vector<uint8_t> job = vx::test::ReadJobAsPrinter(out);
-  ASSERT_FALSE(job.empty());
-  struct Lines : pxl::JobVisitor {
+  struct {
     std::vector<std::string> perPage;
-    void Line(size_t, std::string_view line) override {
-      if (line.find("PERPAGESET") != std::string_view::npos) perPage.emplace_back(line);
-    }
-  } lines;
-  pxl::Error err;
-  ASSERT_TRUE(pxl::ScanJob(job, lines, err)) << err.reason;
+  } lines{PrintedLines(session.name(), *settings, out, u"front", 3, "PERPAGESET")};
   ASSERT_EQ(lines.perPage.size(), 2u);
   EXPECT_EQ(lines.perPage[0].rfind("@PJL SET PERPAGESET1=\"BLANK,", 0), 0u) << lines.perPage[0];
   EXPECT_NE(lines.perPage[0].find(",F\""), std::string::npos) << lines.perPage[0];
