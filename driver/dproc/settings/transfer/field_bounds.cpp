@@ -380,7 +380,7 @@ std::vector<FieldRule> MakeRules() {
       // Numbering, stamps and copy protection.
       R{AT(dwStartNumber), ShareNumber, nullptr},
       R{AT(dwHFE_StartNumber), ShareNumber, nullptr},
-                  R{AT(DateTimePageNo.bPN_PrintCoverCK), Switch, nullptr},
+      R{AT(DateTimePageNo.bPN_PrintCoverCK), Switch, nullptr},
       R{AT(DateTimePageNo.nDT_Position), nullptr, DateTimePosition},
       R{AT(DateTimePageNo.nPN_PrintCover), nullptr, PageNumberCover},
       R{AT(DateTimePageNo.nPN_PrintNumPos), nullptr, PageNumberPosition},
