@@ -77,7 +77,9 @@ class ImportingPrinter {
 
   // Imports the printer's first export with `edits` ({section, key, raw
   // value}), prints a page and answers the job header's settings.
-  std::vector<std::string> Print(const std::vector<std::array<std::string, 3>>& edits) {
+  std::vector<std::string> Print(const std::vector<std::array<std::string, 3>>& edits) { return HeaderOf(PrintJob(edits)); }
+  // The same, answering the whole job.
+  std::vector<uint8_t> PrintJob(const std::vector<std::array<std::string, 3>>& edits) {
     const std::string file = dir_ + "/edited.txt";
     std::filesystem::copy_file(pristine_, file, std::filesystem::copy_options::overwrite_existing);
     const std::u16string windows = vx::WindowsPath(file);
@@ -91,7 +93,7 @@ class ImportingPrinter {
     SetDoc_Free(doc);
     const int imported = import_("Commands", Windows(file).c_str());
     EXPECT_EQ(imported, 0) << (message_ ? message_(imported) : "");
-    return HeaderOf(vx::test::PrintOnePageJob(u"Commands", out_));
+    return vx::test::PrintOnePageJob(u"Commands", out_);
   }
 
  private:
@@ -194,6 +196,14 @@ const Case kCases[] = {
      {"SCREEN1=GRAD", "SCREEN2=RESO", "SCREEN3=HIRES"}},
     {"tab image shift width", u"VX-C4030", {{"OEMDEV", "bTABImageShift", "1"}, {"OEMDEV", "nTABWidth_mm", "140"}},
      {"TABIMAGESHIFT=ON", "TABIMAGESHIFTWIDTH=140"}},
+    {"pre-punched paper", u"VX-C5040", {{"OEMDEV", "bPaperOption1", "1"}}, {"PAPEROPTION1=ON"}},
+    {"image shift: the printer's own setting", u"VX-C5040",
+     {{"OEMDEV", "bImgShift", "1"}, {"OEMDEV", "nImgShiftSetting", "1"}}, {"IMAGESHIFT=PRINTER"}},
+    {"stacking on top, tandem and centre erase", u"VX-C6050",
+     {{"OEMDEV", "bPileMode", "1"}, {"OEMDEV", "bTandem", "1"}, {"OEMDEV", "bCenterErase", "1"}},
+     {"PILEMODE=ON", "TANDEM=ON", "CENTERERASE=ON"}},
+    {"edge type, the last of the list", u"VX-C6050", {{"OEMDEV", "bEdgeType", "1"}, {"OEMDEV", "nEdgeType", "2"}},
+     {"EDGETYPE=D"}},
 };
 
 TEST(JobCommands, ImportedValuesPrintAsTheirOwnCommands) {
@@ -210,6 +220,106 @@ TEST(JobCommands, ImportedValuesPrintAsTheirOwnCommands) {
       if (line.compare(0, 7, "COMMENT") != 0) ++times[line.substr(0, line.find('='))];
     for (const auto& [variable, n] : times) EXPECT_EQ(n, 1) << variable << " set " << n << " times in" << Joined(header);
   }
+}
+
+// The header's settings and the origin of each page.
+struct Job : pxl::JobVisitor {
+  std::vector<std::string> set;
+  std::vector<std::pair<double, double>> origins;
+  void Line(size_t, std::string_view line) override {
+    std::string entry, value;
+    if (pxl::PjlSetLine(line, &entry, &value)) set.push_back(entry + "=" + value);
+  }
+  bool Op(const pxl::Operator& o) override {
+    if (o.code == pxl::op::SetPageOrigin)
+      if (const pxl::Value* v = o.Get(pxl::attr::PageOrigin)) origins.emplace_back((*v)[0], (*v)[1]);
+    return true;
+  }
+};
+
+Job Read(const std::vector<uint8_t>& bytes) {
+  Job job;
+  pxl::Error err;
+  EXPECT_TRUE(pxl::ScanJob(bytes, job, err)) << err.reason;
+  return job;
+}
+
+// An image shift is made once: by a model that takes it from the job header
+// (the driver's amounts in the header, the pages where they would be
+// without it), or by the driver on a model that leaves it to the driver
+// (the pages moved, no image-shift command).
+TEST(JobCommands, ImageShiftIsMadeByThePrinterOrByTheDriver) {
+  const struct {
+    const char16_t* model;
+    bool driverMoves;
+  } kModels[] = {{u"VX-C5040", false}, {u"VX-C7060", true}};
+  for (const auto& m : kModels) {
+    SCOPED_TRACE(vx::ToUtf8(m.model));
+    auto p = std::make_unique<ImportingPrinter>(m.model);
+    ASSERT_TRUE(p->ready());
+    const Job plain = Read(p->PrintJob({}));
+    const Job shifted = Read(p->PrintJob({{"OEMDEV", "bImgShift", "1"}, {"OEMDEV", "nImgShiftSetting", "0"},
+                                          {"OEMDEV", "ImgShiftFronSide.byHShift", "1"},
+                                          {"OEMDEV", "ImgShiftFronSide.nX", "100"},
+                                          {"OEMDEV", "ImgShiftFronSide.byVShift", "0"},
+                                          {"OEMDEV", "ImgShiftFronSide.nY", "50"}}));
+    ASSERT_FALSE(plain.origins.empty());
+    ASSERT_EQ(shifted.origins.size(), plain.origins.size());
+    const auto has = [&](const char* line) {
+      return std::find(shifted.set.begin(), shifted.set.end(), line) != shifted.set.end();
+    };
+    if (m.driverMoves) {
+      EXPECT_GT(shifted.origins[0].first, plain.origins[0].first);
+      EXPECT_LT(shifted.origins[0].second, plain.origins[0].second);
+      for (const std::string& line : shifted.set) EXPECT_EQ(line.rfind("IMAGESHIFT", 0), std::string::npos) << line;
+    } else {
+      EXPECT_EQ(shifted.origins, plain.origins);
+      EXPECT_TRUE(has("IMAGESHIFT=DRIVER")) << Joined(shifted.set);
+      EXPECT_TRUE(has("IMAGESHIFTFRONT=100,-50")) << Joined(shifted.set);
+    }
+  }
+}
+
+// Carbon copies from the fourth and fifth trays, chosen in the Carbon Copy
+// dialog, go out with the trays' names (the fifth once the tray is
+// installed; the walk sees it refused before).
+TEST(JobCommands, CarbonCopyTraysChosenInTheDialogGoOutByName) {
+  using S = vx::test::DocSheetSession;
+  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / ("vx-cc-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string out = (dir / "job.pxl").string();
+  S session(u"VX-C5040", nullptr, vx::WindowsPath(out));
+  ASSERT_TRUE(session.ready());
+  const struct {
+    bool tray5;
+    const char* trays;
+  } kRuns[] = {{false, "\"Tray 4\""}, {true, "\"Tray 4,Tray 5\""}};
+  for (const auto& run : kRuns) {
+    SCOPED_TRACE(run.tray5 ? "Tray 5 installed" : "Tray 5 not installed");
+    if (run.tray5) {
+      ASSERT_TRUE(session.SetDeviceOption(u"Tray 5", u"Installed"));
+    }
+    auto dm = std::make_unique<DocDMode>();
+    EXPECT_EQ(session.Run(S::kCover, dm.get(),
+                          [&](HWND sheet, HWND page) {
+                            vx::ui::AnswerDialog({vx::ui::Do([&](HWND d) {
+                              for (int box : {3338, 3340}) {
+                                HWND b = GetDlgItem(d, box);
+                                if (box == 3340 && !run.tray5) continue;
+                                EXPECT_TRUE(b && IsWindowVisible(b) && IsWindowEnabled(b)) << box;
+                                if (b && IsDlgButtonChecked(d, box) != BST_CHECKED) vx::ui::Click(b);
+                              }
+                              vx::ui::Press(IDOK)(d);
+                            })});
+                            vx::ui::Click(GetDlgItem(page, 3325));
+                            vx::ui::Press(IDOK)(sheet);
+                          }),
+              IDOK);
+    const std::vector<std::string> header = HeaderOf(vx::test::PrintOnePageJob(session.name(), out, &dm->dmPublic));
+    const std::string trays = std::string("CARBONCOPYTRAYS=") + run.trays;
+    EXPECT_NE(std::find(header.begin(), header.end(), trays), header.end()) << trays << " not in" << Joined(header);
+  }
+  std::filesystem::remove_all(dir);
 }
 
 // E-mail notification set on the Other page goes out with its address.

@@ -472,6 +472,7 @@ struct NotInJob {
   const char* tab;
   const char* row;  // a part of the row's name
   const char* why;
+  bool whole = false;  // the row's whole name: the settings made after it are judged on their own
 };
 const NotInJob kNotInJob[] = {
     {"", "control 1132 item \"Printer Default\"", "the Easy Set \"Printer Default\" is the defaults themselves"},
@@ -506,6 +507,8 @@ const NotInJob kNotInJob[] = {
     {"", "button 1052 > control 1240 radio button", "the unit shows the margin in millimetres; 0 is 0 in any unit"},
     {"", "button 1212 > control 124",
      "the unit and the direction of a shift of 0 (the shift the dialog starts with) move nothing"},
+    {"Layout", "control 1291 check box \"Image Shift\" turned over",
+     "where the driver shifts the image itself, the shift the dialog starts with, 0, moves nothing", true},
     {"", "button 1007 > control 13",
      "the ICM intent tells the system's colour matching how to match; the job has no command for it"},
     {"", "button 1295 > control 1739 row", "a row of the object list chooses the object whose settings the dialog shows"},
@@ -535,7 +538,8 @@ const NotInJob* Open(const std::string& tab, const std::string& row) {
 
 const NotInJob* Listed(const std::string& tab, const std::string& row) {
   for (const NotInJob& n : kNotInJob)
-    if (n.row[0] && (!n.tab[0] || tab == n.tab) && row.find(n.row) != std::string::npos) return &n;
+    if (n.row[0] && (!n.tab[0] || tab == n.tab) && (n.whole ? row == n.row : row.find(n.row) != std::string::npos))
+      return &n;
   return nullptr;
 }
 

@@ -395,8 +395,11 @@ void Shifts(PDEV* pdev, int32_t* bx, int32_t* by, int32_t* ix, int32_t* iy) {
       else if (edge == 3 || edge == 7) *by = -sign * f;
     }
   }
+  // The driver moves the image only on models that leave the shift to it;
+  // every other model is told the shift in the job header and moves the
+  // image itself.
   const CmnDevCap* cap = Cap();
-  if (s.bImgShift && cap && cap->bCapImageShift) {
+  if (s.bImgShift && cap && cap->bCapImageShiftPrint) {
     const ImgShiftSide& side = back ? s.ImgShiftBackSide : s.ImgShiftFronSide;
     *ix = static_cast<int32_t>((int64_t{s.nResoH} * side.nX + 253) / 254);
     *iy = static_cast<int32_t>((int64_t{s.nResoH} * side.nY + 253) / 254);

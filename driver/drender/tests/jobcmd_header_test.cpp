@@ -90,7 +90,8 @@ class JobHeader : public SampleJob {
   // The finishing, cover and stamp commands after the output order, as the
   // defaults give them.
   static std::string Trailing() {
-    return "@PJL SET FOLD=OFF\r\n@PJL SET TRIM=OFF\r\n@PJL SET JOBOFFSET=OFF\r\n@PJL SET ARRANGE=OFF\r\n"
+    return "@PJL SET FOLD=OFF\r\n@PJL SET TRIM=OFF\r\n@PJL SET JOBOFFSET=OFF\r\n"
+           "@PJL SET PILEMODE=OFF\r\n@PJL SET CENTERERASE=OFF\r\n@PJL SET TANDEM=OFF\r\n@PJL SET ARRANGE=OFF\r\n"
            "@PJL SET FRONTCOVER=OFF\r\n@PJL SET BACKCOVER=OFF\r\n@PJL SET PIFRONTCOVER=OFF\r\n"
            "@PJL SET PIBACKCOVER=OFF\r\n@PJL SET OHPINTERLEAVE=OFF\r\n@PJL SET PERFECTBIND=OFF\r\n"
            "@PJL SET DATETIME=OFF\r\n@PJL SET HEADERFOOTER=OFF\r\n@PJL SET PAGESTAMP=OFF\r\n"
@@ -385,7 +386,7 @@ TEST_F(JobHeader, TrailerAndStreamReadAsOneJob) {
   pxl::Error err;
   ASSERT_TRUE(pxl::ScanJob({reinterpret_cast<const uint8_t*>(job.data()), job.size()}, v, err)) << err.reason;
   EXPECT_EQ(v.ops, 6u);
-  EXPECT_EQ(v.lines.size(), 78u);  // every command of the header, the trailer included
+  EXPECT_EQ(v.lines.size(), 81u);  // every command of the header, the trailer included
 }
 
 TEST_F(JobHeader, NoListsWriteNothing) {
