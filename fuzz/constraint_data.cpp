@@ -68,7 +68,7 @@ void EvaluateAll(ModelContext* ctx, const ConstraintData& rules, CstPage& page, 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const char16_t* const kKeys[] = {u"", u"VX-C3020", u"VX-C4030", u"VX-C6050", u"VX-C7060", u"VX-M4030", u"VX-C8070", u"VX-C9080", u"Other"};
+  static const char16_t* const kKeys[] = {u"", u"VX-C3020", u"VX-C4030", u"VX-C6050", u"VX-C7060", u"VX-M4030", u"VX-C8070", u"VX-C9080", u"VX-M3020", u"Other"};
   ModelContext* ctx = SampleContext();
   ConstraintData& rules = ctx->constraintData;
   Cst_LoadConstraintDataFromFile(Qmd_OpenImage(data, size, kKeys[size % std::size(kKeys)]), &rules);

@@ -24,7 +24,7 @@ size_t Walk(const T* list) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const char16_t* const kKeys[] = {u"", u"VX-C3020", u"VX-C4030", u"VX-C6050", u"VX-C7060", u"VX-M4030", u"VX-C8070", u"VX-C9080"};
+  static const char16_t* const kKeys[] = {u"", u"VX-C3020", u"VX-C4030", u"VX-C6050", u"VX-C7060", u"VX-M4030", u"VX-C8070", u"VX-C9080", u"VX-M3020"};
   QmdFile* f = Qmd_OpenImage(data, size, kKeys[size % std::size(kKeys)]);
   if (!f) return 0;
   std::vector<TrayRecord> trays(Builtin_TrayRecords(nullptr) / sizeof(TrayRecord));

@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const qmdc::Error&) {
     }
   }
-  static const char16_t* const kKeys[] = {u"", u"VX-C3020", u"VX-C4030", u"VX-C6050", u"VX-C7060", u"VX-M4030", u"VX-C8070", u"VX-C9080", u"\\x\\vx-c4030"};
+  static const char16_t* const kKeys[] = {u"", u"VX-C3020", u"VX-C4030", u"VX-C6050", u"VX-C7060", u"VX-M4030", u"VX-C8070", u"VX-C9080", u"VX-M3020", u"\\x\\vx-c4030"};
   const char16_t* key = kKeys[size % std::size(kKeys)];
   QmdFile* f = nullptr;
   if (size % 3 == 0) {

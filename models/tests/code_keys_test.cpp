@@ -1234,7 +1234,7 @@ std::string MissingKeys(const std::map<std::string, ModelKeys>& models, const st
 
 TEST(CodeKeys, EveryConstantKeyIsInEveryModelWithItsFeature) {
   const std::map<std::string, ModelKeys> models = SampleModels();
-  ASSERT_EQ(models.size(), 8u);
+  ASSERT_EQ(models.size(), 9u);
   const std::vector<CodeKey>& keys = KeysInCode();
   // The scan finds the readers' calls (a change of their names or shapes
   // would otherwise empty this check).
@@ -1283,7 +1283,7 @@ TEST(CodeKeys, MessagesHeldInRecordsAreChecked) {
   size_t count = 0;
   const std::string list = MissingKeys(damaged, keys, &count);
   EXPECT_EQ(count, 2u) << list;
-  EXPECT_NE(list.find("MessageStr 447 (VX-C3020 VX-C4030 VX-C5040 VX-C6050 VX-C7060 VX-C8070 VX-C9080 VX-M4030) asked at "
+  EXPECT_NE(list.find("MessageStr 447 (VX-C3020 VX-C4030 VX-C5040 VX-C6050 VX-C7060 VX-C8070 VX-C9080 VX-M3020 VX-M4030) asked at "
                       "driver/dproc/devcom/acquire/acquisitions.cpp"),
             std::string::npos)
       << list;

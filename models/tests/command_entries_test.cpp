@@ -146,7 +146,7 @@ TEST(CommandEntries, EveryEntryTheHeaderWriterKnowsIsInEachModelWithItsFeature) 
   ASSERT_GT(known.size(), 100u) << "the writer's entry compares are no longer found";
   const auto switches = Switches();
   const auto commands = SampleCommands();
-  ASSERT_EQ(commands.size(), 8u);
+  ASSERT_EQ(commands.size(), 9u);
   std::string missing;
   int count = 0;
   for (const auto& [model, c] : commands)
@@ -187,7 +187,7 @@ const Needs kSwitchNeeds[] = {
 
 TEST(CommandEntries, EveryStampSwitchAModelSetsHasTheDialogAndCommandsItNeeds) {
   const auto switches = Switches();
-  ASSERT_EQ(switches.size(), 8u);
+  ASSERT_EQ(switches.size(), 9u);
   std::string stray;
   int count = 0, reached = 0;
   for (const auto& [model, s] : switches)

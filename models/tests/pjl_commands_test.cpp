@@ -142,7 +142,7 @@ bool IsExclusive(const std::set<std::string>& entries) {
 
 TEST(PjlCommands, EveryTemplateOfEveryModelIsPjlLinesAPrinterReads) {
   const auto models = ModelCommands();
-  ASSERT_EQ(models.size(), 8u);
+  ASSERT_EQ(models.size(), 9u);
   std::string faults;
   int count = 0, lines = 0;
   for (const auto& [model, lists] : models) {

@@ -134,7 +134,7 @@ TEST(SampleModel, EachModelReadsItsOwnBlock) {
 TEST(SampleModel, EachRuleMessageHasItsText) {
   const qmdc::Bytes c = Built("VORDEX_C.QMD"), d = Built("VORDEX_D.QMD");
   int seen = 0;
-  for (const char16_t* model : {u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060", u"VX-M4030", u"VX-C8070", u"VX-C9080"}) {
+  for (const char16_t* model : {u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060", u"VX-M4030", u"VX-C8070", u"VX-C9080", u"VX-M3020"}) {
     ConstraintData rules{};
     Cst_LoadConstraintDataFromFile(Qmd_OpenImage(c.data(), c.size(), model), &rules);
     QmdFile* texts = Qmd_OpenImage(d.data(), d.size(), model);
@@ -204,7 +204,7 @@ TEST(SampleModel, FormattedTextsNameTheirNumbersInTheCodesOrder) {
     std::u16string saysA, saysB;
   } cases[] = {{"ToolChipStr", "TIP_164", 72, 1200, u"72 points", u"1200 dpi"}};
   const qmdc::Bytes d = Built("VORDEX_D.QMD");
-  for (const char16_t* model : {u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060", u"VX-M4030", u"VX-C8070", u"VX-C9080"})
+  for (const char16_t* model : {u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060", u"VX-M4030", u"VX-C8070", u"VX-C9080", u"VX-M3020"})
     for (const Case& c : cases) {
       SCOPED_TRACE(c.key);
       QmdFile* f = Qmd_OpenImage(d.data(), d.size(), model);

@@ -961,7 +961,7 @@ TEST_P(SettingsTransferOfEachModel, AnExportWithACoverImportsBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Series, SettingsTransferOfEachModel,
-                         ::testing::Values(u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060", u"VX-M4030", u"VX-C8070", u"VX-C9080"),
+                         ::testing::Values(u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060", u"VX-M4030", u"VX-C8070", u"VX-C9080", u"VX-M3020"),
                          [](const ::testing::TestParamInfo<const char16_t*>& info) {
                            std::string name;
                            for (const char16_t* p = info.param; *p; ++p)

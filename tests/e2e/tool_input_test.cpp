@@ -125,7 +125,7 @@ TEST_F(ToolInput, BadInputAndFailedWritesAreErrors) {
       {vxrc + " -o out.bin doubling.rc", "doubling.rc:44: macro M"},
       // Model files without the model asked for, or damaged.
       {vxmodel + " " + sample + " VX-NO-SUCH", "model VX-NO-SUCH: the file holds no such model"},
-      {vxmodel + " cut.qmd VX-C9080", "model VX-C9080: the model's block is cut short"},
+      {vxmodel + " cut.qmd VX-M3020", "model VX-M3020: the model's block is cut short"},
       {vxmodel + " noise.qmd VX-C3020", "not a model database file, or damaged"},
       // A sheet of more pages than a property sheet takes.
       {dlgshot + " " + module + pages + " -o sheet.png", "at most 100 pages, 101 were given"},

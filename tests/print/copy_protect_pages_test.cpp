@@ -1,11 +1,15 @@
-// The device's own copy protect on a black-only model: what the second page
-// of the tabbed editor sets (pattern or stamp, background pattern) and what
-// its density dialogs set reaches the job, in black, and the dialogs show
-// density without a colour choice.
+// The copy-protect editors the sample models open from the Stamp/Composition
+// page.  The device's own copy protect on a black-only model: what the second
+// page of the tabbed editor sets (pattern or stamp, background pattern) and
+// what its density dialogs set reaches the job, in black, and the dialogs
+// show density without a colour choice; the reduced second page of the
+// smaller black-only model; and the simple dialog that takes the place of
+// the editors on two colour models.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -14,6 +18,7 @@
 #include "one_page_job.h"
 #include "records/devmode.h"
 #include "vx/paths.h"
+#include "vx/text.h"
 #include "vx/ui_script.h"
 #include "windows.h"
 
@@ -105,6 +110,97 @@ TEST(CopyProtectPages, SecondPageAndDensityDialogsReachTheJobInBlack) {
     for (const std::string& line : c.job) EXPECT_TRUE(Has(job, line)) << line;
   }
   vx::ui::ResetScript();
+}
+
+// The job's copy-protect lines, for a failure's message.
+std::string CopyProtectLines(const std::vector<uint8_t>& job) {
+  std::string out, line;
+  for (uint8_t c : job) {
+    if (c != '\n') {
+      line += static_cast<char>(c);
+      continue;
+    }
+    if (line.find("SET CP") != std::string::npos || line.find("COPYPROTECT") != std::string::npos) out += line + "\n";
+    line.clear();
+  }
+  return out;
+}
+
+// Picks the item of a combo box that shows `text`; false when none does.
+bool PickText(HWND combo, const char16_t* text) {
+  const LRESULT at = SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text));
+  return at >= 0 && vx::ui::Pick(combo, static_cast<int>(at));
+}
+
+// Prints what the sheet keeps after `user` has run on the Stamp/Composition
+// page of `model`.
+std::vector<uint8_t> JobAfter(const char16_t* model, const std::function<void(HWND sheet, HWND page)>& user) {
+  const auto dir = std::filesystem::path(::testing::TempDir()) / ("vx-cp-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string out = (dir / "job.prn").string();
+  DocSheetSession session(model, nullptr, vx::WindowsPath(out));
+  if (!session.ready()) return {};
+  vx::ui::ResetScript();
+  auto got = std::make_unique<DocDMode>();
+  session.Run(DocSheetSession::kStamp, got.get(), user);
+  vx::ui::ResetScript();
+  return vx::test::PrintOnePageJob(session.name(), out, &got->dmPublic);
+}
+
+// The smaller black-only model's editor has the reduced second page: the
+// effect, the pile-up and the density, no method, pattern or stamp.  What
+// it offers prints as itself.
+TEST(CopyProtectPages, ReducedSecondPageReachesTheJob) {
+  bool reduced = false, opened = false;
+  const std::vector<uint8_t> job = JobAfter(u"VX-M3020", [&](HWND sheet, HWND page) {
+    ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, 1164)));
+    vx::ui::AnswerDialog({vx::ui::Do([&](HWND frame) {
+      if (!vx::ui::ClickTab(GetDlgItem(frame, 2125), 1)) return;
+      HWND second = ShownPage(frame);
+      if (!second) return;
+      reduced = GetDlgItem(second, 2151) && GetDlgItem(second, 2153) && !GetDlgItem(second, 2147) &&
+                !GetDlgItem(second, 2148) && !GetDlgItem(second, 2155) && !GetDlgItem(second, 2161);
+      if (!PickText(GetDlgItem(second, 2151), u"Embossed background") ||
+          !PickText(GetDlgItem(second, 2153), u"Back"))
+        return;
+      vx::ui::AnswerDialog({vx::ui::Do([&](HWND d) {
+        opened = true;
+        vx::ui::Type(GetDlgItem(d, 2095), u"1");
+        vx::ui::Press(IDOK)(d);
+      })});
+      vx::ui::Click(GetDlgItem(second, 2158));
+      vx::ui::Press(IDOK)(frame);
+    })});
+    vx::ui::Click(GetDlgItem(page, 1166));
+    vx::ui::Press(IDOK)(sheet);
+  });
+  EXPECT_TRUE(reduced) << "the editor's second page is not the reduced one";
+  EXPECT_TRUE(opened) << "the density dialog did not open from the reduced page";
+  for (const char* line : {"COPYPROTECT=ON", "CPCOMPOSITE=COPYPROTECT", "CPEFFECT=EFFECT2", "CPCOMPOSITION=COMPOSITION2",
+                           "CPCOLOR=BLACK", "CPDENSITY=DENSITYD1"})
+    EXPECT_TRUE(Has(job, line)) << line << " in\n" << CopyProtectLines(job);
+}
+
+// Two colour models open the simple dialog in place of the editors: its
+// stamp text and background pattern print as themselves.
+TEST(CopyProtectPages, SimpleDialogReachesTheJob) {
+  for (const char16_t* model : {u"VX-C6050", u"VX-C8070"}) {
+    SCOPED_TRACE(vx::ToUtf8(model));
+    bool simple = false;
+    const std::vector<uint8_t> job = JobAfter(model, [&](HWND sheet, HWND page) {
+      ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, 1164)));
+      vx::ui::AnswerDialog({vx::ui::Do([&](HWND d) {
+        simple = !GetDlgItem(d, 2125) && GetDlgItem(d, 2129) && GetDlgItem(d, 2155);
+        if (!PickText(GetDlgItem(d, 2129), u"Top Secret") || !PickText(GetDlgItem(d, 2155), u"Pattern 3")) return;
+        vx::ui::Press(IDOK)(d);
+      })});
+      vx::ui::Click(GetDlgItem(page, 1166));
+      vx::ui::Press(IDOK)(sheet);
+    });
+    EXPECT_TRUE(simple) << "the simple dialog did not open";
+    for (const char* line : {"COPYPROTECT=ON", "CPPATTERNINDEX=\"7,", "CPBACKPATTERN=3"})
+      EXPECT_TRUE(Has(job, line)) << line << " in\n" << CopyProtectLines(job);
+  }
 }
 
 }  // namespace

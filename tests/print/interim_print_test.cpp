@@ -32,6 +32,7 @@
 #include "sample_model.h"
 #include "vx/gdi_surface.h"
 #include "vx/paths.h"
+#include "vx/text.h"
 #include "vx/ui_script.h"
 #include "windows.h"
 #include "winspool.h"
@@ -303,6 +304,53 @@ TEST_F(InterimPrint, EachJobStartsFromTheStoredAnswers) {
     std::vector<BYTE> after(kInterimUISize);
     ASSERT_TRUE(MidSrv_ReadInterimUI(printer_, vendor_, after.data()));
     EXPECT_EQ(after, bytes) << "the stored answers are the sheet's alone";
+  }
+}
+
+// The printer keeps whether its users sign in without a password: where it
+// says so, the form's password entry comes up empty and locked and the job
+// carries the system's user name with no password; where it does not, the
+// user types both as usual.
+TEST_F(InterimPrint, ThePrintersNoPasswordChoiceLocksThePasswordEntry) {
+  auto form = std::make_unique<MidSrvItemList>();
+  std::memset(form.get(), 0, sizeof *form);
+  Put(form->szSettingName, "Office sign-in");
+  for (const auto& [name, style] : {std::pair<const char*, uint8_t>{"UsrName", 1}, {"UsrPass", 2}}) {
+    MidSrvItem& item = form->items[form->nCount++];
+    item.byKind = kMidSrvText, item.byEntryState = 1, item.byDisplayMode = 1;
+    Put(item.szName, name), Put(item.szLabel, name);
+    item.text.byInputStyle = style, item.text.byMaxLength = 32;
+  }
+  CtrlInfo_Write(printer_, 78, reinterpret_cast<const uint8_t*>(form.get()));
+  ASSERT_EQ(MidSrv_StoreInterimUI(printer_, vendor_, form.get()), 1);
+  MidSrv_WriteRenewalFlag(printer_, vendor_, 78);
+  // Without a password the device takes the name the user is signed in to
+  // the system with.
+  WCHAR user[261] = {};
+  DWORD size = 261;
+  ASSERT_TRUE(GetUserNameW(user, &size));
+  const std::string logon = vx::ToUtf8(user);
+  for (const DWORD noPassword : {DWORD(0), DWORD(1)}) {
+    SCOPED_TRACE(noPassword);
+    ASSERT_EQ(SetPrinterDataW(printer_, const_cast<LPWSTR>(u"NoPassWord"), REG_DWORD,
+                              reinterpret_cast<LPBYTE>(const_cast<DWORD*>(&noPassword)), sizeof noPassword),
+              DWORD(ERROR_SUCCESS));
+    bool enabled = true;
+    ui::ResetScript();
+    ui::AnswerDialog({ui::SetCheck(999, false), ui::SetText(5500, u"erin"), ui::Do([&](HWND dialog) {
+                        enabled = IsWindowEnabled(GetDlgItem(dialog, 5501)) != 0;
+                        EXPECT_EQ(Text(dialog, 5501), u"");
+                        if (enabled) SetDlgItemTextW(dialog, 5501, u"Owl-7");
+                      }),
+                      ui::Press(IDOK)});
+    const std::vector<uint8_t> sent = Print();
+    ASSERT_EQ(ui::Dialogs().size(), 1u);
+    EXPECT_EQ(enabled, noPassword == 0);
+    const std::string h(sent.begin(), sent.end());
+    EXPECT_NE(h.find("@PJL SET INTERIMVALUE1=\"" + (noPassword ? logon : std::string("erin")) + "\""), std::string::npos)
+        << h;
+    EXPECT_NE(h.find(noPassword ? "@PJL SET INTERIMVALUE2=\"\"" : "@PJL SET INTERIMVALUE2=\"Owl-7\""), std::string::npos)
+        << h;
   }
 }
 

@@ -1159,7 +1159,7 @@ TEST_P(OfferedSettings, ReachTheJob) {
 
 std::vector<Case> Cases() {
   std::vector<Case> out;
-  for (const char16_t* model : {u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060", u"VX-M4030", u"VX-C8070", u"VX-C9080"})
+  for (const char16_t* model : {u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060", u"VX-M4030", u"VX-C8070", u"VX-C9080", u"VX-M3020"})
     for (int tab = 0; tab < 8; ++tab) out.push_back({model, tab});
   return out;
 }

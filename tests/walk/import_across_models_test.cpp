@@ -388,8 +388,8 @@ TEST_P(ImportAcrossModels, EachImportFitsOrIsRefusedWithItsReason) {
 
 std::vector<Pair> Pairs() {
   std::vector<Pair> out;
-  for (const char16_t* source : {u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060", u"VX-M4030", u"VX-C8070", u"VX-C9080"})
-    for (const char16_t* target : {u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060", u"VX-M4030", u"VX-C8070", u"VX-C9080"})
+  for (const char16_t* source : {u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060", u"VX-M4030", u"VX-C8070", u"VX-C9080", u"VX-M3020"})
+    for (const char16_t* target : {u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060", u"VX-M4030", u"VX-C8070", u"VX-C9080", u"VX-M3020"})
       for (bool finisher : {true, false}) out.push_back({source, target, finisher});
   return out;
 }

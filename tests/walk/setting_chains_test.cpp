@@ -1285,7 +1285,7 @@ struct OptionRun {
 
 std::vector<OptionRun> OptionRuns() {
   std::vector<OptionRun> out;
-  for (const char16_t* model : {u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060", u"VX-M4030", u"VX-C8070", u"VX-C9080"})
+  for (const char16_t* model : {u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060", u"VX-M4030", u"VX-C8070", u"VX-C9080", u"VX-M3020"})
     for (const RemovableOption& o : RemovableOptions(model)) out.push_back({model, o});
   return out;
 }
@@ -1500,7 +1500,7 @@ struct Removal {
 
 std::vector<Removal> Removals() {
   std::vector<Removal> out;
-  for (const char16_t* model : {u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060", u"VX-M4030", u"VX-C8070", u"VX-C9080"})
+  for (const char16_t* model : {u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060", u"VX-M4030", u"VX-C8070", u"VX-C9080", u"VX-M3020"})
     for (const std::u16string& option : Removable(model)) out.push_back({model, option});
   return out;
 }
@@ -1698,14 +1698,14 @@ TEST_P(OptionRemoved, StoredSettingsMeetThePrinterAsItIsNow) {
             << " rows held, " << ran - held << " broke\n";
 }
 
-INSTANTIATE_TEST_SUITE_P(SampleModels, OptionRemoved, testing::Values(u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060", u"VX-M4030", u"VX-C8070", u"VX-C9080"),
+INSTANTIATE_TEST_SUITE_P(SampleModels, OptionRemoved, testing::Values(u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060", u"VX-M4030", u"VX-C8070", u"VX-C9080", u"VX-M3020"),
                          [](const testing::TestParamInfo<const char16_t*>& info) {
                            std::string name = vx::ToUtf8(info.param);
                            name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
                            return name;
                          });
 
-INSTANTIATE_TEST_SUITE_P(SampleModels, SettingChains, testing::Values(u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060", u"VX-M4030", u"VX-C8070", u"VX-C9080"),
+INSTANTIATE_TEST_SUITE_P(SampleModels, SettingChains, testing::Values(u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060", u"VX-M4030", u"VX-C8070", u"VX-C9080", u"VX-M3020"),
                          [](const testing::TestParamInfo<const char16_t*>& info) {
                            std::string name = vx::ToUtf8(info.param);
                            name.erase(std::remove(name.begin(), name.end(), '-'), name.end());

@@ -95,7 +95,7 @@ TEST_P(SheetWalk, FindsNothing) {
 // nothing else, wherever a walk pressed it.
 TEST(SheetWalkAcrossModels, EveryGivenButtonIsPressedOnSomeModel) {
   std::vector<vx::sheetwalk::Findings> walks;
-  for (const char16_t* model : {u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060", u"VX-M4030", u"VX-C8070", u"VX-C9080"}) {
+  for (const char16_t* model : {u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060", u"VX-M4030", u"VX-C8070", u"VX-C9080", u"VX-M3020"}) {
     vx::test::SamplePrinters env(model);
     ASSERT_TRUE(env.installed());
     ASSERT_NE(env.Add(u"Office"), nullptr);
@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(SampleModels, SheetWalk,
                                          Case{u"VX-C6050", false}, Case{u"VX-C6050", true}, Case{u"VX-C7060", false},
                                          Case{u"VX-C7060", true}, Case{u"VX-M4030", false}, Case{u"VX-M4030", true},
                                          Case{u"VX-C8070", false}, Case{u"VX-C8070", true}, Case{u"VX-C9080", false},
-                                         Case{u"VX-C9080", true}),
+                                         Case{u"VX-C9080", true}, Case{u"VX-M3020", false}, Case{u"VX-M3020", true}),
                          [](const testing::TestParamInfo<Case>& info) {
                            std::string name = vx::ToUtf8(info.param.model);
                            name.erase(std::remove(name.begin(), name.end(), '-'), name.end());

@@ -461,7 +461,7 @@ int RunSelf(const std::string& self, const std::vector<std::string>& args) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 
-constexpr const char* kSampleModels[] = {"VX-C3020", "VX-C4030", "VX-C5040", "VX-C6050", "VX-C7060", "VX-M4030", "VX-C8070", "VX-C9080"};
+constexpr const char* kSampleModels[] = {"VX-C3020", "VX-C4030", "VX-C5040", "VX-C6050", "VX-C7060", "VX-M4030", "VX-C8070", "VX-C9080", "VX-M3020"};
 
 // Walks every sample model as both users, each in a fresh system root with
 // a printer "Office" of the model, by running this program on it (with

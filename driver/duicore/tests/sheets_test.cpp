@@ -529,7 +529,7 @@ TEST(SheetTabs, EveryTabHasItsCaptionAndTipOnEveryModel) {
       u"Color, resolution and fonts.",
       u"Settings for applications and jobs,\r\nand the driver's version.",
   };
-  for (const char16_t* model : {u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060", u"VX-M4030", u"VX-C8070", u"VX-C9080"}) {
+  for (const char16_t* model : {u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060", u"VX-M4030", u"VX-C8070", u"VX-C9080", u"VX-M3020"}) {
     SCOPED_TRACE(vx::ToAnsi(model));
     vx::ui::ResetScript();
     vx::test::SamplePrinters env(model);

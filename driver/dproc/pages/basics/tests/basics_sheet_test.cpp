@@ -127,7 +127,7 @@ enum : int {
 // with Auto where the model's rule greys Auto, otherwise announced and taken
 // back, so the sheet shows, and keeps, the zoom that prints.
 TEST(BasicsZoom, AutoWhileSeveralPagesShareASheet) {
-  for (const char16_t *model : {u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060", u"VX-M4030", u"VX-C8070", u"VX-C9080"}) {
+  for (const char16_t *model : {u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060", u"VX-M4030", u"VX-C8070", u"VX-C9080", u"VX-M3020"}) {
     SCOPED_TRACE(vx::ToUtf8(model));
     vx::ui::ResetScript();
     DocSheetSession session(model);

@@ -221,7 +221,7 @@ TEST(DeviceOverlayTexts, EveryPaperOfTheDeviceIsNamedOnEverySampleModel) {
                           "10x15",   "13x18",      "In4x6",        "In3x5",       "In225x325",
                           "Custom"};
   static_assert(std::size(papers) == 31);
-  for (const char16_t* model : {u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060", u"VX-M4030", u"VX-C8070", u"VX-C9080"}) {
+  for (const char16_t* model : {u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060", u"VX-M4030", u"VX-C8070", u"VX-C9080", u"VX-M3020"}) {
     SCOPED_TRACE(std::string(model, model + std::char_traits<char16_t>::length(model)));
     vx::test::SampleModel sample;
     ASSERT_TRUE(sample.Select(model));

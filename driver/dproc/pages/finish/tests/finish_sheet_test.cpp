@@ -278,7 +278,7 @@ vx::gdi::Image Preview(HWND sheet, HWND page) {
 // takes is drawn by the preview, on every sample model in both
 // orientations (on a model that binds on any edge too).
 TEST_F(FinishPage, ThePreviewDrawsEveryPositionTaken) {
-  for (const char16_t *model : {u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060", u"VX-M4030", u"VX-C8070", u"VX-C9080"})
+  for (const char16_t *model : {u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060", u"VX-M4030", u"VX-C8070", u"VX-C9080", u"VX-M3020"})
     for (const short orientation : {DMORIENT_PORTRAIT, DMORIENT_LANDSCAPE}) {
       SCOPED_TRACE(testing::Message() << vx::ToUtf8(model) << " " << orientation);
       vx::ui::ResetScript();
@@ -703,7 +703,7 @@ TEST(FinishHintPanel, SaysWhatTheFoldAndTheStapleDo) {
   const std::u16string fold = u"Select folds fold only the sheets in Fold Pages.";
   const std::u16string staple = u"The list under Staple sets where staples go.";
   const std::u16string finisher = u"Stapled sets go to the output tray shown.";
-  for (const char16_t *model : {u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060", u"VX-M4030", u"VX-C8070", u"VX-C9080"}) {
+  for (const char16_t *model : {u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060", u"VX-M4030", u"VX-C8070", u"VX-C9080", u"VX-M3020"}) {
     SCOPED_TRACE(vx::ToAnsi(model));
     vx::ui::ResetScript();
     DocSheetSession session(model);

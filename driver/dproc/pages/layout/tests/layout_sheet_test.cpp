@@ -453,7 +453,7 @@ namespace {
 // own tip; on every sample model, in the model's words.
 TEST(LayoutBookletHints, ThePanelAndTheBindingIconsSayWhy) {
   enum : int { kEdgeIcon = 2223, kMarginIcon = 2224 };
-  for (const char16_t *model : {u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060", u"VX-M4030", u"VX-C8070", u"VX-C9080"}) {
+  for (const char16_t *model : {u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060", u"VX-M4030", u"VX-C8070", u"VX-C9080", u"VX-M3020"}) {
     SCOPED_TRACE(vx::ToAnsi(model));
     vx::ui::ResetScript();
     DocSheetSession session(model);

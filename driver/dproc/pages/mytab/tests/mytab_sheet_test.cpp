@@ -433,7 +433,7 @@ TEST_F(MyTabPage, ScrollBarReachesTheLastGroup) {
 // its style asks for exactly the height it was given).
 TEST_F(MyTabPage, ListsAddedThroughTheEditDialogShowWholeRows) {
   using vx::ui::Do;
-  for (const char16_t *model : {u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060", u"VX-M4030", u"VX-C8070", u"VX-C9080"}) {
+  for (const char16_t *model : {u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060", u"VX-M4030", u"VX-C8070", u"VX-C9080", u"VX-M3020"}) {
     SCOPED_TRACE(vx::ToUtf8(model));
     vx::ui::ResetScript();
     session_.reset();

@@ -305,7 +305,7 @@ TEST_F(OtherPage, EmfSpoolingClearsTheBlankCheck) {
 // On every sample model the blank check's information icon shows only
 // beside its check box: a model without the blank check shows neither.
 TEST_F(OtherPage, BlankCheckIconOnlyBesideItsCheckBox) {
-  for (const char16_t* model : {u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060", u"VX-M4030", u"VX-C8070", u"VX-C9080"}) {
+  for (const char16_t* model : {u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060", u"VX-M4030", u"VX-C8070", u"VX-C9080", u"VX-M3020"}) {
     DocSheetSession session(model);
     ASSERT_TRUE(session.ready());
     auto out = std::make_unique<DocDMode>();
@@ -324,7 +324,7 @@ TEST_F(OtherPage, BlankCheckIconOnlyBesideItsCheckBox) {
 // a device that authenticates both itself and through a server.
 TEST_F(OtherPage, EngineAuthenticationShowsOnlyWhereTheDeviceCanUseIt) {
   int shown = 0;
-  for (const char16_t* model : {u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060", u"VX-M4030", u"VX-C8070", u"VX-C9080"}) {
+  for (const char16_t* model : {u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060", u"VX-M4030", u"VX-C8070", u"VX-C9080", u"VX-M3020"}) {
     SCOPED_TRACE(vx::ToUtf8(model));
     DocSheetSession session(model);
     ASSERT_TRUE(session.ready());

@@ -143,7 +143,7 @@ TEST_F(QualitySheet, TheEmptyProfileListsHintNamesAnEnabledButton) {
 // choice it is greyed.  The choice is kept.
 TEST_F(QualitySheet, ColorMatchingSettingOpensTheDialogOfTheChoice) {
   enum : int { kMatchList = 1028, kMatchSetting = 1007 };
-  for (const char16_t *model : {u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060", u"VX-M4030", u"VX-C8070", u"VX-C9080"}) {
+  for (const char16_t *model : {u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060", u"VX-M4030", u"VX-C8070", u"VX-C9080", u"VX-M3020"}) {
     SCOPED_TRACE(vx::ToUtf8(model));
     vx::ui::ResetScript();
     DocSheetSession session(model);

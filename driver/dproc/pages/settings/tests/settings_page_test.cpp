@@ -384,7 +384,7 @@ TEST_F(SettingsPage, ReadOnlySheetDisablesTheSwitches) {
 // Setting... only on a model whose document sheet offers Secure Print (the
 // VX-C3020 keeps no jobs).
 TEST(SettingsPageModels, TheOutputMethodSwitchShowsInItsFrame) {
-  for (const char16_t *model : {u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060", u"VX-M4030", u"VX-C8070", u"VX-C9080"}) {
+  for (const char16_t *model : {u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060", u"VX-M4030", u"VX-C8070", u"VX-C9080", u"VX-M3020"}) {
     const std::string name = vx::ToUtf8(model);
     SCOPED_TRACE(name);
     vx::ui::ResetScript();

@@ -462,6 +462,43 @@ TEST_F(ServerListOfTheModel, ServerAuthenticationShowsTheModelsServerNamesAndIde
   }
 }
 
+// On the VX-C8070 the device engine takes part without a kind of its own:
+// where the device checks users against a server (alone or with the engine)
+// the server list offers Server 101 after the twenty, and choosing it is
+// kept; where the engine checks them alone the popup has no server to give.
+class EngineServerOfTheModel : public auth_test::SampleModelTest {
+ protected:
+  EngineServerOfTheModel() { model_ = u"VX-C8070"; }
+};
+
+TEST_F(EngineServerOfTheModel, ServerAuthenticationOffersServer101AndKeepsIt) {
+  AuthPopups_Install();
+  ASSERT_TRUE(cap().bCapUserAuthentic_UseEngine && cap().nCapUserAuthentic_UseEngineType == 0);
+  auto dev = std::make_unique<OEMDEV>();
+  auto devOption = std::make_unique<DevOption>();
+  ASSERT_TRUE(auth_test::SelectOption(*devOption, "DevUserAuthentication", "DevUserAuthentic_GeneralSV"));
+  dev->nUserType = 1;
+  std::vector<std::u16string> items;
+  ui::AnswerDialog({ui::Press(2174), ui::Press(IDOK)});
+  ui::AnswerDialog({ui::Do([&](HWND d) {
+                      const LRESULT n = SendDlgItemMessageW(d, 2180, CB_GETCOUNT, 0, 0);
+                      for (LRESULT i = 0; i < n; ++i) {
+                        WCHAR t[64] = {};
+                        SendDlgItemMessageW(d, 2180, CB_GETLBTEXT, WPARAM(i), LPARAM(t));
+                        items.push_back(t);
+                      }
+                    }),
+                    ui::Choose(2180, 20), ui::Press(IDOK)});
+  void* record[4] = {dev.get(), devOption.get(), &printer_, nullptr};
+  EXPECT_EQ(Popup_UserAuthenticDlg_Impl(record), IDOK);
+  ASSERT_EQ(items.size(), 21u);
+  EXPECT_EQ(items[20], u"Server 101");
+  EXPECT_EQ(dev->nUserServerSetting, 21);
+  EXPECT_EQ(AuthServerDlg_ValidServerSetting(devOption.get(), 1, 0, 21), 21);
+  ASSERT_TRUE(auth_test::SelectOption(*devOption, "DevUserAuthentication", "DevUserAuthentic_Engin"));
+  EXPECT_EQ(AuthServerDlg_ValidServerSetting(devOption.get(), 1, 0, 21), 1);
+}
+
 // The Authentication Server Setting dialog, opened from the popup's button:
 // the device's own server names, the choice written by OK, and Cancel
 // giving back the section as the dialog found it.

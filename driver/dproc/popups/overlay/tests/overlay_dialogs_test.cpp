@@ -409,7 +409,7 @@ TEST_P(OverlayInformationOfEachModel, ResolutionRowNamesBothForms) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SampleModels, OverlayInformationOfEachModel,
-                         ::testing::Values(u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060", u"VX-M4030", u"VX-C8070", u"VX-C9080"));
+                         ::testing::Values(u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060", u"VX-M4030", u"VX-C8070", u"VX-C9080", u"VX-M3020"));
 
 TEST_F(OverlayDialogs, DeleteInPlaceAndThroughTheDeleteDialog) {
   // In place: No keeps the form, Yes takes it off the list and the choice.

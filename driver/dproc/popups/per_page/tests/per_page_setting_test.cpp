@@ -655,7 +655,7 @@ TEST_F(PerPageDialog, HelpOrTheTextFitReport) {
 // column titles and every cell of an entry row, every line of Setting
 // Change and every value its combo offers for that line.
 TEST(PerPageTexts, NoCellOrChoiceIsBlankOnAnySampleModel) {
-  for (const char16_t *model : {u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060", u"VX-M4030", u"VX-C8070", u"VX-C9080"}) {
+  for (const char16_t *model : {u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060", u"VX-M4030", u"VX-C8070", u"VX-C9080", u"VX-M3020"}) {
     const std::string name(model, model + std::char_traits<char16_t>::length(model));
     SCOPED_TRACE(name);
     vx::ui::ResetScript();

@@ -166,6 +166,6 @@ TEST_P(StoredPerPageList, EveryCellOfAStoredEntryNamesItsValue) {
   EXPECT_EQ(rows[0][size_t(tabColumn - titles.begin())], u"Off");
 }
 
-INSTANTIATE_TEST_SUITE_P(SampleModels, StoredPerPageList, ::testing::Values(u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060", u"VX-M4030", u"VX-C8070", u"VX-C9080"));
+INSTANTIATE_TEST_SUITE_P(SampleModels, StoredPerPageList, ::testing::Values(u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060", u"VX-M4030", u"VX-C8070", u"VX-C9080", u"VX-M3020"));
 
 }  // namespace

@@ -135,7 +135,7 @@ TEST(SampleModel, TraysAreNamedAlikeAndIndexPaperIsOffered) {
   const qmdc::Bytes bytes = qmdc::CompileText(source, "VORDEX_D.qmds");
   DefaultUi();
   int indexPaper = 0;
-  for (const char16_t* key : {u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060", u"VX-M4030", u"VX-C8070", u"VX-C9080"}) {
+  for (const char16_t* key : {u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060", u"VX-M4030", u"VX-C8070", u"VX-C9080", u"VX-M3020"}) {
     CmnDevCap* cap = LoadModel(bytes, key);
     ASSERT_NE(cap, nullptr);
     ASSERT_NE(cap->pMediaTypeList_Tray, nullptr);

@@ -108,6 +108,18 @@ std::set<long> ComparedNumbers(const std::string& field, const std::vector<std::
       // The statement the field is read in, and the rest of its function.
       const size_t from = f.find_last_of(";{}", at);
       const std::string statement = f.substr(from == std::string::npos ? 0 : from + 1, at - (from + 1));
+      // A function without parameters that gives the field back: the
+      // numbers its callers compare its answer with.
+      static const std::regex returned(R"(^\s*return\b)");
+      static const std::regex getter(R"re(\n[\w:\*& ]*?\b(\w+)\(\)\s*(?:const\s*)?\{)re");
+      if (std::regex_search(statement, returned)) {
+        const std::string before = f.substr(0, at);
+        std::string name;
+        for (auto it = std::sregex_iterator(before.begin(), before.end(), getter); it != std::sregex_iterator(); ++it)
+          name = (*it)[1].str();
+        if (!name.empty() && before.find("\n}", before.rfind(name + "()")) == std::string::npos)
+          comparisons(f, name + "()");
+      }
       std::smatch m;
       if (!std::regex_search(statement, m, local)) continue;
       const std::string name = m[1].str();
@@ -214,20 +226,11 @@ std::map<std::string, Bytes> SampleModels() {
 const std::map<std::string, const char*> kNotYetReached = {
     {"ColAdj_Simu_Order=Enable", "no model orders the simulation profiles"},
     {"ColorSeparation=Enable", "no model of the series separates colours"},
-    {"CopyProtect_DlgType=DriverTYPE1",
-     "type 1 marked as the driver's is set by no model: the VX-M4030's device copy protect is plain type 1, "
-     "and nothing but the editor's type reads the mark"},
-    {"CopyProtect_DlgType=DriverTYPE3",
-     "the simple copy-protect dialog (type 3) takes the place of a model's other editors: it needs a model of "
-     "its own"},
-    {"CopyProtect_DlgType=TYPE3",
-     "the simple copy-protect dialog (type 3) takes the place of a model's other editors: it needs a model of "
-     "its own"},
-    {"CustomPaperType=Enable", "one custom-paper kind per model: the series needs more models"},
     {"ConfirmFaxNumber=Enable", "no model of the series sends faxes"},
+    {"CopyProtect_DlgType=DriverTYPE2",
+     "the reduced second page of type 2 belongs to the device's tabbed editor, which the VX-M3020 opens as plain "
+     "type 2; nothing but the editor's type reads the driver's mark"},
     {"DDPROC_MIBMerge=Enable", "no model merges device answers"},
-    {"Dlg_ColorAdjust=TYPE2Mono",
-     "one monochrome Color Adjust per model: the VX-M4030, the series' only monochrome model, shows type 3"},
     {"MultiDepartmentMng=Enable", "no model of the series manages several departments"},
     {"OHPPrint=Driver",
      "the driver does not insert interleave sheets itself: on a model that leaves them to it, a ticked "
@@ -236,8 +239,6 @@ const std::map<std::string, const char*> kNotYetReached = {
     {"UseDefaultLoginDisregardValue=Enable", "no model of the series takes the default login"},
     {"UseDefaultLoginUserName=Enable", "no model of the series takes the default login"},
     {"UseDeviceLinkProfile=Enable", "no model of the series uses device-link profiles"},
-    {"UserAuthentic_NoPassWord=Enable", "one password-less kind per model: the series needs more models"},
-    {"UserAuthentic_UseEngine=Enable", "one device-engine kind per model: the series needs more models"},
     {"Watermark_DrawType=Enable", "no model of the series draws watermarks its own way"},
 };
 
