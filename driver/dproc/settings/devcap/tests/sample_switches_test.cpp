@@ -215,8 +215,6 @@ const std::map<std::string, const char*> kNotYetReached = {
     {"CC_CopyTray4=Enable", "the series has no fourth or fifth carbon-copy tray"},
     {"CC_CopyTray5=Enable", "the series has no fourth or fifth carbon-copy tray"},
     {"CenterErase=Enable", "no model of the series erases the centre"},
-    {"ColAdj_Simu_Order=Enable", "no model orders the simulation profiles"},
-    {"ColorSeparation=Enable", "no model of the series separates colours"},
     {"CopyProtect_DlgType=DriverTYPE1",
      "type 1 marked as the driver's is set by no model: the VX-M4030's device copy protect is plain type 1, "
      "and nothing but the editor's type reads the mark"},
@@ -227,15 +225,12 @@ const std::map<std::string, const char*> kNotYetReached = {
      "the simple copy-protect dialog (type 3) takes the place of a model's other editors: it needs a model of "
      "its own"},
     {"CustomPaperType=Enable", "one custom-paper kind per model: the series needs more models"},
-    {"ConfirmFaxNumber=Enable", "no model of the series sends faxes"},
-    {"DDPROC_MIBMerge=Enable", "no model merges device answers"},
     {"Dlg_ColorAdjust=TYPE2Mono",
      "one monochrome Color Adjust per model: the VX-M4030, the series' only monochrome model, shows type 3"},
     {"EdgeType=Enable", "no model of the series offers edge types"},
     {"EdgeType_op=Enable", "no model of the series offers edge types"},
     {"ImageShiftPrint=Driver", "no model of the series shifts images in the driver"},
     {"ImageShift_SwitchSetup=Enable", "no model of the series switches the image-shift setup"},
-    {"MultiDepartmentMng=Enable", "no model of the series manages several departments"},
     {"OHPPrint=Driver", "no model of the series prints on transparencies in the driver"},
     {"OHP_Interleave_op=Enable", "no model of the series has the interleave option"},
     {"PICover_InsertPage=Enable", "no model of the series inserts pages from the post inserter"},
@@ -243,16 +238,14 @@ const std::map<std::string, const char*> kNotYetReached = {
     {"PaperOption2=Enable", "no model of the series has paper options"},
     {"Paper_L_LargerThan_W=Enable", "no model of the series needs the length above the width"},
     {"PileMode=Enable", "no model of the series piles its output"},
-    {"QualityOption=Enable", "no model of the series has quality options"},
     {"SeparatePagePrint=Driver", "no model of the series prints separator pages"},
     {"SeparatePagePrint=Enable", "no model of the series prints separator pages"},
     {"Tandem=Enable", "no model of the series prints in tandem"},
-    {"UseDefaultLoginDisregardValue=Enable", "no model of the series takes the default login"},
-    {"UseDefaultLoginUserName=Enable", "no model of the series takes the default login"},
-    {"UseDeviceLinkProfile=Enable", "no model of the series uses device-link profiles"},
     {"UserAuthentic_NoPassWord=Enable", "one password-less kind per model: the series needs more models"},
     {"UserAuthentic_UseEngine=Enable", "one device-engine kind per model: the series needs more models"},
-    {"Watermark_DrawType=Enable", "no model of the series draws watermarks its own way"},
+    {"Watermark_DrawType=Enable",
+     "type 1 draws watermarks as a model without a type does: the drawing tells apart types 2 and 3, which the "
+     "VX-C8070 and the VX-C9080 carry"},
 };
 
 TEST(SampleSwitches, EveryVariantTheCodeBranchesOnIsOnInSomeModel) {
