@@ -202,9 +202,9 @@ TEST_F(PrinterAddAcquisition, FailedOrSkippedStepsKeepTheModelsValues) {
 }
 
 // The sample model as a site that signs its users in would set it: the
-// device authenticates by device and interim server, a missing user name is
-// taken from the logon name, and a recipient's name holds 1 to 8 characters
-// without '"'.
+// device authenticates by device and interim server (the model itself takes
+// a missing user name from the logon name), and a recipient's name holds 1
+// to 8 characters without '"'.
 void SignInModelEdits(std::string& text) {
   auto replaceAfter = [&text](const std::string& anchor, const std::string& from, const std::string& to) {
     const size_t a = text.find(anchor);
@@ -215,8 +215,6 @@ void SignInModelEdits(std::string& text) {
   };
   replaceAfter("group device-options-c5040\n", "node \"DevUserAuthentication\" default=\"DevUserAuthentic_Dis\"",
                "node \"DevUserAuthentication\" default=\"DevUserAuthentic_EngineandISV\"");
-  replaceAfter("group switches-c5040\n", "    pairtable\n",
-               "    pairtable\n      - pair key=\"UseDefaultLoginUserName\" value=\"Enable\"\n");
   replaceAfter("group model-defaults\n", "  end\n",
                "  end\n  node \"RecipientUserName\" raw=" + vx::test::RecipientNameLimitHex() + "\n");
 }

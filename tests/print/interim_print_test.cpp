@@ -6,6 +6,7 @@
 // reads back.  A cancelled popup cancels the job: nothing reaches the port.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -92,7 +93,7 @@ class InterimPrint : public ::testing::Test {
     out_ = (dir_ / "interim.prn").string();
     // The device-authentication model, whose driver writes the header's
     // user-authentication commands.
-    ASSERT_TRUE(model_.Select(u"VX-C5040", name_, vx::WindowsPath(out_)));
+    ASSERT_TRUE(model_.Select(ModelName(), name_, vx::WindowsPath(out_)));
     ModelContext* ctx = Ctx_Current();
     ASSERT_NE(ctx, nullptr);
     ASSERT_TRUE(ctx->devCap && ctx->devCap->bCapInterimAuthenticSetting && ctx->devCap->bCapUserAuthentication_M);
@@ -124,6 +125,8 @@ class InterimPrint : public ::testing::Test {
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
   }
+
+  virtual const char16_t* ModelName() const { return u"VX-C5040"; }
 
   // One page through the printer's document start; what reached the port.
   std::vector<uint8_t> Print(const DEVMODEW* dm = nullptr) {
@@ -353,5 +356,57 @@ TEST_F(InterimPrint, ThePrintersNoPasswordChoiceLocksThePasswordEntry) {
         << h;
   }
 }
+
+// The models that sign in with the logon name: the popup shows it in the
+// login-name item in place of what is stored, by the model's rule, and the
+// job carries it when the user leaves it.  The VX-C5040 takes the item by
+// its role and fills only an empty one; the VX-C7060 takes it by name and
+// puts the logon name over a stored one.
+struct LogonCase {
+  const char16_t* model;
+  uint8_t role;        // the login-name item's role
+  const char* stored;  // its stored answer
+  bool logon;          // the popup shows the logon name, not the stored answer
+};
+
+class InterimLogonName : public InterimPrint, public ::testing::WithParamInterface<LogonCase> {
+ protected:
+  const char16_t* ModelName() const override { return GetParam().model; }
+};
+
+TEST_P(InterimLogonName, FillsTheLoginNameByTheModelsRule) {
+  const LogonCase& c = GetParam();
+  ASSERT_TRUE(Ctx_Current()->devCap->bCapUseDefaultLoginUserName);
+  WCHAR logon[261] = {};
+  DWORD size = 261;
+  ASSERT_TRUE(GetUserNameW(logon, &size) && logon[0]);
+  const std::u16string name(logon);
+
+  const auto form = Form(c.stored);
+  form->items[0].byRole = c.role;
+  CtrlInfo_Write(printer_, 77, reinterpret_cast<const uint8_t*>(form.get()));
+  ASSERT_EQ(MidSrv_StoreInterimUI(printer_, vendor_, form.get()), 1);
+  MidSrv_WriteRenewalFlag(printer_, vendor_, 77);
+
+  const std::u16string shown = c.logon ? name : vx::FromUtf8(c.stored);
+  ui::ResetScript();
+  ui::AnswerDialog({ui::Do([&](HWND dialog) { EXPECT_EQ(Text(dialog, 5500), shown); }), ui::SetCheck(999, false),
+                    ui::SetText(5501, u"Tiger-42"), ui::Press(IDOK)});
+  const std::vector<uint8_t> sent = Print();
+  ASSERT_EQ(ui::Dialogs().size(), 1u);
+  EXPECT_EQ(ui::Dialogs()[0].result, IDOK);
+  const std::string h(sent.begin(), sent.end());
+  EXPECT_NE(h.find("@PJL SET INTERIMVALUE1=\"" + vx::ToUtf8(shown) + "\"\r\n"), std::string::npos) << h;
+}
+
+INSTANTIATE_TEST_SUITE_P(SampleModels, InterimLogonName,
+                         ::testing::Values(LogonCase{u"VX-C5040", 2, "", true},
+                                           LogonCase{u"VX-C5040", 2, "carol", false},
+                                           LogonCase{u"VX-C7060", 0, "carol", true}),
+                         [](const ::testing::TestParamInfo<LogonCase>& info) {
+                           std::string model = vx::ToUtf8(info.param.model);
+                           model.erase(std::remove(model.begin(), model.end(), '-'), model.end());
+                           return model + (info.param.stored[0] ? "_Stored" : "_Empty");
+                         });
 
 }  // namespace

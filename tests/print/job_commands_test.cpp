@@ -113,6 +113,7 @@ struct Case {
   const char16_t* model;
   std::vector<std::array<std::string, 3>> edits;
   std::vector<std::string> lines;  // header settings the job must carry
+  std::vector<std::string> absent = {};  // header variables it must not set
 };
 
 // One value of each kind per command, with the values the lists and ranges
@@ -173,6 +174,10 @@ const Case kCases[] = {
       {"OEMDEV", "szChapterPage", "\"2\""}, {"OEMDEV", "nDuplex", "2"}},
      {"LAYOUT=REPEAT2IN1", "CHAPTER=ON", "DUPLEX=ON"}},
     {"access number", u"VX-C4030", {{"OEMDEV", "szQVSectionName", "\"4711\""}}, {"ACCESSNUMBER=\"4711\""}},
+    // A model that manages several departments sends no access number.
+    {"access number, several departments", u"VX-C8070", {{"OEMDEV", "szQVSectionName", "\"4711\""}}, {},
+     {"ACCESSNUMBER"}},
+    {"colour separation", u"VX-C6050", {{"OEMDEV", "bColorSeparation", "1"}}, {"COLORSEPARATION=ON"}},
     {"custom media of the last slot", u"VX-C4030",
      {{"CustomMedia", "name20", "\"Recycled blue\""}, {"CustomMedia", "media20", "257"},
       {"OEMDEV", "nMediaType", "1020"}, {"OEMDEV", "PTInfoAuto.nPaperType2", "1020"}},
@@ -214,6 +219,9 @@ TEST(JobCommands, ImportedValuesPrintAsTheirOwnCommands) {
     const std::vector<std::string> header = p->Print(c.edits);
     for (const std::string& want : c.lines)
       EXPECT_NE(std::find(header.begin(), header.end(), want), header.end()) << want << " not in" << Joined(header);
+    for (const std::string& variable : c.absent)
+      for (const std::string& line : header)
+        EXPECT_NE(line.compare(0, variable.size() + 1, variable + "="), 0) << line << " in" << Joined(header);
     // A printer takes the last of two values of one variable: each is set once.
     std::map<std::string, int> times;
     for (const std::string& line : header)

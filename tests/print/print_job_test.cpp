@@ -2024,6 +2024,92 @@ TEST_F(PrintJob, JobWatermarkFollowsItsCurrentDefinition) {
   EXPECT_FALSE(ownAngle.pixels == current45.pixels) << "a copy with the current text stays as it is";
 }
 
+// A watermark laid behind the page is drawn in the screen of the model's
+// drawing type: a checkerboard of the watermark colour (delta-row) without a
+// type and with type 3, a solid one (64 zero bytes, uncompressed) with type
+// 2; type 3 lays the screen in device pixels (the default page units at
+// scale 1) and then puts the page's scale back.
+TEST(WatermarkScreen, FollowsTheModelsDrawingType) {
+  struct Case {
+    const char16_t* model;
+    bool solid, devicePixels;
+  };
+  for (const Case& c : {Case{u"VX-C4030", false, false}, Case{u"VX-C8070", true, false},
+                        Case{u"VX-C9080", false, true}}) {
+    SCOPED_TRACE(vx::ToUtf8(c.model));
+    vx::test::SamplePrinters env(c.model);
+    ASSERT_TRUE(env.installed());
+    const std::filesystem::path dir =
+        std::filesystem::path(::testing::TempDir()) / ("vxprint-wmscreen-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string out = (dir / "behind.pxl").string();
+    const std::u16string printer = u"Screen Printer";
+    ASSERT_NE(env.Add(printer, vx::WindowsPath(out)), nullptr);
+    WatermarkRecord w{};
+    std::memcpy(w.szWmkTitle, u"Draft", sizeof u"Draft");
+    std::memcpy(w.szWmkStr, u"DRAFT", sizeof u"DRAFT");
+    std::memcpy(w.szFontName, u"DejaVu Sans", sizeof u"DejaVu Sans");
+    w.wSize = 72;
+    w.crColor = RGB(0, 0, 255);
+    w.bBkGrnd = 1;
+    {
+      HANDLE h = nullptr;
+      PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ACCESS_ADMINISTER};
+      ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(printer.c_str()), &h, &admin));
+      const DWORD one = 1;
+      EXPECT_EQ(SetPrinterDataW(h, const_cast<LPWSTR>(u"WMInfoCnt"), REG_DWORD,
+                                reinterpret_cast<LPBYTE>(const_cast<DWORD*>(&one)), 4),
+                ERROR_SUCCESS);
+      EXPECT_EQ(SetPrinterDataW(h, const_cast<LPWSTR>(u"WaterMark1"), REG_BINARY, reinterpret_cast<LPBYTE>(&w),
+                                sizeof w),
+                ERROR_SUCCESS);
+      ClosePrinter(h);
+    }
+    const std::vector<BYTE> dm = EditedDevmode(printer, [&](OEMDEV* o) {
+      o->bWmk = 1;
+      o->wWmkListPos = 0;
+      o->WmkInfo = w;
+    });
+    ASSERT_FALSE(dm.empty());
+    const std::vector<uint8_t> job =
+        vx::test::PrintOnePageJob(printer, out, reinterpret_cast<const DEVMODEW*>(dm.data()), u"behind");
+    ASSERT_FALSE(job.empty());
+    struct Screens : pxl::JobVisitor {
+      int solid = 0, checkerboard = 0, deviceScale = 0;
+      bool Op(const pxl::Operator& o) override {
+        if (o.code == pxl::op::ReadRastPattern && o.Get(pxl::attr::BlockHeight) &&
+            (*o.Get(pxl::attr::BlockHeight))[0] == 16) {
+          const pxl::Value* mode = o.Get(pxl::attr::CompressMode);
+          const double m = mode ? (*mode)[0] : -1;
+          solid += m == 0 && o.dataLength == 64;
+          checkerboard += m == 3 && o.dataLength == 44;
+        }
+        // The screen defined right after the page's own units are set
+        // aside: SetPageDefaultCTM, SetPageScale 1 (a million millionths).
+        if (o.code == pxl::op::BeginRastPattern && before[0] == pxl::op::SetPageDefaultCTM &&
+            before[1] == pxl::op::SetPageScale && scale == 1.0)
+          ++deviceScale;
+        if (o.code == pxl::op::SetPageScale) {
+          const pxl::Value* v = o.Get(pxl::attr::PageScale);
+          scale = v && (*v)[0] == (*v)[1] ? (*v)[0] : 0;
+        }
+        before[0] = before[1], before[1] = o.code;
+        return true;
+      }
+      uint8_t before[2] = {};
+      double scale = 0;
+    } screens;
+    pxl::Error err;
+    ASSERT_TRUE(pxl::ScanJob(job, screens, err)) << err.reason;
+    EXPECT_GT(screens.solid + screens.checkerboard, 0) << "the watermark is laid in a screen";
+    EXPECT_EQ(screens.solid > 0, c.solid);
+    EXPECT_EQ(screens.checkerboard > 0, !c.solid);
+    EXPECT_EQ(screens.deviceScale > 0, c.devicePixels);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+}
+
 // A model whose administrator may fix the user name and password: a job
 // brings its own identity, yet with the name and password locked the job
 // goes out under the printer's default identity ("DefaultOEMDEV").

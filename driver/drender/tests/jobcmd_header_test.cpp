@@ -81,7 +81,8 @@ class JobHeader : public SampleJob {
   }
   static std::string Quality() {
     return "@PJL SET TONERSAVE=OFF\r\n@PJL SET EDGESMOOTH=OFF\r\n@PJL SET LOWDENSITY=6\r\n@PJL SET GLOSSY=OFF\r\n"
-           "@PJL SET SMALLTEXT=NORMAL\r\n@PJL SET BARCODE=NORMAL\r\n@PJL SET TRAPPING=OFF\r\n@PJL SET RECTOUTPUT=ON\r\n";
+           "@PJL SET COLORSEPARATION=OFF\r\n@PJL SET SMALLTEXT=NORMAL\r\n@PJL SET BARCODE=NORMAL\r\n"
+           "@PJL SET TRAPPING=OFF\r\n@PJL SET RECTOUTPUT=ON\r\n";
   }
   // The layout commands after the binding edge, as the defaults give them.
   static std::string Shifts() {
@@ -386,7 +387,7 @@ TEST_F(JobHeader, TrailerAndStreamReadAsOneJob) {
   pxl::Error err;
   ASSERT_TRUE(pxl::ScanJob({reinterpret_cast<const uint8_t*>(job.data()), job.size()}, v, err)) << err.reason;
   EXPECT_EQ(v.ops, 6u);
-  EXPECT_EQ(v.lines.size(), 81u);  // every command of the header, the trailer included
+  EXPECT_EQ(v.lines.size(), 82u);  // every command of the header, the trailer included
 }
 
 TEST_F(JobHeader, NoListsWriteNothing) {

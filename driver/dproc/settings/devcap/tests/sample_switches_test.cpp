@@ -224,22 +224,15 @@ std::map<std::string, Bytes> SampleModels() {
 // A variant no sample model reaches yet, with what holds it back.  The list
 // only shrinks: a variant a model reaches leaves it.
 const std::map<std::string, const char*> kNotYetReached = {
-    {"ColAdj_Simu_Order=Enable", "no model orders the simulation profiles"},
-    {"ColorSeparation=Enable", "no model of the series separates colours"},
-    {"ConfirmFaxNumber=Enable", "no model of the series sends faxes"},
     {"CopyProtect_DlgType=DriverTYPE2",
      "the reduced second page of type 2 belongs to the device's tabbed editor, which the VX-M3020 opens as plain "
      "type 2; nothing but the editor's type reads the driver's mark"},
-    {"DDPROC_MIBMerge=Enable", "no model merges device answers"},
-    {"MultiDepartmentMng=Enable", "no model of the series manages several departments"},
     {"OHPPrint=Driver",
      "the driver does not insert interleave sheets itself: on a model that leaves them to it, a ticked "
      "transparency interleave would reach no job"},
-    {"QualityOption=Enable", "no model of the series has quality options"},
-    {"UseDefaultLoginDisregardValue=Enable", "no model of the series takes the default login"},
-    {"UseDefaultLoginUserName=Enable", "no model of the series takes the default login"},
-    {"UseDeviceLinkProfile=Enable", "no model of the series uses device-link profiles"},
-    {"Watermark_DrawType=Enable", "no model of the series draws watermarks its own way"},
+    {"Watermark_DrawType=Enable",
+     "type 1 draws watermarks as a model without a type does: the drawing tells apart types 2 and 3, which the "
+     "VX-C8070 and the VX-C9080 carry"},
 };
 
 TEST(SampleSwitches, EveryVariantTheCodeBranchesOnIsOnInSomeModel) {
