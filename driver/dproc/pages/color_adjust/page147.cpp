@@ -19,6 +19,7 @@
 #include "page_framework/page_framework.h"
 #include "popup_draw/popup_draw.h"
 #include "ranges/ranges.h"
+#include "stop_icons/stop_icons.h"
 #include "text_blocks/text_block.h"
 #include "user_helpers/user_helpers.h"
 
@@ -260,6 +261,16 @@ BOOL Validate(HWND page) {
   return valid;
 }
 
+// A monochrome model has no matching type (nor saturation): the rows
+// below the type move up into its place, so that no empty band is left
+// at the top of the page.
+void HideTypeRow(HWND page) {
+  ShowItems(page, kMonoHidden, std::size(kMonoHidden), false);
+  const int dy = Dlg_ItemPlace(page, 2231).top - Dlg_ItemPlace(page, kType).top;
+  if (dy > 0)
+    for (int id : kValueRows) Dlg_MoveItemBy(page, id, -dy);
+}
+
 void Init(HWND page, PageContext *context) {
   Bind(page, reinterpret_cast<LPARAM>(context), offsetof(ColorAdjustSlots, hColAdjPage147));
   PrepareHintIcons(page);
@@ -269,7 +280,7 @@ void Init(HWND page, PageContext *context) {
   if (!Sheet_IsUICoreSheet(context))
     ShowItems(page, kValueRows, std::size(kValueRows), false);
   else if (kind.mono)
-    ShowItems(page, kMonoHidden, std::size(kMonoHidden), false);
+    HideTypeRow(page);
 }
 
 }  // namespace
