@@ -19,7 +19,6 @@
 #include "page_framework/page_framework.h"
 #include "popup_draw/popup_draw.h"
 #include "ranges/ranges.h"
-#include "stop_icons/stop_icons.h"
 #include "text_blocks/text_block.h"
 #include "user_helpers/user_helpers.h"
 
@@ -262,13 +261,11 @@ BOOL Validate(HWND page) {
 }
 
 // A monochrome model has no matching type (nor saturation): the rows
-// below the type move up into its place, so that no empty band is left
-// at the top of the page.
+// below the type move up into its place.
 void HideTypeRow(HWND page) {
   ShowItems(page, kMonoHidden, std::size(kMonoHidden), false);
-  const int dy = Dlg_ItemPlace(page, 2231).top - Dlg_ItemPlace(page, kType).top;
-  if (dy > 0)
-    for (int id : kValueRows) Dlg_MoveItemBy(page, id, -dy);
+  const int typeRow[] = {kTypeLabel, kType, kTypeHint};
+  CloseRow(page, typeRow, std::size(typeRow), kValueRows, std::size(kValueRows));
 }
 
 void Init(HWND page, PageContext *context) {

@@ -11,7 +11,6 @@
 #include "dialog_helpers/dialog_helpers.h"
 #include "locale_defaults/locale_defaults.h"
 #include "popup_draw/popup_draw.h"
-#include "stop_icons/stop_icons.h"
 
 using namespace coladj;
 
@@ -156,13 +155,10 @@ void Init(HWND page, PageContext *context) {
   const Kind kind = ModelKind();
   if (kind.mono) {
     // No gray compensation in black only: the rows below move up into its
-    // place, so that no empty band is left at the top of the page.
+    // place.
     const int grayRow[] = {kPureBlackLabel, kPureBlack, kPureBlackHint};
-    ShowItems(page, grayRow, std::size(grayRow), false);
-    const int dy = Dlg_ItemPlace(page, kScreen).top - Dlg_ItemPlace(page, kPureBlack).top;
     const int below[] = {kScreenLabel, kScreen, kSmoothLabel, kSmooth, kSmoothHint, kScreen2Label, kScreen2};
-    if (dy > 0)
-      for (int id : below) Dlg_MoveItemBy(page, id, -dy);
+    CloseRow(page, grayRow, std::size(grayRow), below, std::size(below));
   }
   if (kind.type3) {
     ShowItems(page, kSmoothRow, std::size(kSmoothRow), false);
