@@ -1583,7 +1583,7 @@ class Walker {
     bool pressed = false;
     for (HWND b : ReachableButtons(dialog)) {
       const int id = GetDlgCtrlID(b);
-      if (shownBefore.count(b) || (popup && (id == IDOK || id == IDCANCEL))) continue;
+      if (shownBefore.count(b) || (popup && (id == IDOK || id == IDCANCEL)) || ActsInPlace(id)) continue;
       const std::string by = key + (popup ? ">" : ":") + std::to_string(id);
       if (!out_.pressed.count(by)) continue;
       std::string look;
