@@ -1,7 +1,8 @@
 // Every setting the document sheet offers reaches the job.  On each sample
 // model, every value each page and the popups its buttons open offer (a
 // list's item, a check box turned over, a radio button, a list box's row,
-// and the controls a check box or radio button turns on, with it), set
+// and the controls a check box or radio button turns on, with it, and
+// behind each tab of a popup's tab strip, clicked as a person clicks it), set
 // alone from the defaults as a person sets it and left with OK, is printed
 // the way vxprint prints a document; the job must differ from the job of
 // the defaults (a PJL line, a page operator or its attributes, another page
@@ -126,8 +127,19 @@ bool OpensSettings(int id) {
 // ---------------------------------------------------------------------------
 // One thing a person does, and where.
 
+// A step of the way to a dialog is a push button pressed, by its id, or a
+// tab of a popup's tab strip clicked, kept as a negative number.
+int TabStep(int control, int index) { return -(control * 100 + index + 1); }
+bool IsTabStep(int step) { return step < 0; }
+int TabControlOf(int step) { return (-step - 1) / 100; }
+int TabIndexOf(int step) { return (-step - 1) % 100; }
+// How many popups deep a way leads.
+size_t Popups(const std::vector<int>& path) {
+  return static_cast<size_t>(std::count_if(path.begin(), path.end(), [](int step) { return !IsTabStep(step); }));
+}
+
 struct Act {
-  std::vector<int> path;  // the push buttons pressed from the page to reach the dialog
+  std::vector<int> path;  // the push buttons pressed (and tabs clicked) from the page to reach the dialog
   int id = 0;
   enum Kind { kItem, kToggle, kRadio, kRow, kSlide, kType, kSpin } kind = kItem;
   int index = 0;         // the list's item or row, the slider's or spin button's position
@@ -143,7 +155,9 @@ bool Same(const Act& a, const Act& b) {
 
 std::string Describe(const Act& a) {
   std::string s;
-  for (int b : a.path) s += "button " + std::to_string(b) + " > ";
+  for (int b : a.path)
+    s += IsTabStep(b) ? "tab " + std::to_string(TabIndexOf(b) + 1) + " of control " + std::to_string(TabControlOf(b)) + " > "
+                      : "button " + std::to_string(b) + " > ";
   s += "control " + std::to_string(a.id);
   switch (a.kind) {
     case Act::kItem: return s + " item \"" + U8(a.label) + "\"";
@@ -250,6 +264,14 @@ bool Do(HWND dialog, const Act& a) {
 // not take OK (it said why and stayed open, and was cancelled).
 bool Within(HWND dialog, const std::vector<int>& path, size_t at, const std::function<bool(HWND)>& inside) {
   if (at == path.size()) return inside(dialog);
+  if (IsTabStep(path[at])) {
+    // A tab of the popup's strip, clicked as a person clicks it.
+    HWND tabs = Find(dialog, TabControlOf(path[at]));
+    if (!tabs || !vx::ui::ClickTab(tabs, TabIndexOf(path[at])) ||
+        SendMessageW(tabs, TCM_GETCURSEL, 0, 0) != TabIndexOf(path[at]))
+      return false;
+    return Within(dialog, path, at + 1, inside);
+  }
   HWND b = Find(dialog, path[at]);
   if (!b) return false;
   bool result = false, opened = false;
@@ -876,12 +898,40 @@ constexpr size_t kDepth = 3;
 // What the dialog `path` leads to offers, with what the popups its buttons
 // open offer, down to kDepth popups; each popup is left with Cancel.  Below
 // the page, only buttons whose caption says they open a dialog ("...") are
-// pressed.  `only`, when given, names the buttons of `dialog` to open.
-void Gather(HWND dialog, const std::vector<int>& path, std::vector<Act>& acts, const std::set<int>* only = nullptr) {
-  const std::vector<Act> own = Offered(dialog, path);
-  acts.insert(acts.end(), own.begin(), own.end());
-  if (path.size() >= kDepth) return;
+// pressed.  `only`, when given, names the buttons of `dialog` to open.  In
+// a popup with a tab strip each tab is clicked in turn (but with `only`);
+// `before`, when given, names the controls reached before the tab was
+// clicked, whose values are gathered already.
+// The ids of the controls of `dialog` a person can reach.
+std::set<int> ReachableIds(HWND dialog);
+
+void Gather(HWND dialog, const std::vector<int>& path, std::vector<Act>& acts, const std::set<int>* only = nullptr,
+            const std::set<int>* before = nullptr) {
+  for (const Act& a : Offered(dialog, path))
+    if (!before || !before->count(a.id)) acts.push_back(a);
+  // A popup's tab strip: each other tab is clicked as a person clicks it,
+  // and what it brings into reach is gathered behind that click.
+  if (!path.empty() && !before && !only) {
+    const std::set<int> had = ReachableIds(dialog);
+    std::vector<HWND> all;
+    Controls(dialog, all);
+    for (HWND c : all) {
+      if (ClassOf(c) != u"systabcontrol32" || !Reachable(c)) continue;
+      const int id = GetDlgCtrlID(c);
+      const int n = static_cast<int>(SendMessageW(c, TCM_GETITEMCOUNT, 0, 0));
+      const int shown = static_cast<int>(SendMessageW(c, TCM_GETCURSEL, 0, 0));
+      for (int i = 0; i < n && i < 100; ++i) {
+        if (i == shown || !vx::ui::ClickTab(c, i) || SendMessageW(c, TCM_GETCURSEL, 0, 0) != i) continue;
+        std::vector<int> there = path;
+        there.push_back(TabStep(id, i));
+        Gather(dialog, there, acts, only, &had);
+      }
+      if (shown >= 0) vx::ui::ClickTab(c, shown);
+    }
+  }
+  if (Popups(path) >= kDepth) return;
   for (const auto& [id, text] : Buttons(dialog)) {
+    if (before && before->count(id)) continue;
     if ((only && !only->count(id)) || (!path.empty() && (text.size() < 3 || text.substr(text.size() - 3) != u"...")))
       continue;
     std::vector<int> inner = path;
@@ -894,7 +944,6 @@ void Gather(HWND dialog, const std::vector<int>& path, std::vector<Act>& acts, c
   }
 }
 
-// The ids of the controls of `dialog` a person can reach.
 std::set<int> ReachableIds(HWND dialog) {
   std::set<int> ids;
   std::vector<HWND> all;
@@ -955,11 +1004,11 @@ std::vector<Row> RowsOf(TablePrinter& printer, std::u16string& label, std::map<i
               if (!had.count(id)) opened.insert(id);
             for (const Act& b : Offered(d, a.path))
               if (opened.count(b.id)) after.push_back(b);
-            if (a.path.size() < kDepth) {
+            if (Popups(a.path) < kDepth) {
               std::vector<Act> inner;
               Gather(d, a.path, inner, &opened);
               for (const Act& b : inner)
-                if (b.path.size() > a.path.size()) after.push_back(b);
+                if (Popups(b.path) > Popups(a.path)) after.push_back(b);
             }
             return true;
           });

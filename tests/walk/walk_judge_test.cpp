@@ -5,8 +5,9 @@
 // greyed value whose arrows still change it, a check box greyed by an
 // earlier one, a check box whose own popup hides a fault, a message box
 // with nothing in it or with a list lead and no list, a hint bulb without a
-// hint, a control no scrolling brings into view, and a button a person is
-// given that no walk can press.  A dialog without fault gives nothing.
+// hint, a control no scrolling brings into view, a button whose popup
+// differs by the choice in a list, and a button a person is given that no
+// walk can press.  A dialog without fault gives nothing.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -82,6 +83,8 @@ enum : WORD {
   kLater = 131,    // checked, it shows kUncovered
   kUncovered = 132,
   kOwnPopup = 140,  // checked, it opens the inner popup
+  kChoice = 180,    // a list: "Off", "Plain", "Detailed"
+  kByChoice = 181,  // live unless "Off"; opens the inner popup, with a silent button for "Detailed"
 };
 
 // The inner popup: a silent button of its own when `silentInside`.
@@ -113,6 +116,16 @@ INT_PTR CALLBACK ProbeProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
       SendMessageW(arrows, UDM_SETRANGE32, 1, 99);
       SendMessageW(arrows, UDM_SETPOS32, 0, 5);
     }
+    if (HWND choice = GetDlgItem(dialog, kChoice)) {
+      for (const char16_t* text : {u"Off", u"Plain", u"Detailed"})
+        SendMessageW(choice, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+      SendMessageW(choice, CB_SETCURSEL, 0, 0);
+      EnableWindow(GetDlgItem(dialog, kByChoice), FALSE);
+    }
+    return TRUE;
+  }
+  if (message == WM_COMMAND && LOWORD(wParam) == kChoice && HIWORD(wParam) == CBN_SELCHANGE) {
+    EnableWindow(GetDlgItem(dialog, kByChoice), SendDlgItemMessageW(dialog, kChoice, CB_GETCURSEL, 0, 0) > 0);
     return TRUE;
   }
   if (message != WM_COMMAND || HIWORD(wParam) != BN_CLICKED) return FALSE;
@@ -135,6 +148,11 @@ INT_PTR CALLBACK ProbeProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     case kLater:
       ShowWindow(GetDlgItem(dialog, kUncovered), IsDlgButtonChecked(dialog, kLater) == BST_CHECKED ? SW_SHOW : SW_HIDE);
       return TRUE;
+    case kByChoice: {
+      const Template inner = Inner(SendDlgItemMessageW(dialog, kChoice, CB_GETCURSEL, 0, 0) == 2);
+      DialogBoxIndirectParamW(nullptr, inner.get(), dialog, ProbeProc, 0);
+      return TRUE;
+    }
     case kOwnPopup:
       if (IsDlgButtonChecked(dialog, kOwnPopup) == BST_CHECKED) {
         const Template inner = Inner(true);
@@ -209,6 +227,11 @@ TEST(WalkJudge, FindsEachFaultOnTheDialogMadeToHaveIt) {
       {"a check box that opens its own popup",
        Probe().Item(u"Button", kShown | BS_AUTOCHECKBOX, 10, 10, 100, 12, kOwnPopup, u"Secure Print"),
        "\"Details\" (probe:140): control 100 (button \"Font Setting...\") opens nothing"},
+      {"a button whose popup differs by the choice in a list",
+       Probe()
+           .Item(u"ComboBox", kShown | CBS_DROPDOWNLIST, 10, 10, 100, 60, kChoice)
+           .Item(u"Button", kShown | BS_PUSHBUTTON, 120, 10, 80, 14, kByChoice, u"Setting..."),
+       "\"Details\" (probe:181): control 100 (button \"Font Setting...\") opens nothing"},
   };
   for (Case& c : cases) {
     g_silentInside = c.silentInside;

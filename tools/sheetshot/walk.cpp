@@ -1520,12 +1520,14 @@ class Walker {
   // Else a text typed into an empty field the choice offers may enable a
   // button (a caption's Detail): each such field once gets a text, which is
   // taken back when it enables nothing.
-  void Uncover(HWND dialog, const std::string& key, std::set<HWND>& done, bool& rightClicked, const std::string& what) {
+  void Uncover(HWND dialog, const std::string& key, std::set<HWND>& done, bool& rightClicked, const std::string& what,
+               const std::set<HWND>& shownBefore) {
     if (NewButtons(dialog, done)) {
       Check(what, false);
       WalkReachable(dialog, key, done, rightClicked);
       return;
     }
+    if (PressAgainWhereItOpensAnew(dialog, key, shownBefore, what)) return;
     std::vector<HWND> all;
     Controls(dialog, all);
     for (HWND c : all) {
@@ -1544,6 +1546,60 @@ class Walker {
       }
       if (IsWindow(c) && Reachable(c)) vx::ui::Type(c, u"");
     }
+  }
+
+  // The push buttons of `dialog` a person can reach now.
+  static std::set<HWND> ReachableButtons(HWND dialog) {
+    std::set<HWND> out;
+    std::vector<HWND> all;
+    Controls(dialog, all);
+    for (HWND c : all)
+      if (IsPushButton(c) && Reachable(c)) out.insert(c);
+    return out;
+  }
+
+  // What tells one popup from another: its caption and the ids of all its
+  // controls.
+  static std::string PopupLook(HWND popup) {
+    std::vector<HWND> all;
+    Controls(popup, all);
+    std::vector<int> ids;
+    for (HWND c : all) ids.push_back(GetDlgCtrlID(c));
+    std::sort(ids.begin(), ids.end());
+    std::string look = U8(TextOf(popup));
+    for (int id : ids) look += " " + std::to_string(id);
+    return look;
+  }
+
+  // A choice may give a button already pressed under another choice a
+  // popup of its own (a colour-matching choice picks which settings dialog
+  // Setting... opens).  Each button the choice made reachable (it was not
+  // at the list's first choice) is opened and cancelled to see what it
+  // opens now; one that opens a popup the walk has not met is pressed
+  // again, as a step of its own.  Whether one was.
+  bool PressAgainWhereItOpensAnew(HWND dialog, const std::string& key, const std::set<HWND>& shownBefore,
+                                  const std::string& what) {
+    const bool popup = open_.size() > 1 && open_.back().window == dialog;
+    bool pressed = false;
+    for (HWND b : ReachableButtons(dialog)) {
+      const int id = GetDlgCtrlID(b);
+      if (shownBefore.count(b) || (popup && (id == IDOK || id == IDCANCEL)) || ActsInPlace(id)) continue;
+      const std::string by = key + (popup ? ">" : ":") + std::to_string(id);
+      if (!out_.pressed.count(by)) continue;
+      std::string look;
+      vx::ui::AnswerDialog({vx::ui::Do([&](HWND opened) {
+        look = PopupLook(opened);
+        vx::ui::Press(IDCANCEL)(opened);
+      })});
+      vx::ui::Click(b);
+      vx::ui::ResetScript();
+      if (look.empty() || popupLooks_.count(look) || !IsWindow(dialog) || !IsWindowVisible(dialog) || !Reachable(b))
+        continue;
+      if (!pressed) Check(what, false);
+      pressed = true;
+      Press(b, by);
+    }
+    return pressed;
   }
 
   // What choosing in a list makes reachable: every item of a drop-down list
@@ -1575,6 +1631,7 @@ class Walker {
       if (count < 2 && !(count == 1 && was < 0)) continue;
       auto choose = [&](int i) { return cls == u"syslistview32" ? vx::ui::ClickRow(c, i) : vx::ui::Pick(c, i); };
       const std::string name = Describe(c);
+      const std::set<HWND> shownBefore = ReachableButtons(dialog);
       bool chose = false;
       for (int i = 0; i < count && i < kItemsChosen; ++i) {
         if (i == was) continue;
@@ -1584,7 +1641,7 @@ class Walker {
         if (options_.log) options_.log(step_);
         if (!choose(i)) continue;
         chose = true;
-        Uncover(dialog, key, done, rightClicked, what);
+        Uncover(dialog, key, done, rightClicked, what, shownBefore);
         if (secondPass_) Revisit(what);
       }
       if (!chose || !IsWindow(dialog) || !IsWindowVisible(dialog) || !Reachable(c)) continue;
@@ -1618,6 +1675,7 @@ class Walker {
       opened = true;
       ++out_.figures.popups;
       const std::string title = U8(TextOf(popup));
+      popupLooks_.insert(PopupLook(popup));
       open_.push_back(Level{popup, open_.back().name + " > \"" + title + "\" (" + key + ")", {}, false});
       open_.back().base = Take();
       Check("opened by " + by, true);
@@ -1745,6 +1803,7 @@ class Walker {
   SheetState* state_ = nullptr;
   std::vector<Level> open_;
   std::set<std::string> seen_;
+  std::set<std::string> popupLooks_;  // PopupLook of every popup opened
   std::set<HWND>* chosen_ = nullptr;  // the lists of the dialog being walked already chosen in
   std::set<HWND>* typed_ = nullptr;   // its fields already typed into
   std::string step_;

@@ -746,6 +746,10 @@ struct ListState : CtlState {
   int askedHeight = 0;  // list boxes: the height last given, before whole rows were kept
 };
 
+int RowsHeight(const ListState& s, size_t from, size_t count);
+void ShowRow(HWND h, ListState& s, int index);
+
+
 ListState* Ls(HWND h) {
   auto w = Get(h);
   return w ? dynamic_cast<ListState*>(w->ctl.get()) : nullptr;
@@ -853,6 +857,7 @@ bool ListCommon(HWND h, ListState& s, UINT m, WPARAM wp, LPARAM lp, LRESULT* out
     }
     s.cur = valid(wp) ? static_cast<int>(wp) : -1;
     if (s.cur >= 0) s.caret = s.cur;
+    ShowRow(h, s, s.cur);
     if (cb && s.kind != CBS_DROPDOWNLIST)
       w->text = s.cur >= 0 ? s.items[static_cast<size_t>(s.cur)].text : std::u16string();
     InvalidateRect(h, nullptr, TRUE);
@@ -1002,6 +1007,7 @@ void ListSelect(HWND h, ListState& s, int index, bool notify) {
     s.cur = index;
     s.caret = index;
   }
+  ShowRow(h, s, index);
   InvalidateRect(h, nullptr, TRUE);
   if (notify && s.notify) NotifyCommand(h, LBN_SELCHANGE);
 }
@@ -1012,6 +1018,20 @@ int RowsHeight(const ListState& s, size_t from, size_t count) {
   for (size_t i = from; i < s.items.size() && i < from + count; ++i)
     total += static_cast<int>(s.variable ? s.items[i].height : s.itemHeight);
   return total;
+}
+
+// A list box scrolls the row it selects into view, as far as needed: up
+// to it when it lies above, or until it is the last whole row shown.
+void ShowRow(HWND h, ListState& s, int index) {
+  auto w = Get(h);
+  if (!w || s.combo || index < 0 || static_cast<size_t>(index) >= s.items.size()) return;
+  const int room = ClientRectOf(*w).bottom;
+  int top = std::max(0, s.top);
+  if (index < top) top = index;
+  while (top < index && RowsHeight(s, static_cast<size_t>(top), static_cast<size_t>(index - top + 1)) > room) ++top;
+  if (top == s.top) return;
+  s.top = top;
+  InvalidateRect(h, nullptr, TRUE);
 }
 
 // A list box whose style asks for a vertical scroll bar shows one while its

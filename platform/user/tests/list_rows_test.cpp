@@ -2,10 +2,12 @@
 // bar while its rows take more room than it has, a dropped list is as tall as its items
 // (up to the most it shows at once, or up to the dropped height given by
 // resizing the box, then it scrolls), and a disabled list
-// marks its selected row without the selection colour.
+// marks its selected row without the selection colour; a selected row is
+// scrolled into view.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "vx/gdi_surface.h"
 #include "vx/ui_script.h"
@@ -40,6 +42,38 @@ TEST(ListRows, AListBoxScrollsOnlyWhileItsRowsOverflow) {
   Add(bare, LB_ADDSTRING, 20);
   EXPECT_FALSE(GetWindowLongW(bare, GWL_STYLE) & WS_VSCROLL);
   DestroyWindow(bare);
+}
+
+// A row selected out of view, by the program or by the arrow keys, is
+// scrolled into view: to the top when it lies above, as the last whole row
+// when it lies below; a row in view leaves the list where it is.
+TEST(ListRows, AListBoxScrollsTheSelectedRowIntoView) {
+  HWND list = Make(u"ListBox", WS_BORDER | WS_VSCROLL | LBS_NOINTEGRALHEIGHT, 100, 60);
+  const int row = static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+  ASSERT_GT(row, 0);
+  Add(list, LB_ADDSTRING, 20);
+  RECT client{};
+  GetClientRect(list, &client);
+  const int shown = client.bottom / row;  // whole rows in view
+  ASSERT_GE(shown, 2);
+  auto top = [&] { return static_cast<int>(SendMessageW(list, LB_GETTOPINDEX, 0, 0)); };
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    int top;
+  } steps[] = {
+      {"a row in view", [&] { SendMessageW(list, LB_SETCURSEL, 1, 0); }, 0},
+      {"a row below", [&] { SendMessageW(list, LB_SETCURSEL, 15, 0); }, 15 - shown + 1},
+      {"the arrow down", [&] { vx::ui::PressKey(list, VK_DOWN); }, 16 - shown + 1},
+      {"a row above", [&] { SendMessageW(list, LB_SETCURSEL, 3, 0); }, 3},
+      {"the arrow up", [&] { vx::ui::PressKey(list, VK_UP); }, 2},
+      {"no row", [&] { SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(-1), 0); }, 2},
+  };
+  for (const Step& s : steps) {
+    s.act();
+    EXPECT_EQ(top(), s.top) << s.what;
+  }
+  DestroyWindow(list);
 }
 
 // A list box shows whole rows: of the height it is given it keeps the

@@ -260,6 +260,14 @@ BOOL Validate(HWND page) {
   return valid;
 }
 
+// A monochrome model has no matching type (nor saturation): the rows
+// below the type move up into its place.
+void HideTypeRow(HWND page) {
+  ShowItems(page, kMonoHidden, std::size(kMonoHidden), false);
+  const int typeRow[] = {kTypeLabel, kType, kTypeHint};
+  CloseRow(page, typeRow, std::size(typeRow), kValueRows, std::size(kValueRows));
+}
+
 void Init(HWND page, PageContext *context) {
   Bind(page, reinterpret_cast<LPARAM>(context), offsetof(ColorAdjustSlots, hColAdjPage147));
   PrepareHintIcons(page);
@@ -269,7 +277,7 @@ void Init(HWND page, PageContext *context) {
   if (!Sheet_IsUICoreSheet(context))
     ShowItems(page, kValueRows, std::size(kValueRows), false);
   else if (kind.mono)
-    ShowItems(page, kMonoHidden, std::size(kMonoHidden), false);
+    HideTypeRow(page);
 }
 
 }  // namespace

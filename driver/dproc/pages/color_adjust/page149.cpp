@@ -154,8 +154,11 @@ void Init(HWND page, PageContext *context) {
   RunConstraints(page, 0);
   const Kind kind = ModelKind();
   if (kind.mono) {
+    // No gray compensation in black only: the rows below move up into its
+    // place.
     const int grayRow[] = {kPureBlackLabel, kPureBlack, kPureBlackHint};
-    ShowItems(page, grayRow, std::size(grayRow), false);
+    const int below[] = {kScreenLabel, kScreen, kSmoothLabel, kSmooth, kSmoothHint, kScreen2Label, kScreen2};
+    CloseRow(page, grayRow, std::size(grayRow), below, std::size(below));
   }
   if (kind.type3) {
     ShowItems(page, kSmoothRow, std::size(kSmoothRow), false);

@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "color_adjust/color_adjust_pages.h"
@@ -181,6 +183,20 @@ void ShowHelp(UINT message, WPARAM wParam, LPARAM lParam, const DWORD *table) {
 
 void ShowItems(HWND page, const int *ids, size_t count, bool show) {
   for (size_t i = 0; i < count; ++i) Dlg_ShowItem(page, ids[i], show ? SW_SHOW : SW_HIDE);
+}
+
+void CloseRow(HWND page, const int *gone, size_t goneCount, const int *below, size_t belowCount) {
+  LONG goneTop = INT_MAX, belowTop = INT_MAX;
+  for (size_t i = 0; i < goneCount; ++i)
+    if (GetDlgItem(page, gone[i])) goneTop = std::min(goneTop, Dlg_ItemPlace(page, gone[i]).top);
+  for (size_t i = 0; i < belowCount; ++i)
+    if (GetDlgItem(page, below[i])) belowTop = std::min(belowTop, Dlg_ItemPlace(page, below[i]).top);
+  ShowItems(page, gone, goneCount, false);
+  for (size_t i = 0; i < goneCount; ++i)
+    if (HWND item = GetDlgItem(page, gone[i]))
+      SetWindowPos(item, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (goneTop == INT_MAX || belowTop == INT_MAX || belowTop <= goneTop) return;
+  for (size_t i = 0; i < belowCount; ++i) Dlg_MoveItemBy(page, below[i], -static_cast<int>(belowTop - goneTop));
 }
 
 void DisableItems(HWND page, const int *ids, size_t count) {

@@ -76,6 +76,10 @@ BOOL MeasureItem(LPARAM lParam);
 void ShowHelp(UINT message, WPARAM wParam, LPARAM lParam, const DWORD *table);
 // Shows and enables, or hides and disables, the listed controls.
 void ShowItems(HWND page, const int *ids, size_t count, bool show);
+// Hides the row `gone` for good, folded to no size (nothing is beside it
+// any more), and moves the controls `below` up into its place, so that no
+// empty band is left where it stood.
+void CloseRow(HWND page, const int *gone, size_t goneCount, const int *below, size_t belowCount);
 // Disables the listed controls (a hidden control stays hidden).
 void DisableItems(HWND page, const int *ids, size_t count);
 // Moves the focus to a control unless it has it.

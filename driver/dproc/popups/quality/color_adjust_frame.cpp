@@ -410,6 +410,40 @@ void OnManageProfiles(HWND frame, const PageContext *page) {
   if (HWND owner = GetWindow(frame, GW_OWNER)) InvalidateRect(owner, nullptr, FALSE);
 }
 
+// Once the controls above the tab control are all hidden (the mode buttons
+// and object list of a model with one set for every object), the tab
+// control and everything below it move up into their place and the frame
+// loses that height: no empty band is left above the tabs.
+void CloseBandAboveTabs(HWND frame) {
+  HWND tab = GetDlgItem(frame, kTab);
+  if (!tab) return;
+  RECT tabs{};
+  GetWindowRect(tab, &tabs);
+  Cmn_ScreenToClientRect(frame, &tabs);
+  int bandTop = tabs.top;
+  for (HWND c = GetWindow(frame, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    RECT r{};
+    GetWindowRect(c, &r);
+    Cmn_ScreenToClientRect(frame, &r);
+    if (r.bottom > tabs.top) continue;
+    if (GetWindowLongW(c, GWL_STYLE) & WS_VISIBLE) return;
+    if (r.top < bandTop) bandTop = r.top;
+  }
+  const int dy = tabs.top - bandTop;
+  if (dy <= 0) return;
+  for (HWND c = GetWindow(frame, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    RECT r{};
+    GetWindowRect(c, &r);
+    Cmn_ScreenToClientRect(frame, &r);
+    if (r.top >= tabs.top)
+      SetWindowPos(c, nullptr, r.left, r.top - dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  RECT whole{};
+  GetWindowRect(frame, &whole);
+  SetWindowPos(frame, nullptr, 0, 0, whole.right - whole.left, whole.bottom - whole.top - dy,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void OnInit(HWND frame, LPARAM parameter) {
   SetWindowLongPtrW(frame, DWLP_USER, parameter);
   auto *page = reinterpret_cast<PageContext *>(parameter);
@@ -470,6 +504,7 @@ void OnInit(HWND frame, LPARAM parameter) {
   if (HWND first = PageWindow(page, 147))
     Page_DoConstraints(0, first, Page_ConstraintToolWnd(first), 0, -1, nullptr);
   UpdateControls(frame, page);
+  if ((kind.mfp || kind.prn) && kind.type3) CloseBandAboveTabs(frame);
   SetFocus(GetDlgItem(frame, kAll));
 }
 

@@ -263,6 +263,62 @@ TEST_F(Frame, OpenedInFigureModeShowsTheStandalonePageAndCancelRestores) {
   EXPECT_EQ(std::memcmp(before.data(), &sheet.settings(), before.size()), 0) << "Cancel restores every byte";
 }
 
+// Where a control stands in `dialog`'s client area.
+RECT Place(HWND dialog, HWND control) {
+  RECT r{};
+  GetWindowRect(control, &r);
+  MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT *>(&r), 2);
+  return r;
+}
+
+// The black-only sample has one set for every object: the mode buttons and
+// the object list are hidden, and the tabs, the pages and the buttons move
+// up into their place, the frame losing that height; the pages' own rows
+// close up where the matching type and the gray compensation are gone, and
+// the tabs carry the model's captions.
+TEST_F(Frame, OneSetInBlackLeavesNoEmptyBand) {
+  SheetOptions o;
+  o.model = u"VX-M4030";
+  Sheet sheet(o);
+  ASSERT_TRUE(sheet.ready());
+  bool seen = false;
+  Run(
+      sheet,
+      [&](HWND frame) {
+        seen = true;
+        EXPECT_EQ(Tabs(frame), (std::vector<std::u16string>{u"Brightness and Contrast", u"Screen"}));
+        for (int id : {kAll, kEach, kObjects, kManage}) EXPECT_FALSE(Visible(frame, id)) << id;
+        RECT client{};
+        GetClientRect(frame, &client);
+        const RECT tabs = Place(frame, GetDlgItem(frame, kTab));
+        const RECT ok = Place(frame, GetDlgItem(frame, IDOK));
+        RECT margin{7, 7, 7, 7};
+        MapDialogRect(frame, &margin);
+        EXPECT_EQ(tabs.top, margin.top) << "the tabs start where the mode buttons stood";
+        EXPECT_GT(ok.top, tabs.bottom);
+        EXPECT_LE(ok.bottom, client.bottom);
+        EXPECT_LT(client.bottom - ok.bottom, margin.top) << "no band below the buttons either";
+        const ColorAdjustSlots &slots = sheet.work().colorAdjust;
+        ASSERT_TRUE(HWND(slots.hColAdjPage147));
+        ASSERT_TRUE(HWND(slots.hColAdjPage149));
+        EXPECT_GT(Place(frame, slots.hColAdjPage147).top, tabs.top);
+        EXPECT_EQ(Place(slots.hColAdjPage147, GetDlgItem(slots.hColAdjPage147, 1733)).top -
+                      Place(slots.hColAdjPage147, GetDlgItem(slots.hColAdjPage147, 1452)).top,
+                  Place(slots.hColAdjPage147, GetDlgItem(slots.hColAdjPage147, 1734)).top -
+                      Place(slots.hColAdjPage147, GetDlgItem(slots.hColAdjPage147, 1458)).top)
+            << "a row moves whole";
+        RECT row{0, 7, 0, 9};
+        MapDialogRect(slots.hColAdjPage147, &row);
+        EXPECT_LE(Place(slots.hColAdjPage147, GetDlgItem(slots.hColAdjPage147, 1452)).top, row.bottom)
+            << "brightness stands where the matching type stood";
+        EXPECT_LE(Place(slots.hColAdjPage149, GetDlgItem(slots.hColAdjPage149, 1748)).top, row.bottom + 1)
+            << "the screen stands where the gray compensation stood";
+        Picture(frame, "color_adjust_146_black_only");
+      },
+      IDCANCEL);
+  EXPECT_TRUE(seen);
+}
+
 TEST_F(Frame, AnInvalidPageKeepsTabModeAndDialog) {
   Sheet sheet;
   ASSERT_TRUE(sheet.ready());
