@@ -186,8 +186,7 @@ TEST_F(CarbonCopyDialog, AModelOfferingMoreTraysShowsThemAll) {
   Install(u"VX-C5040");
   table().bCopyTrayManual = 1;
   const int r = Open({Do([&](HWND d) {
-                        for (int k : {0, 1, 2, 5, 6}) EXPECT_TRUE(Visible(d, kTrayBox[k])) << k;
-                        for (int k : {3, 4}) EXPECT_FALSE(Visible(d, kTrayBox[k])) << k;
+                        for (int k : {0, 1, 2, 3, 4, 5, 6}) EXPECT_TRUE(Visible(d, kTrayBox[k])) << k;
                         EXPECT_TRUE(Checked(d, 3344));
                         std::filesystem::create_directories("pictures");
                         HBITMAP shot = vx::ui::PaintWindow(d);
