@@ -39,6 +39,18 @@ namespace {
 
 namespace ui = vx::ui;
 
+// The names the Authentication Server Setting dialog's server list offers.
+std::vector<std::u16string> ServerNames(HWND d) {
+  std::vector<std::u16string> items;
+  const LRESULT n = SendDlgItemMessageW(d, 2180, CB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < n; ++i) {
+    WCHAR t[64] = {};
+    SendDlgItemMessageW(d, 2180, CB_GETLBTEXT, WPARAM(i), LPARAM(t));
+    items.push_back(t);
+  }
+  return items;
+}
+
 class UserAuthDlg : public auth_test::SampleModelTest {
  protected:
   void SetUp() override {
@@ -434,12 +446,7 @@ TEST_F(ServerListOfTheModel, ServerAuthenticationShowsTheModelsServerNamesAndIde
     ui::AnswerDialog({ui::Do([&](HWND d) { serverButton = IsWindowEnabled(GetDlgItem(d, 2174)) != 0; }),
                       ui::Press(2174), ui::Press(IDCANCEL)});
     ui::AnswerDialog({ui::Do([&](HWND d) {
-                        const LRESULT n = SendDlgItemMessageW(d, 2180, CB_GETCOUNT, 0, 0);
-                        for (LRESULT i = 0; i < n; ++i) {
-                          WCHAR t[64] = {};
-                          SendDlgItemMessageW(d, 2180, CB_GETLBTEXT, WPARAM(i), LPARAM(t));
-                          items.push_back(t);
-                        }
+                        items = ServerNames(d);
                         for (int id : {2182, 2184, 2186}) {
                           rowsShown = rowsShown && IsWindowVisible(GetDlgItem(d, id));
                           rowsEnabled = rowsEnabled && IsWindowEnabled(GetDlgItem(d, id));
@@ -481,12 +488,7 @@ TEST_F(EngineServerOfTheModel, ServerAuthenticationOffersServer101AndKeepsIt) {
   std::vector<std::u16string> items;
   ui::AnswerDialog({ui::Press(2174), ui::Press(IDOK)});
   ui::AnswerDialog({ui::Do([&](HWND d) {
-                      const LRESULT n = SendDlgItemMessageW(d, 2180, CB_GETCOUNT, 0, 0);
-                      for (LRESULT i = 0; i < n; ++i) {
-                        WCHAR t[64] = {};
-                        SendDlgItemMessageW(d, 2180, CB_GETLBTEXT, WPARAM(i), LPARAM(t));
-                        items.push_back(t);
-                      }
+                      items = ServerNames(d);
                     }),
                     ui::Choose(2180, 20), ui::Press(IDOK)});
   void* record[4] = {dev.get(), devOption.get(), &printer_, nullptr};
