@@ -539,8 +539,21 @@ bool SamplePrinter(const std::string& model) {
   std::u16string name = u"Office";
   HANDLE h = nullptr;
   if (OpenPrinterW(name.data(), &h, nullptr)) {
+    // The printer a run before left in this system root: its pictures are
+    // of the model it was made for, so another model is not taken silently.
+    DWORD need = 0;
+    GetPrinterDriverW(h, nullptr, 6, nullptr, 0, &need);
+    std::vector<BYTE> info(need ? need : sizeof(DRIVER_INFO_6W));
+    std::u16string installed;
+    if (GetPrinterDriverW(h, nullptr, 6, info.data(), static_cast<DWORD>(info.size()), &need)) {
+      const auto* di = reinterpret_cast<const DRIVER_INFO_6W*>(info.data());
+      if (di->pszHardwareID) installed = di->pszHardwareID;
+    }
     ClosePrinter(h);
-    return true;
+    if (installed == vx::FromUtf8(model)) return true;
+    std::cerr << "sheetshot: the printer Office of this system root is a " << vx::ToUtf8(installed) << ", not a "
+              << model << "; give another VX_SYSROOT for it\n";
+    return false;
   }
   std::error_code ec;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);

@@ -144,6 +144,10 @@ TEST(SheetShot, MakesAPrinterOfASampleModelOnce) {
   EXPECT_NE(output.find("equipped with \n"), std::string::npos) << output;
   for (const char* both : {"--model VX-C5040 --printer Office", "--model VX-C5040 --model VX-C4030"})
     EXPECT_EQ(RunShot(std::string(both) + " -o " + dir + "/c", dir, &output), 2) << both;
+  // The printer made for one model gives no pictures said to be another's.
+  EXPECT_EQ(RunShot("--model VX-M3020 -o " + dir + "/d", dir, &output), 1) << output;
+  EXPECT_NE(output.find("is a VX-C5040, not a VX-M3020"), std::string::npos) << output;
+  EXPECT_FALSE(std::filesystem::exists(dir + "/d-document-1.png"));
 }
 
 // A setting stored as the printing preferences meets the printer as an
