@@ -749,7 +749,6 @@ struct ListState : CtlState {
 int RowsHeight(const ListState& s, size_t from, size_t count);
 void ShowRow(HWND h, ListState& s, int index);
 
-
 ListState* Ls(HWND h) {
   auto w = Get(h);
   return w ? dynamic_cast<ListState*>(w->ctl.get()) : nullptr;
