@@ -218,19 +218,21 @@ TEST_F(ConfigurePage, RemovingAUnitLeavesThePrintersTrays) {
   }
 }
 
-// The VX-C3020 has no Tray 5: its page lists no such row, and the rows
-// after it keep their places in the stored choices.
-TEST(ConfigurePageModels, AModelWithoutTray5ListsNone) {
+// The VX-C3020 has no Tray 5, and no hard disk, as nothing on it saves in a
+// user box: its page lists no such rows, and the rows after them keep their
+// places in the stored choices.
+TEST(ConfigurePageModels, AModelWithoutTray5OrDiskListsNeither) {
   vx::ui::ResetScript();
   vx::test::SamplePrinters env(u"VX-C3020");
   ASSERT_TRUE(env.installed());
   HANDLE printer = env.Add(u"Office");
   ASSERT_NE(printer, nullptr);
-  int tray5 = 0;
+  int tray5 = 0, disk = 0;
   vx::ui::AnswerDialog({vx::ui::Do([&](HWND sheet) {
     HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
     HWND list = GetDlgItem(page, kOptionList);
     tray5 = RowOf(list, u"Tray 5");
+    disk = RowOf(list, u"Hard Disk");
     const int tray2 = RowOf(list, u"Tray 2");
     ASSERT_GE(tray2, 0);
     ASSERT_TRUE(vx::ui::Pick(list, tray2));
@@ -243,11 +245,13 @@ TEST(ConfigurePageModels, AModelWithoutTray5ListsNone) {
   })});
   PrinterProperties(nullptr, printer);
   EXPECT_LT(tray5, 0);
+  EXPECT_LT(disk, 0);
   DevOption dev{};
   ASSERT_EQ(PrnDev_GetDevOption(printer, &dev, nullptr), kPrnDevOk);
   EXPECT_EQ(dev.nOptionChoice[14], 1) << "Tray 1";
   EXPECT_EQ(dev.nOptionChoice[15], 0) << "Tray 2";
   EXPECT_EQ(dev.nOptionChoice[2], 0) << "Tray 5";
+  EXPECT_EQ(dev.nOptionChoice[1], 0) << "Hard Disk";
   EXPECT_EQ(vx::ui::PendingDialogAnswers(), 0u);
 }
 

@@ -230,9 +230,6 @@ const std::map<std::string, const char*> kNotYetReached = {
     {"OHPPrint=Driver",
      "the driver does not insert interleave sheets itself: on a model that leaves them to it, a ticked "
      "transparency interleave would reach no job"},
-    {"Watermark_DrawType=Enable",
-     "type 1 draws watermarks as a model without a type does: the drawing tells apart types 2 and 3, which the "
-     "VX-C8070 and the VX-C9080 carry"},
 };
 
 TEST(SampleSwitches, EveryVariantTheCodeBranchesOnIsOnInSomeModel) {
