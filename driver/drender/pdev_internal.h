@@ -35,6 +35,11 @@ int32_t Pdev_IsSplWow64();
 int32_t Pdev_HasUserTabText(const PDEV* pdev);
 
 
+// Everything a PDEV holds besides its own block and its use of the model:
+// the job's lists and recording, states, fonts, palette, modules and files.
+// Given back by DrvDisablePDEV, and by an enable that stops half-way.
+void Pdev_ReleaseParts(PDEV* pdev);
+
 // The renderer's model load and teardown for the module's instance table.
 // The teardown leaves the model data in place while a PDEV uses them.
 void Pdev_InstallModelLoader();

@@ -218,9 +218,7 @@ BOOL APIENTRY DrvResetPDEV(DHPDEV oldHandle, DHPDEV newHandle) {
   return TRUE;
 }
 
-VOID APIENTRY DrvDisablePDEV(DHPDEV dhpdev) {
-  PDEV* pdev = Pdev_Enter(dhpdev);
-  if (!pdev) return;
+void Pdev_ReleaseParts(PDEV* pdev) {
   Job_Event(pdev, kEventDisablePdev);
   Pdev_FreeDeviceFonts(pdev);
   if (pdev->palette) EngDeletePalette(pdev->palette);
@@ -243,6 +241,12 @@ VOID APIENTRY DrvDisablePDEV(DHPDEV dhpdev) {
   Cov_FreeRegions(pdev);
   // Only the PDEV that owns the active job releases it.
   Job_ReleaseActive(pdev);
+}
+
+VOID APIENTRY DrvDisablePDEV(DHPDEV dhpdev) {
+  PDEV* pdev = Pdev_Enter(dhpdev);
+  if (!pdev) return;
+  Pdev_ReleaseParts(pdev);
   Pdev_AddModelUse(static_cast<ModelContext*>(pdev->modelContext), -1);
   void* own = pdev->ownAllocation;
   pdev->ownAllocation = nullptr;

@@ -35,11 +35,14 @@ void pdf_drop_page_tree(fz_context* ctx, pdf_document* doc);
 
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer build: the library keeps a few objects it reads while it
-// loads the page tree past the tree's drop, and frees them nowhere.  The
-// library is built without frame pointers, so the allocation stacks are
-// taken the slow way for the suppression to find that function in them.
+// loads the page tree past the tree's drop, and frees them nowhere.  In a
+// document it had to repair, the objects the tree keeps were first read
+// while the repair rebuilt the trailer, so their allocations name that
+// function instead.  The library is built without frame pointers, so the
+// allocation stacks are taken the slow way for the suppressions to find
+// those functions in them.
 extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
-extern "C" const char* __lsan_default_suppressions() { return "leak:pdf_load_page_tree\n"; }
+extern "C" const char* __lsan_default_suppressions() { return "leak:pdf_load_page_tree\nleak:pdf_repair_trailer\n"; }
 #endif
 
 namespace vx::pdf {

@@ -233,10 +233,7 @@ DHPDEV APIENTRY DrvEnablePDEV(DEVMODEW* pdm, LPWSTR logicalAddress, ULONG cPat, 
   // the job before it starts.
   if (made && pdev->job.compression == 2) Gfx_LoadJpegModule(pdev);
   if (!made || Damage_Stops()) {
-    if (pdev->jobCommands) Job_Event(pdev, kEventDisablePdev);
-    Gfx_ReleaseJpegModule(pdev);
-    if (pdev->palette) EngDeletePalette(pdev->palette);
-    if (pdev->fontModule) EngFreeModule(pdev->fontModule);
+    Pdev_ReleaseParts(pdev);
     std::free(pdev);
     return refused(ERROR_NOT_ENOUGH_MEMORY);
   }

@@ -435,7 +435,8 @@ TEST_F(VxPrint, CheckCountsTheTabSheetsOfAPerPageList) {
       // is copied to it, and its settings name it.
       PerPageList* list = PerPageList_LoadCurrentUser(Ctx_DefaultVendorKeyName(), u"VX-C4030 (file)", u"VX-C Series", 1, 0);
       ASSERT_NE(list, nullptr);
-      EXPECT_EQ(list->count, std::size(entries));
+      const DWORD count = list->count;  // a packed field: read by copy
+      EXPECT_EQ(count, std::size(entries));
       EXPECT_TRUE(PerPageList_SaveCurrentUser(Ctx_DefaultVendorKeyName(), printer.c_str(), u"VX-C Series", 1, list));
       PerPageList_Free(list);
       ASSERT_TRUE(SetPrinterSettings(printer, [](OEMDEV* o) {
