@@ -44,8 +44,9 @@ std::vector<std::u16string> ServerNames(HWND d) {
   std::vector<std::u16string> items;
   const LRESULT n = SendDlgItemMessageW(d, 2180, CB_GETCOUNT, 0, 0);
   for (LRESULT i = 0; i < n; ++i) {
-    WCHAR t[64] = {};
-    SendDlgItemMessageW(d, 2180, CB_GETLBTEXT, WPARAM(i), LPARAM(t));
+    const LRESULT length = SendDlgItemMessageW(d, 2180, CB_GETLBTEXTLEN, WPARAM(i), 0);
+    std::u16string t(length > 0 ? static_cast<size_t>(length) : 0, u'\0');
+    if (length > 0) SendDlgItemMessageW(d, 2180, CB_GETLBTEXT, WPARAM(i), LPARAM(t.data()));
     items.push_back(t);
   }
   return items;
