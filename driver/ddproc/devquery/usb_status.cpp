@@ -7,10 +7,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "context/instances.h"
+#include "qmd/qmd_file.h"
 #include "vx/paths.h"
 #include "winspool.h"
 
@@ -116,9 +119,10 @@ struct OptionRule {
   std::vector<Candidate> candidates;
 };
 
-// Model data of the product line: the machines, firmware generations and
-// optional units the driver serves.
-const char* const kSupportedModels[6] = {"VX-C3020", "VX-C4030", "VX-C5040", "VX-C6050", "VX-M3020", "VX-M4030"};
+// Model data of the product line: the machine code each device model
+// answers with, firmware generations and optional units.  Which devices the
+// driver serves is the model database's to say, not this table's.
+const char* const kMachineModels[6] = {"VX-C3020", "VX-C4030", "VX-C5040", "VX-C6050", "VX-M3020", "VX-M4030"};
 
 // The series table: {hardware id, series, model text}.  The hardware id is
 // the one the driver is installed for (a USB printer-class device id).
@@ -147,7 +151,7 @@ std::vector<OptionRule> BuildOptionMap(bool series) {
   if (!series) {
     std::vector<Candidate> c;
     const char* results[6] = {"OpMachine1", "OpMachine2", "OpMachine3", "OpMachine9", "OpMachine10", "OpMachine11"};
-    for (int i = 0; i < 6; ++i) c.push_back(on("MODEL", kSupportedModels[i], results[i]));
+    for (int i = 0; i < 6; ++i) c.push_back(on("MODEL", kMachineModels[i], results[i]));
     add("OpMachine", c);
     add("OpMachinePhase", {on("FWVERSION", "FW1", "OpMPhase1"), on("FWVERSION", "FW2", "OpMPhase2"),
                            on("FWVERSION", "FW3", "OpMPhase3"), on("FWVERSION", "FW4", "OpMPhase4"), def("OpMPhase1")});
@@ -334,6 +338,42 @@ const char* MapMediaType(const DeviceStatusBlock* b, int tray, const std::string
   return nullptr;
 }
 
+// The model database of the printer's driver (its data file).
+bool DriverDatabase(HANDLE printer, std::vector<uint8_t>& buffer, const char16_t** path) {
+  DWORD need = 0;
+  GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &need);
+  if (!need) return false;
+  buffer.assign(need, 0);
+  if (!GetPrinterDriverW(printer, nullptr, 2, buffer.data(), need, &need)) return false;
+  *path = reinterpret_cast<DRIVER_INFO_2W*>(buffer.data())->pDataFile;
+  return *path && (*path)[0];
+}
+
+// Whether the model database of the printer's driver names `model` in its
+// directory of models (the leading block, which answers any model the
+// directory lacks, names none).  A database of one model names the model
+// the printer is installed for.
+bool DatabaseNamesModel(HANDLE printer, const char* model) {
+  char16_t key[64] = {};
+  for (size_t i = 0; model[i]; ++i) {
+    if (i + 1 >= std::size(key) || static_cast<unsigned char>(model[i]) >= 0x80) return false;
+    key[i] = static_cast<char16_t>(model[i]);
+  }
+  if (!key[0] || !printer) return false;
+  std::vector<uint8_t> info;
+  const char16_t* path = nullptr;
+  if (!DriverDatabase(printer, info, &path)) return false;
+  QmdFile* file = Qmd_OpenFile(path, key);
+  if (!file) return false;
+  bool named = file->base != 0;
+  if (!named && Qmd_SelectedModelFound(file)) {
+    char16_t installed[64];
+    named = Inst_PrinterHardwareId(printer, installed) && std::u16string_view(installed) == key;
+  }
+  Qmd_Close(file);
+  return named;
+}
+
 bool HardwareIdMatches(HANDLE printer, const char16_t* rowId) {
   char16_t id[64];
   if (!Inst_PrinterHardwareId(printer, id) || !id[0]) return false;
@@ -351,8 +391,9 @@ bool HardwareIdMatches(HANDLE printer, const char16_t* rowId) {
 bool CheckModel(const UsbStatVariant& v, const DeviceStatusBlock* b, std::string* series) {
   if (!b) return false;
   if (!v.series) {
-    for (const char* model : kSupportedModels)
-      if (Has(b, "MODEL", model)) return true;
+    for (uint64_t i = 0; i < b->count; ++i)
+      if (std::strcmp(b->entries[i].key, "MODEL") == 0 && DatabaseNamesModel(v.printer, b->entries[i].value))
+        return true;
     return false;
   }
   *series = UsbStat_SeriesOf(v.printer, b);
@@ -434,6 +475,13 @@ std::string UsbStat_SeriesOf(HANDLE printer, const DeviceStatusBlock* b) {
     for (const SeriesRow& row : kSeriesRows)
       if (std::strcmp(b->entries[i].value, row.model) == 0 && HardwareIdMatches(printer, row.hardwareId))
         return row.series;
+  }
+  // A model of the database that no series row names, on a printer
+  // installed for it, takes the rows every series shares.
+  for (uint64_t i = 0; i < b->count; ++i) {
+    if (std::strcmp(b->entries[i].key, "MODEL") != 0 || !DatabaseNamesModel(printer, b->entries[i].value)) continue;
+    std::u16string id(b->entries[i].value, b->entries[i].value + strnlen(b->entries[i].value, 255));
+    if (HardwareIdMatches(printer, id.c_str())) return kCommon;
   }
   return {};
 }

@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "devquery/usb_status.h"
+#include "qmdc/qmdc.h"
 #include "sample_printer.h"
+#include "sample_variant.h"
 #include "vx/paths.h"
 #include "windows.h"
 #include "winspool.h"
@@ -195,6 +197,43 @@ TEST_F(UsbStatus, SilentDeviceAnswersNullAfterFiveTries) {
   DWORD need = 0, got = 0;
   EXPECT_TRUE(EnumJobsW(printer_, 0, 10, 1, nullptr, 0, &need, &got));
   EXPECT_EQ(got, 0u);
+}
+
+// Every model the database names is known by the model text its device
+// answers with, on a printer installed for it, whichever tables the model
+// uses; a text the database does not name is refused on each.
+TEST(UsbModels, EveryModelOfTheDatabaseIsKnownByItsAnswer) {
+  const qmdc::Source source = qmdc::Parse(vx::test::ReadSource(VX_SAMPLE_MODEL_SOURCE), "VORDEX_D.qmds");
+  ASSERT_FALSE(source.models.empty());
+  for (const qmdc::Block& model : source.models) {
+    SCOPED_TRACE(model.model);
+    vx::test::SamplePrinters env(std::u16string(model.model.begin(), model.model.end()));
+    ASSERT_TRUE(env.installed());
+    HANDLE printer = env.Add(u"Desk");
+    ASSERT_NE(printer, nullptr);
+    HMODULE module = LoadLibraryW((env.DriverDir() + u"\\VORDEX_D.DLL").c_str());
+    ASSERT_NE(module, nullptr);
+    auto known = reinterpret_cast<ModelFn>(reinterpret_cast<void*>(GetProcAddress(module, "DDProc_IsSupportModel_USB")));
+    auto options = reinterpret_cast<OptionsFn>(reinterpret_cast<void*>(GetProcAddress(module, "DDProc_OptionRequest_USB")));
+    ASSERT_TRUE(known && options);
+    for (const std::string& answer : {model.model, model.model + "X"}) {
+      const bool own = answer == model.model;
+      std::vector<uint8_t> bytes(16 + 2 * 512);
+      auto* block = reinterpret_cast<DeviceStatusBlock*>(bytes.data());
+      block->entries = reinterpret_cast<DeviceStatusEntry*>(bytes.data() + 16);
+      block->count = 2;
+      std::strcpy(block->entries[0].key, "MODEL");
+      std::strcpy(block->entries[0].value, answer.c_str());
+      std::strcpy(block->entries[1].key, "HDD");
+      std::strcpy(block->entries[1].value, "ENABLE");
+      MibOptionItem item{};
+      std::strcpy(item.name, "OpHDD");
+      EXPECT_EQ(known(printer, block), own ? 1 : 0) << answer;
+      EXPECT_EQ(options(printer, block, 1, &item), own ? 1 : 0) << answer;
+      EXPECT_STREQ(item.value, own ? "EnaOpHDD" : "") << answer;
+    }
+    FreeLibrary(module);
+  }
 }
 
 }  // namespace
