@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "doc_sheet_session.h"
+#include "initialize_page_host.h"
 #include "one_page_job.h"
 #include "pxl.h"
 #include "sample_printer.h"
@@ -173,9 +174,9 @@ const Case kCases[] = {
      {{"OEMDEV", "bLayout", "1"}, {"OEMDEV", "nLayoutMode", "1"}, {"OEMDEV", "bChapterMode", "1"},
       {"OEMDEV", "szChapterPage", "\"2\""}, {"OEMDEV", "nDuplex", "2"}},
      {"LAYOUT=REPEAT2IN1", "CHAPTER=ON", "DUPLEX=ON"}},
-    {"access number", u"VX-C4030", {{"OEMDEV", "szQVSectionName", "\"4711\""}}, {"ACCESSNUMBER=\"4711\""}},
-    // A model that manages several departments sends no access number.
-    {"access number, several departments", u"VX-C8070", {{"OEMDEV", "szQVSectionName", "\"4711\""}}, {},
+    // The department's name is not the access number the Initialize page keeps.
+    {"department name", u"VX-C4030", {{"OEMDEV", "szQVSectionName", "\"4711\""}}, {}, {"ACCESSNUMBER"}},
+    {"department name, several departments", u"VX-C8070", {{"OEMDEV", "szQVSectionName", "\"4711\""}}, {},
      {"ACCESSNUMBER"}},
     {"colour separation", u"VX-C6050", {{"OEMDEV", "bColorSeparation", "1"}}, {"COLORSEPARATION=ON"}},
     {"custom media of the last slot", u"VX-C4030",
@@ -379,6 +380,38 @@ TEST(JobCommands, InterimServerIdentityGoesOutAsGiven) {
   const std::vector<std::string> header = HeaderOf(vx::test::PrintOnePageJob(session.name(), out));
   for (const char* want : {"AUTHSERVER=INTERIM", "AUTHDOMAIN=\"CORP\\Z\xC3\xBCrich-Ost\"", "EXPENSECODE=\"K-4711\""})
     EXPECT_NE(std::find(header.begin(), header.end(), want), header.end()) << want << " not in" << Joined(header);
+  std::filesystem::remove_all(dir);
+}
+
+// The access number typed on the Initialize page, as a host adds the page,
+// goes out as itself; a model that manages several departments sends none.
+TEST(JobCommands, AccessNumberTypedOnTheInitializePageGoesOut) {
+  using S = vx::test::DocSheetSession;
+  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / ("vx-access-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string out = (dir / "job.pxl").string();
+  const struct {
+    const char16_t* model;
+    bool sent;
+  } kRuns[] = {{u"VX-C4030", true}, {u"VX-C8070", false}};
+  for (const auto& run : kRuns) {
+    SCOPED_TRACE(vx::ToUtf8(run.model));
+    S session(run.model, nullptr, vx::WindowsPath(out));
+    ASSERT_TRUE(session.ready());
+    auto dm = std::make_unique<DocDMode>();
+    EXPECT_EQ(session.Run(S::kBasics, dm.get(),
+                          [&](HWND sheet, HWND basics) {
+                            HWND page = vx::test::AddInitializePage(sheet, basics);
+                            ASSERT_NE(page, nullptr);
+                            if (!S::Checked(page, 1229)) vx::ui::Click(GetDlgItem(page, 1229));
+                            ASSERT_TRUE(vx::ui::Type(GetDlgItem(page, 1875), u"4711"));
+                            vx::ui::Press(IDOK)(sheet);
+                          }),
+              IDOK);
+    const std::vector<std::string> header = HeaderOf(vx::test::PrintOnePageJob(session.name(), out, &dm->dmPublic));
+    const bool found = std::find(header.begin(), header.end(), "ACCESSNUMBER=\"4711\"") != header.end();
+    EXPECT_EQ(found, run.sent) << Joined(header);
+  }
   std::filesystem::remove_all(dir);
 }
 

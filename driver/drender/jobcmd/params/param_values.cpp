@@ -131,8 +131,8 @@ int P_EmailAddress(PDEV* pdev, bool api, bool utf8, int, char* out, uint32_t n) 
 
 int P_AccessNumber(PDEV* pdev, bool api, bool utf8, int, char* out, uint32_t n) {
   if (api) return 0;
-  char text[10] = {};
-  std::memcpy(text, JobOem(pdev)->szQVSectionName, 9);
+  char text[sizeof(OEMDEV::szAccessNumber) + 1] = {};
+  std::memcpy(text, JobOem(pdev)->szAccessNumber, sizeof(OEMDEV::szAccessNumber));
   return Tpl_WriteOutsideText(text, utf8, out, n);
 }
 

@@ -8,6 +8,7 @@
 
 #include "doc_sheet_session.h"
 #include "initialize/initialize.h"
+#include "initialize_page_host.h"
 #include "sheet/sheet.h"
 #include "vx/gdi_surface.h"
 #include "vx/text.h"
@@ -28,28 +29,7 @@ TEST(AccessNumber, EmptyOrFourDigitsFromTwo) {
   for (const Case &c : cases) EXPECT_EQ(Initialize_IsValidAccessNumber(c.text), c.valid) << c.text;
 }
 
-// Adds the page to the open sheet, as a host would, from the sheet object
-// of the current page, and shows it.
-HWND AddInitializePage(HWND sheet, HWND current) {
-  const auto *context = reinterpret_cast<const PageContext *>(GetWindowLongPtrW(current, DWLP_USER));
-  if (!context) return nullptr;
-  HMODULE templates = GetModuleHandleW(u"VORDEX_S.DLL");
-  HMODULE procs = GetModuleHandleW(u"VORDEX_U.DLL");
-  auto proc = reinterpret_cast<DLGPROC>(reinterpret_cast<void *>(GetProcAddress(procs, "Prc_DocInitializeProc")));
-  if (!templates || !proc) return nullptr;
-  PROPSHEETPAGEW psp{};
-  psp.dwSize = sizeof psp;
-  psp.hInstance = templates;
-  psp.pszTemplate = MAKEINTRESOURCEW(161);
-  psp.pfnDlgProc = proc;
-  psp.lParam = context->lParam;
-  HPROPSHEETPAGE page = CreatePropertySheetPageW(&psp);
-  if (!page || !SendMessageW(sheet, PSM_ADDPAGE, 0, reinterpret_cast<LPARAM>(page))) return nullptr;
-  HWND tabs = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
-  const int count = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
-  if (!vx::ui::ClickTab(tabs, count - 1)) return nullptr;
-  return reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
-}
+using vx::test::AddInitializePage;
 
 class InitializePage : public ::testing::Test {
  protected:
@@ -118,7 +98,7 @@ TEST_F(InitializePage, DefaultRestoresWithoutChange) {
     label = S::Text(page, kAccountTrack);
     auto *oem = Sheet_GetPrivateDevMode(reinterpret_cast<const PageContext *>(GetWindowLongPtrW(page, DWLP_USER)));
     oem->bAccountTrackOn = 1;
-    memcpy(oem->abReserved8070, "4321", 5);  // the access number
+    memcpy(oem->szAccessNumber, "4321", 5);
     NMHDR n{sheet, 0, static_cast<UINT>(PSN_SETACTIVE)};
     SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&n));
     EXPECT_EQ(S::Text(page, kAccessNumber), u"4321");
