@@ -208,6 +208,18 @@ const Case kCases[] = {
     {"stacking on top, tandem and centre erase", u"VX-C6050",
      {{"OEMDEV", "bPileMode", "1"}, {"OEMDEV", "bTandem", "1"}, {"OEMDEV", "bCenterErase", "1"}},
      {"PILEMODE=ON", "TANDEM=ON", "CENTERERASE=ON"}},
+    // A perfect-binding cover names the paper of its tray: a paper type by
+    // its keyword where the list keeps no other name for it.
+    {"perfect binding cover from Tray 2", u"VX-C6050",
+     {{"OEMDEV", "bPerfectBinding", "1"}, {"OEMDEV", "nCoverMode", "2"}, {"OEMDEV", "nCoverTray", "2"},
+      {"OEMDEV", "PTInfoEach[1].nValue", "258"}, {"OEMDEV", "PTInfoEach[1].nPaperType2", "258"},
+      {"OEMDEV", "PTInfoEach[1].nPaperWeight", "258"}, {"OEMDEV", "PTInfoEach[1].nPaperColor", "2"}},
+     {"PERFECTBIND=1IN1", "PBCOVER=TRAY2,Thick1,HEAVY,YELLOW"}},
+    // Each tray is the paper source by its own name.
+    {"paper from Tray 1", u"VX-C4030", {{"OEMDEV", "nDefaultSource", "257"}}, {"MEDIASOURCE=\"Tray 1\""}},
+    {"paper from Tray 3", u"VX-C3020", {{"OEMDEV", "nDefaultSource", "259"}}, {"MEDIASOURCE=\"Tray 3\""}},
+    {"paper from the large capacity tray", u"VX-C4030", {{"OEMDEV", "nDefaultSource", "1000"}},
+     {"MEDIASOURCE=\"LCT 3000 sheets\""}},
     {"edge type, the last of the list", u"VX-C6050", {{"OEMDEV", "bEdgeType", "1"}, {"OEMDEV", "nEdgeType", "2"}},
      {"EDGETYPE=D"}},
 };

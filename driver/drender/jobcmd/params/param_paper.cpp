@@ -85,10 +85,27 @@ const char* MediaName(Media what, long id) {
   }
 }
 
-// A cover tray's paper, named by the model's lists.  A paper type whose
-// entry has no secondary name (the model keeps that name for the bases of
-// the device's custom media) goes by its keyword, so the cover never names
-// an empty paper type.
+// A cover's paper named by the model's lists into `name`; false (name
+// untouched) when the list has no entry for it.  A paper type whose entry
+// has no secondary name (the model keeps that name for the bases of the
+// device's custom media) goes by its keyword, so a cover never names an
+// empty paper type.
+bool CoverMediaName(Media what, long id, char (&name)[129]) {
+  const char* found = MediaName(what, id);
+  if (!found) return false;
+  std::memset(name, 0, sizeof name);
+  std::memcpy(name, found, 128);
+  if (!name[0] && what == Media::kType)
+    if (const CmnDevCap* cap = ModelCap(); cap && cap->pMediaType2)
+      for (const DevCapMediaType* m = cap->pMediaType2; m->h.szKeyword[0]; ++m)
+        if (m->h.nValue == id) {
+          std::memcpy(name, m->h.szKeyword, sizeof m->h.szKeyword);
+          break;
+        }
+  return true;
+}
+
+// A cover tray's paper, named by the model's lists.
 int CoverMedia(PDEV* pdev, bool api, bool utf8, char* out, uint32_t n, bool front, Media what) {
   if (api) return 0;
   const OEMDEV* o = Oem(pdev);
@@ -97,14 +114,7 @@ int CoverMedia(PDEV* pdev, bool api, bool utf8, char* out, uint32_t n, bool fron
   const long v = TrayMedia(o, tray, what);
   if (what == Media::kPunched) return Word(v ? "ON" : "OFF", utf8, out, n);
   char name[129] = "NOSET";
-  if (const char* found = MediaName(what, v)) std::memcpy(name, found, 128);
-  if (!name[0] && what == Media::kType)
-    if (const CmnDevCap* cap = ModelCap(); cap && cap->pMediaType2)
-      for (const DevCapMediaType* m = cap->pMediaType2; m->h.szKeyword[0]; ++m)
-        if (m->h.nValue == v) {
-          std::memcpy(name, m->h.szKeyword, sizeof m->h.szKeyword);
-          break;
-        }
+  CoverMediaName(what, v, name);
   return Word(name, utf8, out, n);
 }
 
@@ -370,10 +380,8 @@ int P_PBTray(PDEV* pdev, bool api, bool utf8, int, char* out, uint32_t n) {
     const long values[3] = {p.nPaperType2, p.nPaperWeight, p.nPaperColor};
     const Media kinds[3] = {Media::kType, Media::kWeight, Media::kColour};
     for (int k = 0; k < 3; ++k) {
-      const char* name = MediaName(kinds[k], values[k]);
       char text[129] = {};
-      if (name) std::memcpy(text, name, 128);
-      words[k] = name ? text : tray;
+      words[k] = CoverMediaName(kinds[k], values[k], text) ? text : tray;
     }
   }
   const std::string text = std::string(tray) + "," + words[0] + "," + words[1] + "," + words[2];
