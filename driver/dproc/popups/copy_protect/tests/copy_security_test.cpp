@@ -14,6 +14,7 @@
 #include "composition/copy_protect.h"
 #include "copy_protect_fixture.h"
 #include "records/sheet_state.h"
+#include "vx/text.h"
 
 namespace {
 
@@ -84,8 +85,19 @@ TEST_F(CopySecurityEditor, PasswordIsShownMaskedAndStoredOnlyEnciphered) {
   Sheet_GetWorkArea(&sheet_.context)->bCopySecurityRequest = 1;
   ASSERT_EQ(Open({Do([&](HWND d) { EXPECT_EQ(GetFocus(), GetDlgItem(d, kPassword)); }), Press(IDCANCEL)}), IDCANCEL);
   Sheet_GetWorkArea(&sheet_.context)->bCopySecurityRequest = 0;
-  // Emptied, nothing is stored.
-  ASSERT_EQ(Open({vx::ui::SetText(kPassword, u""), Press(IDOK)}), IDOK);
+  // Password copy is not left without a password: OK asks for one and the
+  // editor stays open; with another mode, emptied, nothing is stored.
+  const size_t boxes = vx::ui::MessageBoxes().size();
+  bool open = false;
+  ASSERT_EQ(Open({vx::ui::SetText(kPassword, u""), Press(IDOK), Do([&](HWND d) { open = IsWindow(d); }),
+                  Press(IDCANCEL)}),
+            IDCANCEL);
+  EXPECT_TRUE(open);
+  ASSERT_EQ(vx::ui::MessageBoxes().size(), boxes + 1);
+  EXPECT_NE(vx::ui::MessageBoxes().back().text.find(u"Enter a password."), std::u16string::npos) << vx::ToUtf8(vx::ui::MessageBoxes().back().text);
+  EXPECT_EQ(StoredPassword(), u"s3cret!");
+  ASSERT_EQ(Open({vx::ui::Choose(kMode, 0), vx::ui::SetText(kPassword, u""), Press(IDOK)}), IDOK);
+  EXPECT_NE(settings().nCSE_CopyProtectOp, 2);
   EXPECT_EQ(settings().wCSE_PasswordLen, 0);
   EXPECT_EQ(StoredPassword(), u"");
 }
