@@ -338,15 +338,22 @@ const char* MapMediaType(const DeviceStatusBlock* b, int tray, const std::string
   return nullptr;
 }
 
-// The model database of the printer's driver (its data file).
-bool DriverDatabase(HANDLE printer, std::vector<uint8_t>& buffer, const char16_t** path) {
+// The model database of the printer's driver: its data file, in the folder
+// of the driver's files unless named with a folder of its own.
+bool DriverDatabase(HANDLE printer, std::u16string& path) {
   DWORD need = 0;
   GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &need);
   if (!need) return false;
-  buffer.assign(need, 0);
+  std::vector<uint8_t> buffer(need);
   if (!GetPrinterDriverW(printer, nullptr, 2, buffer.data(), need, &need)) return false;
-  *path = reinterpret_cast<DRIVER_INFO_2W*>(buffer.data())->pDataFile;
-  return *path && (*path)[0];
+  const auto* info = reinterpret_cast<const DRIVER_INFO_2W*>(buffer.data());
+  if (!info->pDataFile || !info->pDataFile[0]) return false;
+  path = info->pDataFile;
+  if (path.find_first_of(u"\\/") != std::u16string::npos || !info->pDriverPath) return true;
+  const std::u16string driver = info->pDriverPath;
+  const size_t cut = driver.find_last_of(u"\\/");
+  if (cut != std::u16string::npos) path = driver.substr(0, cut + 1) + path;
+  return true;
 }
 
 // Whether the model database of the printer's driver names `model` in its
@@ -360,10 +367,9 @@ bool DatabaseNamesModel(HANDLE printer, const char* model) {
     key[i] = static_cast<char16_t>(model[i]);
   }
   if (!key[0] || !printer) return false;
-  std::vector<uint8_t> info;
-  const char16_t* path = nullptr;
-  if (!DriverDatabase(printer, info, &path)) return false;
-  QmdFile* file = Qmd_OpenFile(path, key);
+  std::u16string path;
+  if (!DriverDatabase(printer, path)) return false;
+  QmdFile* file = Qmd_OpenFile(path.c_str(), key);
   if (!file) return false;
   bool named = file->base != 0;
   if (!named && Qmd_SelectedModelFound(file)) {
