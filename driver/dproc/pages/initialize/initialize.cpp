@@ -63,9 +63,9 @@ const PageSetting kSwitches[] = {
 };
 
 // The access number's place in the settings: 5 bytes of ANSI text at 8070.
-static_assert(offsetof(OEMDEV, szAccessNumber) == 8070 && sizeof(OEMDEV::szAccessNumber) == 5);
-char *AccessNumber(OEMDEV *oem) { return oem->szAccessNumber; }
-const char *AccessNumber(const OEMDEV *oem) { return oem->szAccessNumber; }
+static_assert(offsetof(OEMDEV, abReserved8070) == 8070 && sizeof(OEMDEV::abReserved8070) == 5);
+char *AccessNumber(OEMDEV *oem) { return reinterpret_cast<char *>(oem->abReserved8070); }
+const char *AccessNumber(const OEMDEV *oem) { return reinterpret_cast<const char *>(oem->abReserved8070); }
 
 HWND Tip(HWND page) { return StopIcon_CreateToolWnd(page); }
 void Hints(HWND page, const PageContext *context) { DispHintControl_Impl(page, context, kPageId); }

@@ -639,7 +639,7 @@ struct OEMDEV {
   WCHAR szDepartmentNameW[13];
   BYTE byDepartmentPass[162];
   WORD wDepartmentPassLen;
-  CHAR szAccessNumber[5];  // account-track access number, ANSI, empty or four digits
+  BYTE abReserved8070[5];
   BYTE nSingleSignOn;
   BYTE nMidSrvUserType;  // 0 public user, 1 the identity entered
   BYTE abReserved8077[3];

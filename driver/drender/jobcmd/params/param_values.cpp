@@ -131,8 +131,9 @@ int P_EmailAddress(PDEV* pdev, bool api, bool utf8, int, char* out, uint32_t n) 
 
 int P_AccessNumber(PDEV* pdev, bool api, bool utf8, int, char* out, uint32_t n) {
   if (api) return 0;
-  char text[sizeof(OEMDEV::szAccessNumber) + 1] = {};
-  std::memcpy(text, JobOem(pdev)->szAccessNumber, sizeof(OEMDEV::szAccessNumber));
+  // The access number the Initialize page keeps: 5 bytes of ANSI text at 8070.
+  char text[sizeof(OEMDEV::abReserved8070) + 1] = {};
+  std::memcpy(text, JobOem(pdev)->abReserved8070, sizeof(OEMDEV::abReserved8070));
   return Tpl_WriteOutsideText(text, utf8, out, n);
 }
 

@@ -98,7 +98,7 @@ TEST_F(InitializePage, DefaultRestoresWithoutChange) {
     label = S::Text(page, kAccountTrack);
     auto *oem = Sheet_GetPrivateDevMode(reinterpret_cast<const PageContext *>(GetWindowLongPtrW(page, DWLP_USER)));
     oem->bAccountTrackOn = 1;
-    memcpy(oem->szAccessNumber, "4321", 5);
+    memcpy(oem->abReserved8070, "4321", 5);  // the access number
     NMHDR n{sheet, 0, static_cast<UINT>(PSN_SETACTIVE)};
     SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&n));
     EXPECT_EQ(S::Text(page, kAccessNumber), u"4321");
