@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "initialize_page_host.h"
 #include "one_page_job.h"
 #include "pxl.h"
+#include "qmdc/qmdc.h"
 #include "sample_printer.h"
 #include "transfer/document/settings_doc.h"
 #include "vx/paths.h"
@@ -218,8 +220,7 @@ const Case kCases[] = {
     // Each tray is the paper source by its own name.
     {"paper from Tray 1", u"VX-C4030", {{"OEMDEV", "nDefaultSource", "257"}}, {"MEDIASOURCE=\"Tray 1\""}},
     {"paper from Tray 3", u"VX-C3020", {{"OEMDEV", "nDefaultSource", "259"}}, {"MEDIASOURCE=\"Tray 3\""}},
-    {"paper from the large capacity tray", u"VX-C4030", {{"OEMDEV", "nDefaultSource", "1000"}},
-     {"MEDIASOURCE=\"LCT 3000 sheets\""}},
+    {"paper from Tray 4", u"VX-C6050", {{"OEMDEV", "nDefaultSource", "260"}}, {"MEDIASOURCE=\"Tray 4\""}},
     {"edge type, the last of the list", u"VX-C6050", {{"OEMDEV", "bEdgeType", "1"}, {"OEMDEV", "nEdgeType", "2"}},
      {"EDGETYPE=D"}},
 };
@@ -396,34 +397,43 @@ TEST(JobCommands, InterimServerIdentityGoesOutAsGiven) {
 }
 
 // The access number typed on the Initialize page, as a host adds the page,
-// goes out as itself; a model that manages several departments sends none.
+// goes out as itself on every model whose page offers it, and no model
+// sends one its page does not offer.
 TEST(JobCommands, AccessNumberTypedOnTheInitializePageGoesOut) {
   using S = vx::test::DocSheetSession;
   const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / ("vx-access-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   const std::string out = (dir / "job.pxl").string();
-  const struct {
-    const char16_t* model;
-    bool sent;
-  } kRuns[] = {{u"VX-C4030", true}, {u"VX-C8070", false}};
-  for (const auto& run : kRuns) {
-    SCOPED_TRACE(vx::ToUtf8(run.model));
-    S session(run.model, nullptr, vx::WindowsPath(out));
+  std::ifstream in(std::string(VX_SAMPLE_SERIES) + "/VORDEX_D.qmds");
+  std::stringstream source;
+  source << in.rdbuf();
+  const qmdc::Source data = qmdc::Parse(source.str(), "VORDEX_D.qmds");
+  int offeredOn = 0;
+  for (const qmdc::Block& model : data.models) {
+    SCOPED_TRACE(model.model);
+    S session(std::u16string(model.model.begin(), model.model.end()), nullptr, vx::WindowsPath(out));
     ASSERT_TRUE(session.ready());
     auto dm = std::make_unique<DocDMode>();
+    bool offered = false;
     EXPECT_EQ(session.Run(S::kBasics, dm.get(),
                           [&](HWND sheet, HWND basics) {
                             HWND page = vx::test::AddInitializePage(sheet, basics);
                             ASSERT_NE(page, nullptr);
-                            if (!S::Checked(page, 1229)) vx::ui::Click(GetDlgItem(page, 1229));
-                            ASSERT_TRUE(vx::ui::Type(GetDlgItem(page, 1875), u"4711"));
+                            HWND track = GetDlgItem(page, 1229), edit = GetDlgItem(page, 1875);
+                            if (IsWindowVisible(track) && !S::Checked(page, 1229)) vx::ui::Click(track);
+                            offered = IsWindowVisible(edit) && IsWindowEnabled(edit);
+                            if (offered) {
+                              EXPECT_TRUE(vx::ui::Type(edit, u"4711"));
+                            }
                             vx::ui::Press(IDOK)(sheet);
                           }),
               IDOK);
+    offeredOn += offered;
     const std::vector<std::string> header = HeaderOf(vx::test::PrintOnePageJob(session.name(), out, &dm->dmPublic));
     const bool found = std::find(header.begin(), header.end(), "ACCESSNUMBER=\"4711\"") != header.end();
-    EXPECT_EQ(found, run.sent) << Joined(header);
+    EXPECT_EQ(found, offered) << Joined(header);
   }
+  EXPECT_GT(offeredOn, 0);
   std::filesystem::remove_all(dir);
 }
 

@@ -96,7 +96,7 @@ TEST_F(CopySecurityEditor, PasswordIsShownMaskedAndStoredOnlyEnciphered) {
   ASSERT_EQ(vx::ui::MessageBoxes().size(), boxes + 1);
   EXPECT_NE(vx::ui::MessageBoxes().back().text.find(u"Enter a password."), std::u16string::npos) << vx::ToUtf8(vx::ui::MessageBoxes().back().text);
   EXPECT_EQ(StoredPassword(), u"s3cret!");
-  ASSERT_EQ(Open({vx::ui::Choose(kMode, 0), vx::ui::SetText(kPassword, u""), Press(IDOK)}), IDOK);
+  ASSERT_EQ(Open({vx::ui::SetText(kPassword, u""), vx::ui::Choose(kMode, 0), Press(IDOK)}), IDOK);
   EXPECT_NE(settings().nCSE_CopyProtectOp, 2);
   EXPECT_EQ(settings().wCSE_PasswordLen, 0);
   EXPECT_EQ(StoredPassword(), u"");
