@@ -404,6 +404,11 @@ TEST_P(PaperChoice, PrintsAsChosenEveryWayIn) {
   };
   bool popupShown = true;
   for (const Paper& paper : papers) {
+    // An application's DEVMODE, merged into settings that hold the paper
+    // chosen before.
+    std::vector<BYTE> merged = printer.Merged(paper, u"Paper");
+    record("in an application's DEVMODE", paper,
+           merged.empty() ? "DocumentPropertiesW does not merge it" : Judge(printer.Print(&merged), paper, false));
     std::string fault;
     // Printing Preferences: chosen, stored, printed with the printer's settings.
     std::vector<BYTE> chosen = printer.OnBasics(paper, nullptr, &fault);
@@ -415,10 +420,6 @@ TEST_P(PaperChoice, PrintsAsChosenEveryWayIn) {
     std::vector<BYTE> app = vx::tools::PrinterDevmode(u"Paper");
     chosen = app.empty() ? app : printer.OnBasics(paper, reinterpret_cast<const DEVMODEW*>(app.data()), &fault);
     record("on the Basics page opened at print time", paper, fault.empty() ? Judge(printer.Print(&chosen), paper, true) : fault);
-    // An application's DEVMODE.
-    std::vector<BYTE> merged = printer.Merged(paper, u"Paper");
-    record("in an application's DEVMODE", paper,
-           merged.empty() ? "DocumentPropertiesW does not merge it" : Judge(printer.Print(&merged), paper, false));
     // A settings file.
     fault = printer.Import(paper);
     record("in an imported settings file", paper, fault.empty() ? Judge(printer.Print(nullptr), paper, true) : fault);
