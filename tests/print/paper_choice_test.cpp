@@ -35,6 +35,7 @@
 #include "render.h"
 #include "sample_driver.h"
 #include "sample_printer.h"
+#include "sheet_pages.h"
 #include "transfer/document/settings_doc.h"
 #include "vx/paths.h"
 #include "vx/text.h"
@@ -45,6 +46,8 @@
 namespace {
 
 namespace ui = vx::ui;
+using vx::test::ComboText;
+using vx::test::ShowPage;
 
 enum : int {
   kBasics = 100, kOriginalSize = 1000,
@@ -70,32 +73,6 @@ struct Paper {
 };
 
 std::string U8(const std::u16string& s) { return vx::ToUtf8(s); }
-
-std::u16string ComboText(HWND combo, int i) {
-  const LRESULT n = SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
-  if (n <= 0 || n >= 300) return {};
-  WCHAR t[300] = {};
-  SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(t));
-  return t;
-}
-
-int PageTemplate(HWND page) {
-  const auto* psp = page ? reinterpret_cast<const PROPSHEETPAGEW*>(GetWindowLongPtrW(page, DWLP_USER)) : nullptr;
-  if (!psp || !IS_INTRESOURCE(psp->pszTemplate)) return 0;
-  return static_cast<int>(reinterpret_cast<ULONG_PTR>(psp->pszTemplate));
-}
-
-// The sheet's page made from `templateId`, shown; null when there is none.
-HWND ShowPage(HWND sheet, int templateId) {
-  HWND tabs = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
-  const int n = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
-  for (int i = 0; i < n; ++i) {
-    if (!ui::ClickTab(tabs, i)) continue;
-    HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
-    if (PageTemplate(page) == templateId) return page;
-  }
-  return nullptr;
-}
 
 // A length typed into the Custom Size popup: whole millimetres from tenths,
 // or inches with two places from thousandths.
