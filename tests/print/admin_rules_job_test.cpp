@@ -22,6 +22,7 @@
 #include "records/prndev.h"
 #include "sample_driver.h"
 #include "sample_printer.h"
+#include "sheet_pages.h"
 #include "vx/paths.h"
 #include "vx/sysroot.h"
 #include "vx/text.h"
@@ -40,23 +41,7 @@ enum : int {
   kOther = 187, kEngine = 3550, kAuthentication = 2170, kUserName = 1874, kUserPassword = 2028,
 };
 
-int PageTemplate(HWND page) {
-  const auto* psp = page ? reinterpret_cast<const PROPSHEETPAGEW*>(GetWindowLongPtrW(page, DWLP_USER)) : nullptr;
-  if (!psp || !IS_INTRESOURCE(psp->pszTemplate)) return 0;
-  return static_cast<int>(reinterpret_cast<ULONG_PTR>(psp->pszTemplate));
-}
-
-// Shows the page of `sheet` made from template `id`; null when it has none.
-HWND ShowPage(HWND sheet, int id) {
-  HWND tabs = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
-  const int n = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
-  for (int i = 0; i < n; ++i) {
-    if (!vx::ui::ClickTab(tabs, i)) continue;
-    HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
-    if (PageTemplate(page) == id) return page;
-  }
-  return nullptr;
-}
+using vx::test::ShowPage;
 
 std::u16string Shown(HWND combo) {
   const LRESULT at = SendMessageW(combo, CB_GETCURSEL, 0, 0);

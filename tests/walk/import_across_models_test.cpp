@@ -28,6 +28,7 @@
 #include "records/devmode.h"
 #include "sample_driver.h"
 #include "sample_printer.h"
+#include "sheet_pages.h"
 #include "vx/paths.h"
 #include "vx/sysroot.h"
 #include "vx/text.h"
@@ -49,16 +50,11 @@ enum : int {
   kOptionList = 1078, kChoices = 1081,
 };
 
+using vx::test::ComboText;
+using vx::test::PageTemplate;
+
 typedef int(WINAPI* TransferFn)(LPCSTR, LPCSTR);
 typedef LPCSTR(WINAPI* MessageFn)(int);
-
-std::u16string ComboText(HWND combo, int i) {
-  const LRESULT n = SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
-  if (n <= 0 || n >= 300) return {};
-  WCHAR t[300] = {};
-  SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(t));
-  return t;
-}
 
 // Chooses the first item of a combo whose text holds `part`.
 bool PickHolding(HWND combo, std::u16string_view part) {
@@ -66,12 +62,6 @@ bool PickHolding(HWND combo, std::u16string_view part) {
   for (int i = 0; i < n; ++i)
     if (ComboText(combo, i).find(part) != std::u16string::npos) return ui::Pick(combo, i);
   return false;
-}
-
-int PageTemplate(HWND page) {
-  const auto* psp = page ? reinterpret_cast<const PROPSHEETPAGEW*>(GetWindowLongPtrW(page, DWLP_USER)) : nullptr;
-  if (!psp || !IS_INTRESOURCE(psp->pszTemplate)) return 0;
-  return static_cast<int>(reinterpret_cast<ULONG_PTR>(psp->pszTemplate));
 }
 
 // Shows each page of the sheet in turn; `visit` gets its template and

@@ -32,6 +32,7 @@
 #include "qmdc/qmdc.h"
 #include "records/devmode.h"
 #include "sample_printer.h"
+#include "sheet_pages.h"
 #include "vx/gdi_surface.h"
 #include "vx/paths.h"
 #include "vx/sysroot.h"
@@ -65,20 +66,8 @@ enum : int {
 
 std::string U8(const std::u16string& s) { return vx::ToUtf8(s); }
 
-// The dialog template a sheet page was made from.
-int PageTemplate(HWND page) {
-  const auto* psp = page ? reinterpret_cast<const PROPSHEETPAGEW*>(GetWindowLongPtrW(page, DWLP_USER)) : nullptr;
-  if (!psp || !IS_INTRESOURCE(psp->pszTemplate)) return 0;
-  return static_cast<int>(reinterpret_cast<ULONG_PTR>(psp->pszTemplate));
-}
-
-std::u16string ComboText(HWND combo, int i) {
-  const LRESULT n = SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
-  if (n <= 0 || n >= 300) return {};
-  WCHAR t[300] = {};
-  SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(t));
-  return t;
-}
+using vx::test::ComboText;
+using vx::test::PageTemplate;
 
 // The option keyword of a finishing combo's item.
 std::string ItemKeyword(HWND combo, int i) {

@@ -159,6 +159,17 @@ class JobVisitor {
   virtual bool Op(const Operator&) { return true; }
 };
 
+// "@PJL SET CUSTOMPAPERn=W,H,U": custom paper n of width W and height H
+// (both above 0) in unit U (M: tenths of a millimetre, I: thousandths of an
+// inch), which a page takes by the MediaSize number 50 + n.  Nothing for
+// any other line.
+struct CustomPaper {
+  int number = 0;  // -1 when the line's number is past any MediaSize
+  long width = 0, height = 0;
+  bool inch = false;
+};
+std::optional<CustomPaper> CustomPaperLine(std::string_view line);
+
 // The entry and value of a job-control line "@PJL SET <entry>=<value>" (its
 // line end dropped); false for any other line.
 bool PjlSetLine(std::string_view line, std::string* entry, std::string* value);

@@ -332,7 +332,8 @@ TEST_F(DeviceModule, MergeRules) {
   DEVMODEW src{};
   src.dmSize = sizeof src;
 
-  // A user size is kept in 0.1 mm and in hundredths of an inch.
+  // A user size is kept in 0.1 mm and in thousandths of an inch, the inch
+  // unit of the sample's paper figures (100 x 150 mm is 3.937 x 5.906 in).
   src.dmFields = DM_PAPERSIZE;
   src.dmPaperSize = 256;
   src.dmPaperWidth = 1000;
@@ -341,8 +342,8 @@ TEST_F(DeviceModule, MergeRules) {
   EXPECT_EQ(+o.nPaperSize, 256);
   EXPECT_EQ(+o.sizInUserDefPaperMM.cx, 1000);
   EXPECT_EQ(+o.sizInUserDefPaperMM.cy, 1500);
-  EXPECT_EQ(+o.sizInUserDefPaperIN.cx, 394);
-  EXPECT_EQ(+o.sizInUserDefPaperIN.cy, 591);
+  EXPECT_EQ(+o.sizInUserDefPaperIN.cx, 3937);
+  EXPECT_EQ(+o.sizInUserDefPaperIN.cy, 5906);
   EXPECT_EQ(doc_->dmPublic.dmPaperWidth, 1000);
 
   // The sample model lays booklets out in the driver ("BookletPrint"), as

@@ -37,7 +37,7 @@ int Job_FindRegisteredPaper(const uint8_t* block, int code) {
 int Job_FindCustomPaper(const OEMDEV* s) { return s ? CmnDevCap_GetOutputPaperLimits(s, nullptr) : 0; }
 
 int32_t Job_FallbackOutputPaper(int outCode, int paperCode) {
-  if (outCode != kOutPaperSameAsIn2 || (paperCode & kPaperFormBit) ||
+  if (outCode != kOutPaperSameAsIn2 || paperCode == kPaperUserSize || (paperCode & kPaperFormBit) ||
       (paperCode >= kPaperCustomFirst && paperCode <= kPaperCustomLast))
     return -1;
   ModelContext* ctx = Ctx_Current();

@@ -184,6 +184,15 @@ TEST_F(PageRecords, SourceSizeAndMediaFromTheModelsRecords) {
   }
 }
 
+// A page that follows its input paper (output 357) goes out on the
+// printer's default paper when the model cannot put that paper out; a custom
+// size is no model paper and stays the custom size.
+TEST_F(PageRecords, OnlyAModelPaperTheOutputListLacksFallsBackToTheDefault) {
+  ctx_->defaultPaper.paperId = 9;
+  EXPECT_EQ(Attr(Page(7, 70, 257, 1).back(), pxl::attr::MediaSize), 2);
+  EXPECT_EQ(Attr(Page(7, 256, 257, 1).back(), pxl::attr::MediaSize), 50);
+}
+
 TEST_F(PageRecords, UnchangedSourceMediaAndDuplexAreLeftOut) {
   auto first = Page(258, 9, 257, 1);
   EXPECT_EQ(Attr(first.back(), pxl::attr::SimplexPageMode), 0);

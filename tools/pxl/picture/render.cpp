@@ -159,6 +159,8 @@ double Area(const Rect& r) { return r.Empty() ? 0 : static_cast<double>(r.x1 - r
 }  // namespace
 
 struct Renderer::State {
+  // The custom papers the job header since the last UEL gives, by number.
+  std::map<int, CustomPaper> customPapers;
   RenderOptions opt;
   std::vector<std::string> notes;
   double unitsX = 600, unitsY = 600;  // per inch
@@ -958,6 +960,14 @@ struct Renderer::State {
         bool eq = ms->shape == Shape::Array ? name == m.name : (*ms)[0] == m.value;
         if (eq) wi = m.w / 1000.0, hi = m.h / 1000.0, found = true;
       }
+      // A number from 50 on names a custom paper of the job header.
+      if (!found && ms->shape != Shape::Array && (*ms)[0] >= 50) {
+        auto it = customPapers.find(static_cast<int>((*ms)[0]) - 50);
+        if (it != customPapers.end()) {
+          const double per = it->second.inch ? 1000 : 254;
+          wi = it->second.width / per, hi = it->second.height / per, found = true;
+        }
+      }
       if (!found)
         Note("media size " + (ms->shape == Shape::Array ? "\"" + name + "\"" : std::to_string(static_cast<int>((*ms)[0]))) +
              " is not known (letter used)");
@@ -1358,6 +1368,11 @@ bool Renderer::Render(std::span<const uint8_t> job, const std::function<bool(con
     State* s;
     std::span<const uint8_t> job;
     Error inner;
+    void Uel(size_t) override { s->customPapers.clear(); }
+    void Line(size_t, std::string_view line) override {
+      if (const std::optional<CustomPaper> paper = CustomPaperLine(line); paper && paper->number >= 0)
+        s->customPapers[paper->number] = *paper;
+    }
     bool Op(const Operator& o) override {
       // A page the caller answered false to ends the walk at once.
       if (s->stopped) {

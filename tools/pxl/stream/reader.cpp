@@ -332,32 +332,35 @@ size_t StreamBodyStart(std::span<const uint8_t> b) {
   return start < b.size() && b[start] == '\n' ? start + 1 : start;
 }
 
-namespace {
-
-// "@PJL SET CUSTOMPAPERn=W,H,U": a custom paper of width W and height H
-// (both above 0) in unit U (M for tenths of a millimetre, I for thousandths
-// of an inch), which a page takes by a MediaSize number of its own.
-bool CustomPaperLine(std::string_view line) {
+std::optional<CustomPaper> CustomPaperLine(std::string_view line) {
   line = Trim(line);
   constexpr std::string_view kSet = "@PJL SET CUSTOMPAPER";
-  if (line.size() < kSet.size() || !IEquals(line.substr(0, kSet.size()), kSet)) return false;
+  if (line.size() < kSet.size() || !IEquals(line.substr(0, kSet.size()), kSet)) return std::nullopt;
   line.remove_prefix(kSet.size());
-  while (!line.empty() && line.front() >= '0' && line.front() <= '9') line.remove_prefix(1);
-  line = Trim(line);
-  if (line.empty() || line.front() != '=') return false;
-  line = Trim(line.substr(1));
-  for (int side = 0; side < 2; ++side) {
-    unsigned long v = 0;
-    size_t digits = 0;
-    while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9' && digits < 9)
-      v = v * 10 + static_cast<unsigned long>(line[digits++] - '0');
-    if (!digits || v == 0 || digits >= line.size() || line[digits] != ',') return false;
-    line.remove_prefix(digits + 1);
+  CustomPaper paper;
+  size_t digits = 0;
+  while (!line.empty() && line.front() >= '0' && line.front() <= '9') {
+    if (++digits <= 4) paper.number = paper.number * 10 + (line.front() - '0');
+    line.remove_prefix(1);
   }
-  return line == "M" || line == "I" || line == "m" || line == "i";
+  if (digits > 4) paper.number = -1;  // no MediaSize number reaches it
+  line = Trim(line);
+  if (line.empty() || line.front() != '=') return std::nullopt;
+  line = Trim(line.substr(1));
+  long* sides[2] = {&paper.width, &paper.height};
+  for (long* side : sides) {
+    unsigned long v = 0;
+    size_t n = 0;
+    while (n < line.size() && line[n] >= '0' && line[n] <= '9' && n < 9)
+      v = v * 10 + static_cast<unsigned long>(line[n++] - '0');
+    if (!n || v == 0 || n >= line.size() || line[n] != ',') return std::nullopt;
+    *side = static_cast<long>(v);
+    line.remove_prefix(n + 1);
+  }
+  if (line != "M" && line != "I" && line != "m" && line != "i") return std::nullopt;
+  paper.inch = line == "I" || line == "i";
+  return paper;
 }
-
-}  // namespace
 
 bool PjlSetLine(std::string_view line, std::string* entry, std::string* value) {
   constexpr std::string_view set = "@PJL SET ";

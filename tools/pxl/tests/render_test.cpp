@@ -140,6 +140,26 @@ TEST(PxlRender, PagesAndTheirSizes) {
   Result unknown = RenderBytes(std::vector<uint8_t>(custom.begin(), custom.end()));
   ASSERT_TRUE(unknown.ok) << unknown.err.reason;
   EXPECT_TRUE(HasNote(unknown, "media size 77 is not known"));
+  // A page takes custom paper n of the header by MediaSize 50 + n, in the
+  // line's own unit; a number no line gives is drawn on letter paper.
+  struct CustomCase {
+    const char* lines;
+    int media, w, h;
+  } customs[] = {
+      {"@PJL SET CUSTOMPAPER0=2500,3500,M\r\n", 50, 739, 1034},
+      {"@PJL SET CUSTOMPAPER0=2500,3500,M\r\n@PJL SET CUSTOMPAPER2=4000,6000,I\r\n", 52, 300, 450},
+      {"@PJL SET CUSTOMPAPER0=2500,3500,M\r\n", 51, 638, 825},
+  };
+  for (const CustomCase& c : customs) {
+    const std::vector<uint8_t> page = Page([](Builder&) {}, c.media);
+    std::string text(page.begin(), page.end());
+    text.insert(text.find("@PJL ENTER"), c.lines);
+    Result r = RenderBytes(std::vector<uint8_t>(text.begin(), text.end()));
+    ASSERT_TRUE(r.ok) << r.err.reason;
+    ASSERT_EQ(r.pages.size(), 1u);
+    EXPECT_EQ(r.pages[0].width, c.w) << c.media;
+    EXPECT_EQ(r.pages[0].height, c.h) << c.media;
+  }
   Result many = RenderBytes(MixedJob(3));
   ASSERT_TRUE(many.ok) << many.err.reason;
   EXPECT_EQ(many.pages.size(), 3u);

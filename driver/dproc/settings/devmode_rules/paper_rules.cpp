@@ -55,12 +55,13 @@ DModeSwitches DMode_Switches(const CmnDevCap* cap) {
   if (!cap) return s;
   // The model's "BookletPrint" switch, read once for the geometry, the
   // rendering core and the DEVMODE merge alike; binding positions are
-  // offered when the four-edge binding list is on.
+  // offered when the four-edge binding list is on.  User sizes are kept in
+  // thousandths of an inch on models whose paper figures are of the MFP kind.
   s.bookletLayout = cap->bCapBookletPrint ? 1 : 0;
   s.bindingByPosition = cap->bCapBindingEdge ? 1 : 0;
   s.perfectBinding = cap->bCapPerfectBinding ? 1 : 0;
   s.duplexMapping = 0;
-  s.inchUnit = 0;
+  s.inchUnit = cap->bPaperSizeFigureMFP ? 1 : 0;
   return s;
 }
 
