@@ -390,7 +390,6 @@ TEST_F(SettingsTransfer, FilesThatDoNotSuitAnswerTheirCodeAndChangeNothing) {
 TEST_F(SettingsTransfer, ValuesTheSheetsDialogsRefuseAreRefused) {
   ASSERT_EQ(export_("Office A", File("dialogs.txt").c_str()), 0);
   ASSERT_EQ(export_("Office B", File("dialogs-b.txt").c_str()), 0);
-  const DocMap before = Snapshot("Office B");
   struct Case {
     const char* name;
     std::vector<std::array<std::string, 3>> edits;
@@ -423,11 +422,12 @@ TEST_F(SettingsTransfer, ValuesTheSheetsDialogsRefuseAreRefused) {
     }
     const std::string f = File("dialogs-case.txt");
     Edit(f, c.edits);
+    const DocMap before = Snapshot("Office B");
     const int code = import_("Office B", f.c_str());
     if (c.said) {
       EXPECT_EQ(code, 7);
       EXPECT_NE(std::string(message_(code)).find(c.said), std::string::npos) << message_(code);
-      EXPECT_EQ(Snapshot("Office B"), before) << "a refused file stored something";
+      EXPECT_TRUE(Snapshot("Office B") == before) << "a refused file stored something";
       continue;
     }
     ASSERT_EQ(code, 0) << message_(code);
