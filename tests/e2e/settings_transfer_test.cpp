@@ -383,6 +383,62 @@ TEST_F(SettingsTransfer, FilesThatDoNotSuitAnswerTheirCodeAndChangeNothing) {
   for (int code : {16, -1, 1000}) EXPECT_STREQ(message_(code), "The settings cannot be transferred (unknown error).");
 }
 
+// What the Acquisition Setting dialog, the Configure page's option lists
+// and the Carbon Copy dialog refuse, a file's import refuses with the
+// dialog's words or names it; what they take comes in and goes back out as
+// it stands.
+TEST_F(SettingsTransfer, ValuesTheSheetsDialogsRefuseAreRefused) {
+  ASSERT_EQ(export_("Office A", File("dialogs.txt").c_str()), 0);
+  ASSERT_EQ(export_("Office B", File("dialogs-b.txt").c_str()), 0);
+  struct Case {
+    const char* name;
+    std::vector<std::array<std::string, 3>> edits;
+    const char* said;  // null: taken
+  };
+  const Case cases[] = {
+      {"no address", {{"AcquistionSetting", "CustomAcquisition", "2"}, {"AcquistionSetting", "IPAddress", "\"\""}},
+       "Nothing was entered. Enter the IP address or the name of the printer."},
+      {"address with a path and a blank",
+       {{"AcquistionSetting", "CustomAcquisition", "2"}, {"AcquistionSetting", "IPAddress", "\"evil.example/x?y=1 z\""}},
+       "The address is not valid. Enter an IP address or a host name."},
+      {"host name", {{"AcquistionSetting", "CustomAcquisition", "2"}, {"AcquistionSetting", "IPAddress", "\"mfp-3.example\""}},
+       nullptr},
+      {"address with a port",
+       {{"AcquistionSetting", "CustomAcquisition", "2"}, {"AcquistionSetting", "IPAddress", "\"192.0.2.7:8080\""}}, nullptr},
+      {"the port's device, no address", {{"AcquistionSetting", "CustomAcquisition", "0"}, {"AcquistionSetting", "IPAddress", "\"\""}},
+       nullptr},
+      {"a unit the option list does not name", {{"DeviceOption", "OpZFoldUnit", "\"OpZFoldUnit9\""}}, "OpZFoldUnit"},
+      {"a unit the option list names", {{"DeviceOption", "OpZFoldUnit", "\"OpZFoldUnit4\""}}, nullptr},
+      {"carbon copy from a tray the model does not take copies from",
+       {{"OEMDEV", "CarbonCopyTBL.bCarbonCopy", "1"}, {"OEMDEV", "CarbonCopyTBL.bCopyTray4", "1"}}, "bCopyTray4"},
+      {"carbon copy from a tray the model takes copies from",
+       {{"OEMDEV", "CarbonCopyTBL.bCarbonCopy", "1"}, {"OEMDEV", "CarbonCopyTBL.bCopyTray2", "1"}}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      std::ifstream in(dir_ + "/dialogs.txt", std::ios::binary);
+      std::ofstream(dir_ + "/dialogs-case.txt", std::ios::binary) << in.rdbuf();
+    }
+    const std::string f = File("dialogs-case.txt");
+    Edit(f, c.edits);
+    const DocMap before = Snapshot("Office B");
+    const int code = import_("Office B", f.c_str());
+    if (c.said) {
+      EXPECT_EQ(code, 7);
+      EXPECT_NE(std::string(message_(code)).find(c.said), std::string::npos) << message_(code);
+      EXPECT_TRUE(Snapshot("Office B") == before) << "a refused file stored something";
+      continue;
+    }
+    ASSERT_EQ(code, 0) << message_(code);
+    const DocMap after = Snapshot("Office B");
+    for (const auto& [section, key, value] : c.edits)
+      EXPECT_EQ(after.at(section).at(key), value) << section << "." << key;
+    // The next case starts from the printer as it was.
+    ASSERT_EQ(import_("Office B", File("dialogs-b.txt").c_str()), 0) << message_(7);
+  }
+}
+
 // A watermark colour picked in the colour chooser (its mark 0xFF000000
 // with the colour below it) is one the colour list offers: a file holding
 // it comes back in as it stands.

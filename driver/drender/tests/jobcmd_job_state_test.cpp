@@ -414,7 +414,11 @@ TEST_F(JobState, TrayCoverAndFinishingValues) {
   o.PTInfoEach[1].nPaperPrePunched = 1;
   o.PTInfoEach[1].nPaperColor = 99;  // a colour the model does not list
   o.bPaperArrangement = 1;
-  o.CarbonCopyTBL.bCopyTray2 = o.CarbonCopyTBL.bCopyTrayLCT = 1;
+  // Carbon copies from the trays the model takes them from; a tray it does
+  // not (tray 4 here) stays out of the job.
+  cap->bCapCC_CopyTray2 = cap->bCapCC_CopyTrayLCT = 1;
+  cap->bCapCC_CopyTray4 = 0;
+  o.CarbonCopyTBL.bCopyTray2 = o.CarbonCopyTBL.bCopyTrayLCT = o.CarbonCopyTBL.bCopyTray4 = 1;
   o.bPerfectBinding = 1;
   o.nCoverTray = 2;
   struct Case {

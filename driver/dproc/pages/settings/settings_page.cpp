@@ -64,7 +64,9 @@ constexpr DWORD kHelpTable[] = {1083, 8010, 2266, 8040, 1106, 8050, 1238, 8060, 
                                 0,    0};
 constexpr DWORD kPageHelp = 8000;
 
-constexpr int kReadOnlyIds[] = {2266, 1106, 1238, 860, 1232, 3308, 3287, 3288, 3314, 3360, 3421, 3500};
+// What a user who may not change the printer's settings cannot change: the
+// switches as well, whose change the sheet would not keep.
+constexpr int kReadOnlyIds[] = {2266, 1106, 1238, 1864, 1863, 860, 1232, 3308, 3287, 3288, 3314, 3360, 3421, 3500};
 
 // The check boxes and their fields, in the order the page reads them back.
 struct Switch {

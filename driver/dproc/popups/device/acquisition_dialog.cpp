@@ -41,8 +41,6 @@ enum : int {
 };
 constexpr int kTemplateId = 154;
 constexpr int kHelpContext = 14000;
-// The model's text that the address names no host.
-constexpr int kMsgNotAHost = 635;
 const DWORD kHelpTable[] = {1851, 14010, 1853, 14020, 1852, 14030, 1855, 14060, 1857, 14070, 3281, 14080,
                             3282, 14080, 3584, 7101, 3301, 14090, 3302, 14090, 1032, 9510, 0, 0};
 
@@ -205,9 +203,8 @@ void OnOk(HWND d, State *s) {
   const BYTE custom = MayPickDevice(s) ? (IsDlgButtonChecked(d, kPort) == BST_CHECKED ? 0 : 2) : s->custom;
   const std::u16string address = ItemText(d, kAddress, 63);
   if (MayPickDevice(s) && custom == 2) {
-    if (address.empty()) return Message(d, 3, 150);
-    if (!Cmn_IsValidHostAddress(address.c_str(), address.size()))
-      return Message(d, kMsgNotAHost, 0);
+    if (const int fault = Acq_DestinationFault(custom, address.c_str()))
+      return fault == kMsgNoAcquisitionAddress ? Message(d, 3, fault) : Message(d, fault, 0);
   }
   o->AutoAcquisition = IsDlgButtonChecked(d, kAuto) == BST_CHECKED ? 1 : 0;
   if (MayPickDevice(s)) {

@@ -33,7 +33,7 @@ constexpr int kHelpContext = 3430;
 constexpr int kMessageCaption = 7, kMessageNoTray = 289;
 
 // Check box k and its stop icon belong to tray flag k.
-constexpr int kTrayBox[kCarbonCopyTrays] = {3332, 3334, 3336, 3338, 3340, 3342, 3344};
+constexpr const int (&kTrayBox)[kCarbonCopyTrays] = kCarbonCopyTrayBox;
 constexpr int kTrayIcon[kCarbonCopyTrays] = {3333, 3335, 3337, 3339, 3341, 3343, 3345};
 
 const int kLockedWhenReadOnly[] = {kOwnTrayLabel, kOwnTray, kTrayGroup, 3332, 3334,       3336,      3338,

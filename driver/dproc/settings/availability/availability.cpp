@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 
 #include "context/model_context.h"
 #include "devcap/devcap.h"
@@ -188,21 +189,40 @@ bool ColorMatch_OffersDetail() {
   return false;
 }
 
+namespace {
+const Row *RowOf(int controlId) {
+  for (const Row &row : kRows)
+    for (int id : row.ids)
+      if (id == controlId) return &row;
+  return nullptr;
+}
+}  // namespace
+
 int Page_IsControlAvailable(const PageContext *context, int controlId) {
-  for (const Row &row : kRows) {
-    for (int id : row.ids) {
-      if (id != controlId) continue;
-      const ModelContext *model = Ctx_Current();
-      // Without a model nothing optional can be offered.
-      if (!model || !model->devCap) return 0;
-      const Env env{*model->devCap, *model, context, Sheet_IsUICoreSheet(context) != 0};
-      return row.available(env) ? 1 : 0;
-    }
-  }
-  return 1;
+  const Row *row = RowOf(controlId);
+  if (!row) return 1;
+  const ModelContext *model = Ctx_Current();
+  // Without a model nothing optional can be offered.
+  if (!model || !model->devCap) return 0;
+  const Env env{*model->devCap, *model, context, Sheet_IsUICoreSheet(context) != 0};
+  return row->available(env) ? 1 : 0;
+}
+
+int Model_OffersControl(int controlId) {
+  const Row *row = RowOf(controlId);
+  if (!row) return 1;
+  const ModelContext *model = Ctx_Current();
+  if (!model || !model->devCap) return 0;
+  for (bool core : {false, true})
+    if (row->available(Env{*model->devCap, *model, nullptr, core})) return 1;
+  return 0;
 }
 
 void Page_ShowAvailableControls(HWND dialog, const PageContext *context, const int *controlIds) {
   for (const int *id = controlIds; id && *id > 0; ++id)
     if (GetDlgItem(dialog, *id)) Dlg_ShowItem(dialog, *id, Page_IsControlAvailable(context, *id));
+}
+
+int CarbonCopy_TrayOffered(int k) {
+  return k >= 0 && k < static_cast<int>(std::size(kCarbonCopyTrayBox)) ? Model_OffersControl(kCarbonCopyTrayBox[k]) : 0;
 }

@@ -10,6 +10,18 @@
 // the availability table does not list is always available.
 int Page_IsControlAvailable(const PageContext *context, int controlId);
 
+// 1 when some sheet of the current model shows the control (the UI core's
+// or another's, whatever the settings it holds), 0 when none does: a
+// setting only that control makes is one the model does not offer.
+int Model_OffersControl(int controlId);
+
+// The Carbon Copy dialog's box of each tray the copies may come from: trays
+// 1 to 5, the large-capacity tray and the manual feed.
+constexpr int kCarbonCopyTrayBox[7] = {3332, 3334, 3336, 3338, 3340, 3342, 3344};
+// 1 when the model offers carbon copies from tray k (0 to 6, as above): the
+// dialog, the job and a settings import hold to the same trays.
+int CarbonCopy_TrayOffered(int k);
+
 // Shows or hides each control of the list (ended by an id below 1) that the
 // dialog has, as the model offers it.
 void Page_ShowAvailableControls(HWND dialog, const PageContext *context, const int *controlIds);

@@ -143,7 +143,7 @@ int ProfileList_IsEntryUnique(HWND dialog);
 int Identity_IsSafeText(const WCHAR *text);
 // The one rule for a notification address, wherever it is typed: empty, or
 // in single-byte characters of the ANSI code page with exactly one at sign
-// that is neither first nor last.  Line breaks, quotes, control characters,
-// double-byte characters and a text the code page cannot hold make it
-// invalid.
+// that is neither first nor last.  Double-byte characters and a text the
+// code page cannot hold make it invalid; quotes and apostrophes are taken
+// (the job header blanks what would break its quoted value).
 int Email_IsValidAddress(const WCHAR *address);

@@ -31,7 +31,6 @@ int Identity_IsSafeText(const WCHAR *text) {
 
 int Email_IsValidAddress(const WCHAR *address) {
   if (!address || !address[0]) return 1;
-  if (!Identity_IsSafeText(address)) return 0;
   char bytes[129] = {};
   BOOL lossy = FALSE;
   const int n = WideCharToMultiByte(CP_ACP, 0, address, -1, bytes, sizeof bytes, nullptr, &lossy);

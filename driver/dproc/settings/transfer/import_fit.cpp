@@ -12,6 +12,7 @@
 #include <iterator>
 #include <functional>
 
+#include "availability/availability.h"
 #include "constraint/engine/cst_binding.h"
 #include "constraint/engine/cst_items.h"
 #include "constraint/engine/cst_lookup.h"
@@ -23,6 +24,7 @@
 #include "paper/custom_size.h"
 #include "media_list/tray_walk.h"
 #include "model_defaults/model_defaults.h"
+#include "page_framework/msg_box.h"
 #include "transfer/document/section_io.h"
 #include "user_helpers/user_helpers.h"
 #include "per_page/per_page_records.h"
@@ -30,6 +32,7 @@
 #include "transfer/document/settings_doc.h"
 #include "transfer/document/settings_image.h"
 #include "transfer/field_bounds.h"
+#include "transfer/sections/device_sections.h"
 #include "transfer/sections/list_sections.h"
 
 namespace {
@@ -200,6 +203,15 @@ void EachBoundSetting(const OEMDEV* dev, Visit visit) {
   auto isDefault = [&](size_t offset, size_t width) {
     return offset + width > sizeof(OEMDEV) || memcmp(base + offset, defaults + offset, width) == 0;
   };
+  // The fields some control of the model's sheets sets: a check box of a
+  // feature the model lacks is the only control of its field.
+  std::vector<size_t> offeredFields;
+  for (const ConstraintItem& item : items)
+    if (item.szKeyword[0] && item.pValue && Model_OffersControl(static_cast<int>(item.nCtrlId)))
+      offeredFields.push_back(static_cast<size_t>(static_cast<const uint8_t*>(item.pValue) - base));
+  auto offeredField = [&](size_t offset) {
+    return std::find(offeredFields.begin(), offeredFields.end(), offset) != offeredFields.end();
+  };
   // Where an item of the model bounds a field, its control's bound holds.
   std::vector<size_t> shown;
   for (const ConstraintItem& item : items) {
@@ -226,6 +238,14 @@ void EachBoundSetting(const OEMDEV* dev, Visit visit) {
       // A check box is off (0) or on (1), or holds a state the model's list
       // of it names; its range is the value itself when it is one of these.
       const int32_t value = Cst_ReadTypedValue(at, item.nValueType);
+      if (!offeredField(offset)) {
+        // A box no sheet of the model shows, of a field no other control
+        // sets, keeps what the model starts it with, as a choice the
+        // model's list does not offer.
+        shown.push_back(offset);
+        visit(item, offset, width, value, true, 1, 0, isDefault(offset, width), !DetailOfSwitchedOff(item, items, base));
+        continue;
+      }
       const bool state = value == 0 || value == 1 || Offered(item.pOptions, value);
       shown.push_back(offset);
       visit(item, offset, width, value, false, state ? value : 0, state ? value : 1, isDefault(offset, width),
@@ -726,4 +746,49 @@ bool Import_FindUnfitDeviceValue(const SettingsImage* image, SettingsDoc* doc, O
   // A field an item shows that no key above names.
   if (anyUnfit) *out = firstUnfit;
   return anyUnfit;
+}
+
+bool Import_FindUnfitAcquisition(const DevOption* options, OemDevValue* out, char* saying, size_t capacity) {
+  if (!options) return false;
+  const int fault = Acq_DestinationFault(options->CustomAcquisition, options->IPAddress);
+  if (!fault) return false;
+  *out = OemDevValue{};
+  snprintf(out->key, sizeof out->key, "IPAddress");
+  out->value = options->CustomAcquisition;
+  out->min = 1, out->max = 0;
+  if (saying && capacity) {
+    // As the dialog says it: text 3 before the text of a missing address.
+    WCHAR first[290] = {}, second[290] = {};
+    MsgText_Load(fault == kMsgNoAcquisitionAddress ? 3 : fault, first, 290);
+    if (fault == kMsgNoAcquisitionAddress) MsgText_Load(fault, second, 290);
+    const std::u16string text = std::u16string(first) + second;
+    const int n = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, saying, static_cast<int>(capacity), nullptr, nullptr);
+    saying[n > 0 ? std::min<size_t>(size_t(n), capacity - 1) : 0] = 0;
+  }
+  return true;
+}
+
+bool Import_FindUnknownDeviceOption(SettingsDoc* doc, OemDevValue* out, char* text, size_t capacity) {
+  ModelContext* ctx = Ctx_Current();
+  const auto* table = ctx ? static_cast<const DeviceOptionEntry*>(ctx->deviceOptionTable) : nullptr;
+  if (!doc || !table) return false;
+  const size_t count = std::min<size_t>(DeviceOption_Count(table), kMaxDeviceOptions);
+  for (size_t i = 0; i < count; ++i) {
+    WCHAR key[33] = {};
+    for (size_t n = 0; n < 32 && table[i].head.keyword[n]; ++n) key[n] = static_cast<unsigned char>(table[i].head.keyword[n]);
+    WCHAR value[32] = {};
+    if (!table[i].list || !SetDoc_HasValue(doc, u"DeviceOption", key) ||
+        !SetDoc_ReadString(doc, u"DeviceOption", key, value, 32) || SetIO_DeviceOptionChoice(table[i], value) >= 0)
+      continue;
+    *out = OemDevValue{};
+    snprintf(out->key, sizeof out->key, "%.32s", table[i].head.keyword);
+    out->min = 1, out->max = 0;
+    if (text && capacity) {
+      size_t n = 0;
+      for (; value[n] && n + 1 < capacity; ++n) text[n] = value[n] < 0x80 ? static_cast<char>(value[n]) : '?';
+      text[n] = 0;
+    }
+    return true;
+  }
+  return false;
 }

@@ -66,6 +66,17 @@ bool Import_FindUnfitCustomMedia(const DevOption* options, SettingsDoc* doc, Oem
 // value as the model starts it is always taken.  False when every one fits.
 bool Import_FindUnfitDeviceValue(const SettingsImage* image, SettingsDoc* doc, OemDevValue* out);
 
+// Whether the device the acquisition settings of `options` name is one the
+// Acquisition Setting dialog takes; when not, `out` names the address and
+// `saying` (`capacity` bytes) gets the dialog's message.
+bool Import_FindUnfitAcquisition(const DevOption* options, OemDevValue* out, char* saying, size_t capacity);
+
+// The first device option of `doc` whose value no entry of the model's
+// list of that option names (the Configure page offers only those): `out`
+// names the option and `text` (`capacity` bytes) gets the value as the file
+// holds it.  False when each names one.
+bool Import_FindUnknownDeviceOption(SettingsDoc* doc, OemDevValue* out, char* text, size_t capacity);
+
 // Gives each listed setting of `unfit` the model's starting value; answers
 // how many changed.
 int Import_TakeModelDefaults(OEMDEV* dev, const std::vector<ImportSetting>& unfit);
@@ -76,10 +87,11 @@ int Import_TakeModelDefaults(OEMDEV* dev, const std::vector<ImportSetting>& unfi
 // read.
 void Import_NameRange(const OEMDEV* dev, OemDevValue* wrapped);
 
-// `text` with %1 replaced by the value's key, %2 by the value, %3 and %4 by
-// the range it missed, cut to `count` characters (always terminated).
+// `text` with %1 replaced by the value's key, %2 by the value (by
+// `valueText` for a value the file holds as a text), %3 and %4 by the range
+// it missed, cut to `count` characters (always terminated).
 template <typename Ch>
-void Import_Describe(const OemDevValue& value, const Ch* text, Ch* out, size_t count) {
+void Import_Describe(const OemDevValue& value, const Ch* text, Ch* out, size_t count, const char* valueText = nullptr) {
   if (!out || !count) return;
   size_t n = 0;
   auto put = [&](const char* piece) {
@@ -93,7 +105,7 @@ void Import_Describe(const OemDevValue& value, const Ch* text, Ch* out, size_t c
     }
     const long v = p[1] == Ch('2') ? value.value : p[1] == Ch('3') ? value.min : value.max;
     std::snprintf(number, sizeof number, "%ld", v);
-    put(p[1] == Ch('1') ? value.key : number);
+    put(p[1] == Ch('1') ? value.key : p[1] == Ch('2') && valueText ? valueText : number);
     ++p;
   }
   out[n] = 0;

@@ -132,7 +132,7 @@ int ZUDEROV_SettingImport_Impl(const char* printerName, const char* path) {
   ReadUserValues(s);
   // Nothing is written before the whole file has been read and accepted.
   const int read = s.ReadFile();
-  Xfer_NoteRefusedValue(s.refused ? &s.refusedValue : nullptr);
+  Xfer_NoteRefusedValue(s.refused ? &s.refusedValue : nullptr, s.refusedSaying, s.refusedText);
   Xfer_NoteAdjustedValue(!read && s.adjusted ? &s.adjustedValue : nullptr);
   if (read) return read;
 
@@ -179,7 +179,7 @@ int ZUDEROV_DefaultSetting_Impl(const char* printerName, const char* path) {
   if (const DevOption* d = ModelDefaultDevOption()) s.image->devOption = *d;
   s.image->authUseEngine = 0;
   const int read = s.ReadFile();
-  Xfer_NoteRefusedValue(s.refused ? &s.refusedValue : nullptr);
+  Xfer_NoteRefusedValue(s.refused ? &s.refusedValue : nullptr, s.refusedSaying, s.refusedText);
   Xfer_NoteAdjustedValue(!read && s.adjusted ? &s.adjustedValue : nullptr);
   if (read) return read;
   DWORD auth = s.image->authUseEngine;
@@ -213,13 +213,18 @@ const char* ZUDEROV_GetErrorMsg_Impl(int code) {
   return "";
 }
 
-void Xfer_NoteRefusedValue(const OemDevValue* value) {
+void Xfer_NoteRefusedValue(const OemDevValue* value, const char* saying, const char* valueText) {
   ErrorTable& t = Errors();
   std::lock_guard<std::mutex> g(t.lock);
   t.refused[0] = 0;
   if (!value) return;
+  if (saying && saying[0]) {
+    snprintf(t.refused, sizeof t.refused, "%s", saying);
+    return;
+  }
   const int kind = value->min > value->max ? kRefusedList : kRefusedRange;
-  if (t.set[kind]) Import_Describe(*value, t.texts[kind], t.refused, sizeof t.refused);
+  if (t.set[kind])
+    Import_Describe(*value, t.texts[kind], t.refused, sizeof t.refused, valueText && valueText[0] ? valueText : nullptr);
 }
 
 void Xfer_NoteAdjustedValue(const OemDevValue* value) {

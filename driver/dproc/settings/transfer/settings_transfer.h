@@ -31,9 +31,11 @@ int ZUDEROV_SetErrorMessage(const char* key, const char* text);
 void ZUDEROV_FreeErrorMessages();
 
 // The value an import refused (null: none), which the message of code 7
-// names until the next import.
+// names until the next import; where the sheet's dialog has a message of
+// its own for the value, `saying` (not empty) is that message instead; a
+// value the file holds as a text is named by `valueText` (not empty).
 struct OemDevValue;
-void Xfer_NoteRefusedValue(const OemDevValue* value);
+void Xfer_NoteRefusedValue(const OemDevValue* value, const char* saying = nullptr, const char* valueText = nullptr);
 // The value of its file a successful import took as another (null: none;
 // `min` holds the value taken), which the message of code 0 names until
 // the next import.

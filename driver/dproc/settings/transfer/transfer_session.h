@@ -92,6 +92,8 @@ struct Session {
   // bounds it, refuses the file, and the message of the refusal names it.
   int ReadFile() {
     refused = false;
+    refusedSaying[0] = 0;
+    refusedText[0] = 0;
     doc = SetDoc_Load(path);
     if (!doc || SetDoc_HasBrokenLine(doc)) return kXferFileNotRead;
     OemDevValue wrapped{};
@@ -120,6 +122,9 @@ struct Session {
     if (Import_FindUnfitWatermark(oem, image, &entry)) return Refuse(entry);
     if (Import_FindUnfitCustomMedia(&image->devOption, doc, &entry)) return Refuse(entry);
     if (Import_FindUnfitDeviceValue(image, doc, &entry)) return Refuse(entry);
+    if (Import_FindUnfitAcquisition(&image->devOption, &entry, refusedSaying, sizeof refusedSaying))
+      return Refuse(entry);
+    if (Import_FindUnknownDeviceOption(doc, &entry, refusedText, sizeof refusedText)) return Refuse(entry);
     return Import_FindUnfitPerPageValue(image, doc, &entry) ? Refuse(entry) : kXferOk;
   }
   int Refuse(const OemDevValue& value) {
@@ -130,6 +135,10 @@ struct Session {
   // The value the last ReadFile refused, when `refused`.
   bool refused = false;
   OemDevValue refusedValue{};
+  // The sheet's own message of the refusal, where its dialog has one.
+  char refusedSaying[290] = {};
+  // The refused value as the file holds it, where it is a text.
+  char refusedText[64] = {};
   // The value of the file it took as another, when `adjusted`.
   bool adjusted = false;
   OemDevValue adjustedValue{};

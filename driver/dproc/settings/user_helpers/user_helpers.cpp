@@ -376,6 +376,15 @@ int Cmn_IsValidHostAddress(const WCHAR *text, size_t length) {
   return 1;
 }
 
+int Acq_DestinationFault(BYTE custom, const WCHAR *address) {
+  constexpr int kMsgNotAHost = 635;
+  if (custom != 2) return 0;
+  size_t length = 0;
+  while (address && length < 64 && address[length]) ++length;
+  if (!length) return kMsgNoAcquisitionAddress;
+  return length < 64 && Cmn_IsValidHostAddress(address, length) ? 0 : kMsgNotAHost;
+}
+
 namespace {
 // Whether a text given to the shell is a plain document (no scheme), or a
 // web address of a valid host.

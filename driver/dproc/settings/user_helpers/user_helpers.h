@@ -114,6 +114,14 @@ HPALETTE Cmn_CreatePaletteFromDib(const BITMAPINFOHEADER *header);
 // name, an IPv4 address or an IPv6 address in brackets, with an optional
 // port, and nothing a shell or URL parser reads as more.
 int Cmn_IsValidHostAddress(const WCHAR *text, size_t length);
+// What the Acquisition Setting dialog says of a destination: 0 when the
+// device can be reached by it (the printer's port, `custom` 0, or a valid
+// host address, `custom` 2), else the model's message text that refuses it
+// (150, shown after text 3: no address given; 635: the address names no
+// host).  `address` holds
+// at most 63 characters before its end.
+constexpr int kMsgNoAcquisitionAddress = 150;
+int Acq_DestinationFault(BYTE custom, const WCHAR *address);
 // Opens a document or web address with the shell's "open" verb in the
 // current directory.  An address with a scheme is opened only when it is an
 // http or https address whose host passes Cmn_IsValidHostAddress.  1 when the

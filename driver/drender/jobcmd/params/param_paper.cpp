@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 
+#include "availability/availability.h"
 #include "context/ui_type.h"
 #include "devmode_rules/paper_rules.h"
 #include "../lists/jobcmd_internal.h"
@@ -351,8 +353,10 @@ int P_CarbonCopyTray(PDEV* pdev, bool api, bool utf8, int, char* out, uint32_t n
                 {c.bCopyTray5, 6}, {c.bCopyTrayLCT, 10}, {c.bCopyTrayManual, 7}};
   std::string text;
   bool any = false;
-  for (const auto& t : kTrays) {
-    if (!t.flag) continue;
+  for (size_t k = 0; k < std::size(kTrays); ++k) {
+    const auto& t = kTrays[k];
+    // Only a tray the model takes carbon copies from, as the dialog offers.
+    if (!t.flag || !CarbonCopy_TrayOffered(static_cast<int>(k))) continue;
     const TrayRecord* at = TrayAt(t.position);
     const TrayRecord* named = at ? TrayEntry(at->value) : nullptr;
     if (!named) continue;

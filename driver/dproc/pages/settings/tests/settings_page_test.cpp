@@ -367,7 +367,9 @@ TEST_F(SettingsPage, ReadOnlySheetDisablesTheSwitches) {
     const auto permission = state->bPermission;
     state->bPermission = 0;
     Settings_UpdateControlStates(page, context);
-    for (int id : {int(kEmf), int(kConstMsg), int(kServerForm), 860, 1232, int(kSecurePrint), int(kShared),
+    // 1864 and 1863: Apply the First Sheet's Settings to All Sheets and
+    // Hardened Security Mode, whose change only an administrator keeps.
+    for (int id : {int(kEmf), int(kConstMsg), int(kServerForm), 1864, 1863, 860, 1232, int(kSecurePrint), int(kShared),
                    int(kSharedFolder), 3314, int(kPreserve), 3421, int(kWakeOnLan)}) {
       if (HWND item = GetDlgItem(page, id)) {
         EXPECT_FALSE(IsWindowEnabled(item)) << id;

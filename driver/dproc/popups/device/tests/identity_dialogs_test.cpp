@@ -80,8 +80,10 @@ TEST(EmailAddress, OneAtSignWithTextOnBothSides) {
   } cases[] = {
       {u"", 1},           {u"a@b", 1},          {u"user@example.com", 1}, {u"@b", 0},
       {u"a@", 0},         {u"ab", 0},           {u"a@b@c", 0},            {u"a@@b", 0},
-      {u"a@b\r\n", 0},    {u"a\n@b", 0},        {u"\"a\"@b", 0},          {u"a@b\x01", 0},
-      {u"a'@b", 0},       {u"\u4e00@b", 0},  // not in the western code page
+      {u"a'@b", 1},       {u"o'brien@example.com", 1},                      {u"\"a b\"@b", 1},
+      // The job header blanks control characters of any value it writes.
+      {u"a@b\r\n", 1},    {u"a\n@b", 1},        {u"\"a\"@b", 1},          {u"a@b\x01", 1},
+      {u"\u4e00@b", 0},  // not in the western code page
   };
   for (const auto &c : cases) EXPECT_EQ(Email_IsValidAddress(c.address), c.valid) << std::u16string(c.address).size();
   EXPECT_EQ(Email_IsValidAddress(nullptr), 1);
@@ -136,6 +138,22 @@ TEST_F(IdentityDialogs, EmailOkChecksTheAddressAndCancelRestoresIt) {
   oem().bEmailNotify = 0;
   ASSERT_EQ(Open(EmailSettingDlg_Open, {SetText(1880, u""), Press(IDOK)}), IDOK);
   EXPECT_EQ(oem().szEmailAddress[0], 0);
+}
+
+TEST_F(IdentityDialogs, EmailOkTakesQuotesInTheAddress) {
+  // The job header writes the address as a quoted value of its own, so an
+  // apostrophe or a quoted local part is no danger to it.
+  oem().bEmailNotify = 1;
+  for (const char16_t *address : {u"o'brien@example.com", u"\"first last\"@example.com"}) {
+    vx::ui::ResetScript();
+    ASSERT_EQ(Open(EmailSettingDlg_Open, {SetText(1880, address), Press(IDOK)}), IDOK) << std::u16string(address).size();
+    EXPECT_TRUE(vx::ui::MessageBoxes().empty());
+    EXPECT_EQ(std::u16string(oem().szEmailAddress), address);
+  }
+  vx::ui::ResetScript();
+  vx::ui::AnswerMessageBox(IDOK);
+  ASSERT_EQ(Open(EmailSettingDlg_Open, {SetText(1880, u"o'brien.example.com"), Press(IDOK), Press(IDCANCEL)}), IDCANCEL);
+  EXPECT_EQ(vx::ui::MessageBoxes().size(), 1u);
 }
 
 TEST_F(IdentityDialogs, AttestationStoresTheNameAndAnEncipheredPassword) {

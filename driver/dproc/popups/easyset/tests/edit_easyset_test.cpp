@@ -550,11 +550,13 @@ TEST_F(EditEasySetImport, FilesAndListValuesThePrinterCannotTakeAreNamed) {
 
 // The watermark and the overlay form a favourite chose are positions in
 // the lists it carries (held against them when it is applied), so a choice
-// other than the first comes in as it stands and with no word.
+// other than the first comes in as it stands and with no word.  (This
+// model prints a host form through the overlay switch, 2; its sheet has no
+// overlay box of its own.)
 TEST_F(EditEasySetImport, PositionsInTheFavouritesOwnListsAreKept) {
   EasySet_ClearList(list_);
   Add(u"Alpha", 1);
-  EXPECT_EQ(Import(File({{u"wWmkListPos", u"5"}, {u"bOverlay", u"1"}, {u"nFormListPos", u"1"}})), u"");
+  EXPECT_EQ(Import(File({{u"wWmkListPos", u"5"}, {u"nOverlay_Switch_op", u"2"}, {u"nFormListPos", u"1"}})), u"");
   EXPECT_EQ(Value(u"Moved", u"wWmkListPos"), u"5");
   EXPECT_EQ(Value(u"Moved", u"nFormListPos"), u"1");
 }
@@ -581,6 +583,28 @@ TEST_F(EditEasySetImport, AnotherPrintersValuesAreFittedAndSaid) {
   EXPECT_NE(finisher.find(u"finisher"), std::u16string::npos) << vx::ToUtf8(finisher);
   EXPECT_NE(Value(u"Moved", u"nOutBin"), u"3");
   EXPECT_EQ(Value(u"Moved", u"bStaple"), u"0");
+}
+
+// A favourite of a model with features this one lacks (perfect binding,
+// centre erase, carbon copies from a tray this model does not take them
+// from): each is given up and said; the carbon copy from a tray this model
+// offers stays, unsaid.
+TEST_F(EditEasySetImport, SettingsThisModelDoesNotOfferAreGivenUpAndSaid) {
+  EasySet_ClearList(list_);
+  Add(u"Alpha", 1);
+  const std::u16string said =
+      Import(File({{u"bPerfectBinding", u"1"}, {u"bCenterErase", u"1"}, {u"CarbonCopyTBL.bCarbonCopy", u"1"},
+                   {u"CarbonCopyTBL.bCopyTray1", u"1"}, {u"CarbonCopyTBL.bCopyTray4", u"1"}}));
+  EXPECT_NE(said.find(u"another printer model"), std::u16string::npos) << vx::ToUtf8(said);
+  for (const char16_t* name : {u"Perfect Binding", u"Center Erase", u"Tray 4"})
+    EXPECT_NE(said.find(name), std::u16string::npos) << vx::ToUtf8(name) << ": " << vx::ToUtf8(said);
+  EXPECT_EQ(said.find(u"Tray 1"), std::u16string::npos) << vx::ToUtf8(said);
+  const std::pair<const char16_t*, const char16_t*> held[] = {
+      {u"bPerfectBinding", u"0"},           {u"bCenterErase", u"0"},
+      {u"CarbonCopyTBL.bCopyTray4", u"0"},  {u"CarbonCopyTBL.bCopyTray1", u"1"},
+      {u"CarbonCopyTBL.bCarbonCopy", u"1"},
+  };
+  for (const auto& [key, value] : held) EXPECT_EQ(Value(u"Moved", key), value) << vx::ToUtf8(key);
 }
 
 // A cover mode this printer does not offer is fitted either way, but named

@@ -162,18 +162,22 @@ int SetIO_DeviceOption(int direction, SettingsDoc* doc, SettingsImage* image) {
       out.Fail();
       continue;
     }
-    LONG pos = 0;
-    for (const DeviceOptionValue* v = values; v->head.keyword[0] && v->head.size;
-         v = reinterpret_cast<const DeviceOptionValue*>(reinterpret_cast<const BYTE*>(v) + v->head.size), ++pos) {
-      char kw[33] = {};
-      memcpy(kw, v->head.keyword, 32);
-      if (EqualNoCase(text, kw)) {
-        d.nOptionChoice[i] = pos;
-        break;
-      }
-    }
+    const LONG pos = SetIO_DeviceOptionChoice(opt, text);
+    if (pos >= 0) d.nOptionChoice[i] = pos;
   }
   return out.Result();
+}
+
+LONG SetIO_DeviceOptionChoice(const DeviceOptionEntry& option, const WCHAR* text) {
+  const auto* values = reinterpret_cast<const DeviceOptionValue*>(option.list);
+  LONG pos = 0;
+  for (const DeviceOptionValue* v = values; v && v->head.keyword[0] && v->head.size;
+       v = reinterpret_cast<const DeviceOptionValue*>(reinterpret_cast<const BYTE*>(v) + v->head.size), ++pos) {
+    char kw[33] = {};
+    memcpy(kw, v->head.keyword, 32);
+    if (EqualNoCase(text, kw)) return pos;
+  }
+  return -1;
 }
 
 int SetIO_SourceTraySetting(int direction, SettingsDoc* doc, SettingsImage* image) {

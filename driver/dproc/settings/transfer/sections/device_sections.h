@@ -9,11 +9,15 @@
 // device login and the SNMP read community are credentials and are written
 // only when the image asks for it (exportCredentials).
 #pragma once
+#include "model_defaults/model_defaults.h"
 #include "transfer/document/settings_image.h"
 
 int SetIO_ExcelJobCtrl(int direction, SettingsDoc* doc, SettingsImage* image);
 int SetIO_AuthUseEngine(int direction, SettingsDoc* doc, SettingsImage* image);
 int SetIO_DeviceOption(int direction, SettingsDoc* doc, SettingsImage* image);
+// The position in the model's list of `option` of the value the text names
+// (letter case aside), -1 when the list names none.
+LONG SetIO_DeviceOptionChoice(const DeviceOptionEntry& option, const WCHAR* text);
 int SetIO_SourceTraySetting(int direction, SettingsDoc* doc, SettingsImage* image);
 int SetIO_Acquisition(int direction, SettingsDoc* doc, HANDLE printer, SettingsImage* image);
 int SetIO_InitialSetting(int direction, SettingsDoc* doc, SettingsImage* image);
