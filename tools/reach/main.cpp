@@ -38,8 +38,7 @@ bool ReadFile(const std::string& path, std::string* text) {
 bool IsAnchor(const std::string& rel) {
   for (const char* room : {"driver/dproc/settings/qmd/", "driver/dproc/settings/devcap/",
                            "driver/dproc/settings/features/"})
-    if (rel.rfind(room, 0) == 0 && rel.find('/', std::strlen(room)) == std::string::npos && rel.ends_with(".h"))
-      return true;
+    if (rel.rfind(room, 0) == 0 && rel.find('/', std::strlen(room)) == std::string::npos) return true;
   return false;
 }
 

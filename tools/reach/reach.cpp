@@ -369,11 +369,12 @@ Outline Outlines(const std::vector<Token>& t) {
 void ModelReads::AddFile(const std::string& path, const std::string& text, bool anchor) {
   File& f = files_[path];
   f.tokens = Tokenize(text);
+  f.anchor = anchor;
   const Outline o = Outlines(f.tokens);
-  if (anchor) {
+  if (anchor && path.ends_with(".h")) {
     anchorFields_.insert(o.fields.begin(), o.fields.end());
-    readers_.insert(o.declared.begin(), o.declared.end());
-  } else {
+    anchorFunctions_.insert(o.declared.begin(), o.declared.end());
+  } else if (!anchor) {
     otherFields_.insert(o.fields.begin(), o.fields.end());
   }
   for (const auto& [name, range] : o.bodies) {
@@ -478,16 +479,12 @@ bool ModelReads::SettleFunction(const File& file, Function& fn) {
       }
     }
   }
-  // A function whose answer reads model data is a reader itself.
-  if (readers_.count(fn.name) || fn.name.empty() || fn.name == "operator") return false;
+  if (file.anchor) return true;
   for (size_t i = fn.begin + 1; i < fn.end; ++i) {
     if (t[i].text != "return") continue;
     size_t e = i + 1;
     while (e < fn.end && t[e].text != ";") ++e;
-    if (Reads(t, i + 1, e, fn.modelNames)) {
-      readers_.insert(fn.name);
-      return true;
-    }
+    if (Reads(t, i + 1, e, fn.modelNames)) return true;
   }
   return false;
 }
@@ -496,11 +493,28 @@ void ModelReads::Settle() {
   fields_.clear();
   for (const std::string& f : anchorFields_)
     if (!otherFields_.count(f)) fields_.insert(f);
-  bool more = true;
-  while (more) {
-    more = false;
+  // Readers grow from none: each round gives names their model data with the
+  // readers known so far, and a name becomes a reader when every function of
+  // that name answers with model data (or is the anchors' own).
+  readers_.clear();
+  for (;;) {
+    std::map<std::string, bool> all;  // name -> every definition answers with model data
     for (auto& [path, file] : files_)
-      for (Function& fn : file.functions) more |= SettleFunction(file, fn);
+      for (Function& fn : file.functions) {
+        fn.answersModel = fn.answersModel || SettleFunction(file, fn);
+        if (fn.name.empty() || fn.name == "operator") continue;
+        auto [it, fresh] = all.try_emplace(fn.name, fn.answersModel);
+        if (!fresh) it->second = it->second && fn.answersModel;
+      }
+    std::set<std::string> readers;
+    for (const std::string& name : anchorFunctions_) {
+      const auto it = all.find(name);
+      if (it == all.end() || it->second) readers.insert(name);
+    }
+    for (const auto& [name, answers] : all)
+      if (answers) readers.insert(name);
+    if (readers == readers_) break;
+    readers_ = std::move(readers);
   }
 }
 

@@ -20,6 +20,8 @@
 //  - A call of a function declared in an anchor header reads model data; so
 //    does a call of any function of driver/ or installer/ that returns a
 //    value reading model data (found again and again until no more are).
+//    Functions are known by name only, so a name counts only when every
+//    function of that name does (no `Open` claims every other `Open`).
 //  - Inside a function, a name given a value that reads model data (by `=`,
 //    an initialiser, or as the element of a range-for over one) is model
 //    data from there on; so is what is built from it.
@@ -66,7 +68,9 @@ std::vector<Token> Tokenize(const std::string& source);
 class ModelReads {
  public:
   // Adds a source file (path relative to the source root).  `anchor` marks
-  // the headers whose records and functions are model data by themselves.
+  // the files of the anchor folders: the records and functions their headers
+  // declare are model data by themselves, and so is what their functions
+  // answer.
   void AddFile(const std::string& path, const std::string& text, bool anchor);
   // Derives the functions that return model data and the names each
   // function gives model data, after every file is added.
@@ -90,18 +94,22 @@ class ModelReads {
     std::string name;
     size_t begin = 0, end = 0;  // token range of the body, braces included
     std::set<std::string> modelNames;
+    bool answersModel = false;
   };
   struct File {
     std::vector<Token> tokens;
     std::vector<Function> functions;
+    bool anchor = false;
   };
   bool Reads(const std::vector<Token>& tokens, size_t begin, size_t end, const std::set<std::string>& names) const;
-  bool SettleFunction(const File& file, Function& function);  // true when it became a reader
+  // Gives the body's names their model data; true when its answer reads it.
+  bool SettleFunction(const File& file, Function& function);
 
   std::map<std::string, File> files_;
   std::set<std::string> fields_;       // model record fields (after Settle)
   std::set<std::string> anchorFields_;
   std::set<std::string> otherFields_;
+  std::set<std::string> anchorFunctions_;
   std::set<std::string> readers_;
 };
 

@@ -24,11 +24,14 @@ enum Kinds { kKindA = 1, kKindB };
 )";
 
 constexpr char kOther[] = R"(struct Job { int count; int copies; };
+static int Mode(const Job* job) { return job->copies; }
 )";
 
 constexpr char kCode[] = R"(#include "cap.h"
 // A function whose answer is a switch: a reader by derivation.
 static bool HasPoster(const Cap* cap) { return cap->bCapPoster != 0; }
+// Answers with model data, but shares its name with one that does not.
+static int Mode(const Cap* cap) { return cap->nCapBoxSave; }
 
 int Page(const Cap* cap, File* file, Job* job, int copies) {
   int r = 0;
@@ -42,6 +45,7 @@ int Page(const Cap* cap, File* file, Job* job, int copies) {
   if (Qmd_ReadRecord(file, 8, &rec) && rec.szName[0]) r = 6;
   for (const Option* o = cap->pStaple; o && o->value; ++o) r = 7;
   if (HasPoster(cap)) r = 8;
+  if (Mode(cap) == 2) r = 11;
   switch (cap->nCapBoxSave) {
     case 1: r = 9; break;
     default: break;
@@ -56,7 +60,7 @@ int Page(const Cap* cap, File* file, Job* job, int copies) {
 reach::ModelReads Reads() {
   reach::ModelReads reads;
   reads.AddFile("driver/dproc/settings/devcap/cap.h", kAnchor, true);
-  reads.AddFile("driver/dproc/job.h", kOther, false);
+  reads.AddFile("driver/dproc/job.cpp", kOther, false);
   reads.AddFile("driver/dproc/page.cpp", kCode, false);
   reads.Settle();
   return reads;
@@ -95,6 +99,7 @@ TEST(ReachClassify, ConditionsThatReadModelDataAndThoseThatDoNot) {
       {"o->value", "", true},                           // an entry of a model list
       {"o", "o && ", true},
       {"HasPoster(cap)", "if (", true},  // a function that answers with model data
+      {"Mode(cap) == 2", "", false},      // ... known by a name another function has too
   };
   for (const Case& c : cases) {
     const reach::ModelReads::Condition got = reads.Classify(At(c.condition, c.after));
