@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "reach.h"
@@ -105,8 +106,9 @@ int main(int argc, char** argv) {
   }
   ReadFile(listPath, &listText);  // no list yet: every unreached branch is unlisted
   std::vector<reach::Branch> branches;
+  std::map<std::string, std::vector<reach::Segment>> segments;
   std::string error;
-  if (!reach::ReadExport(json, &branches, &error)) {
+  if (!reach::ReadExport(json, &branches, &segments, &error)) {
     std::fprintf(stderr, "reach: %s: %s\n", exportPath.c_str(), error.c_str());
     return 2;
   }
@@ -115,6 +117,9 @@ int main(int argc, char** argv) {
   const std::string prefix = root.generic_string() + "/";
   for (reach::Branch& b : branches)
     if (b.file.rfind(prefix, 0) == 0) b.file.erase(0, prefix.size());
+  for (const auto& [file, marks] : segments)
+    if (file.rfind(prefix, 0) == 0)
+      for (reach::Branch& b : reads.Choices(file.substr(prefix.size()), marks)) branches.push_back(std::move(b));
 
   const reach::Figures figures = reach::Measure(branches, reads);
   const reach::List list = reach::ReadList(listText);

@@ -61,6 +61,12 @@ class JsonScan {
     }
     return std::strtod(s_.substr(start, p_ - start).c_str(), nullptr);
   }
+  bool Bool() {
+    Ws();
+    const bool yes = s_.compare(p_, 4, "true") == 0;
+    Skip();
+    return yes;
+  }
   void Skip() {
     Ws();
     if (p_ >= s_.size()) {
@@ -120,7 +126,8 @@ class JsonScan {
 
 }  // namespace
 
-bool ReadExport(const std::string& json, std::vector<Branch>* branches, std::string* error) {
+bool ReadExport(const std::string& json, std::vector<Branch>* branches,
+                std::map<std::string, std::vector<Segment>>* segments, std::string* error) {
   JsonScan j(json);
   bool sawData = false;
   j.Object([&](const std::string& key) {
@@ -132,9 +139,24 @@ bool ReadExport(const std::string& json, std::vector<Branch>* branches, std::str
         j.Array([&] {
           std::string name;
           std::vector<Branch> found;
+          std::vector<Segment> marks;
           j.Object([&](const std::string& f) {
             if (f == "filename") {
               name = j.String();
+            } else if (f == "segments") {
+              j.Array([&] {
+                Segment m;
+                int field = 0;
+                j.Array([&] {
+                  if (field == 0) m.line = static_cast<int>(j.Number());
+                  else if (field == 1) m.col = static_cast<int>(j.Number());
+                  else if (field == 2) m.count = static_cast<uint64_t>(j.Number());
+                  else if (field == 3) m.hasCount = j.Bool();
+                  else j.Skip();
+                  ++field;
+                });
+                marks.push_back(m);
+              });
             } else if (f == "branches") {
               j.Array([&] {
                 std::vector<double> v;
@@ -157,6 +179,7 @@ bool ReadExport(const std::string& json, std::vector<Branch>* branches, std::str
             b.file = name;
             branches->push_back(std::move(b));
           }
+          if (!marks.empty()) (*segments)[name] = std::move(marks);
         });
       });
     });
@@ -573,6 +596,67 @@ ModelReads::Condition ModelReads::Classify(const Branch& b) const {
   c.text = join(begin, end);
   c.readsModel = Reads(t, begin, end, names);
   return c;
+}
+
+std::vector<Branch> ModelReads::Choices(const std::string& path, const std::vector<Segment>& segments) const {
+  std::vector<Branch> out;
+  const auto f = files_.find(path);
+  if (f == files_.end()) return out;
+  const std::vector<Token>& t = f->second.tokens;
+  // The count in force where a token starts: that of the last segment at or
+  // before it.
+  auto countAt = [&](const Token& k) -> uint64_t {
+    auto it = std::upper_bound(segments.begin(), segments.end(), k, [](const Token& a, const Segment& b) {
+      return a.line < b.line || (a.line == b.line && a.col < b.col);
+    });
+    while (it != segments.begin()) {
+      --it;
+      if (it->hasCount) return it->count;
+    }
+    return 0;
+  };
+  for (const Function& fn : f->second.functions) {
+    for (size_t q = fn.begin + 1; q + 1 < fn.end; ++q) {
+      if (t[q].text != "?") continue;
+      // The condition: back to what ends the expression before it.
+      size_t c = q;
+      int depth = 0;
+      while (c > fn.begin + 1) {
+        const std::string& y = t[c - 1].text;
+        if (y == ")" || y == "]") ++depth;
+        if (y == "(" || y == "[") {
+          if (depth == 0) break;
+          --depth;
+        }
+        if (depth == 0 && (y == ";" || y == "{" || y == "}" || y == "," || y == "=" || y == "return" || y == "?" ||
+                           y == ":" || y == "+=" || y == "|=" || y == "<<" || y == "-=" || y == "&=")) break;
+        --c;
+      }
+      // The colon of this ?: after its first arm.
+      size_t colon = q + 1;
+      depth = 0;
+      int inner = 0;
+      for (; colon < fn.end; ++colon) {
+        const std::string& y = t[colon].text;
+        if (y == "(" || y == "[" || y == "{") ++depth;
+        if (y == ")" || y == "]" || y == "}") --depth;
+        if (depth < 0) break;
+        if (depth == 0 && y == "?") ++inner;
+        if (depth == 0 && y == ":" && inner-- == 0) break;
+      }
+      if (c >= q || colon + 1 >= fn.end || t[colon].text != ":") continue;
+      Branch b;
+      b.file = path;
+      b.line = t[c].line;
+      b.col = t[c].col;
+      b.endLine = t[q - 1].line;
+      b.endCol = t[q - 1].col + static_cast<int>(t[q - 1].text.size());
+      b.trueCount = countAt(t[q + 1]);
+      b.falseCount = countAt(t[colon + 1]);
+      out.push_back(b);
+    }
+  }
+  return out;
 }
 
 // ---- Measuring and judging.

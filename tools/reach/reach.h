@@ -28,7 +28,8 @@
 //  - A condition reads model data when one of its names is model data.  A
 //    case label reads model data when its switch's expression does.
 // A condition's outcome (true, false; for a case label, taken) never seen
-// in the run is an unreached branch.
+// in the run is an unreached branch.  The condition of a ?: counts too: the
+// compiler counts its arms, not the condition.
 //
 // The list of unreached branches that are allowed has two sections: those
 // with their reason (a build switch this build never sets, a host this system
@@ -52,9 +53,18 @@ struct Branch {
   uint64_t trueCount = 0, falseCount = 0;
 };
 
-// Reads the branches of every file of an llvm-cov JSON export.  False with
-// `error` set when the text is not such an export.
-bool ReadExport(const std::string& json, std::vector<Branch>* branches, std::string* error);
+// A place where the count of the code changes: the code from here on ran
+// `count` times (when `hasCount`).
+struct Segment {
+  int line = 0, col = 0;
+  uint64_t count = 0;
+  bool hasCount = false;
+};
+
+// Reads the branches and the segments of every file of an llvm-cov JSON
+// export.  False with `error` set when the text is not such an export.
+bool ReadExport(const std::string& json, std::vector<Branch>* branches,
+                std::map<std::string, std::vector<Segment>>* segments, std::string* error);
 
 // A token of C++ source: identifiers, numbers, literals and punctuators.
 struct Token {
@@ -85,6 +95,10 @@ class ModelReads {
                                // expression and the label), tokens by spaces
   };
   Condition Classify(const Branch& branch) const;
+  // The compiler counts no branch for the condition of a ?:, but it counts
+  // its two arms: a branch for each ?: of `file`, its counts those of the
+  // arms as the file's segments give them.
+  std::vector<Branch> Choices(const std::string& file, const std::vector<Segment>& segments) const;
 
   bool IsModelField(const std::string& name) const { return fields_.count(name) != 0; }
   bool IsReader(const std::string& name) const { return readers_.count(name) != 0; }

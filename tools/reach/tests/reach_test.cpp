@@ -2,6 +2,8 @@
 // outcomes are counted and judged against the list, and the export read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 
 #include "reach.h"
@@ -46,6 +48,7 @@ int Page(const Cap* cap, File* file, Job* job, int copies) {
   for (const Option* o = cap->pStaple; o && o->value; ++o) r = 7;
   if (HasPoster(cap)) r = 8;
   if (Mode(cap) == 2) r = 11;
+  r += cap->bCapPoster ? 1 : (copies > 2 ? 2 : 3);
   switch (cap->nCapBoxSave) {
     case 1: r = 9; break;
     default: break;
@@ -158,6 +161,36 @@ TEST(ReachMeasure, CountsOutcomesAndNamesTheUnreached) {
                   }));
 }
 
+// A ?: has no branch of the compiler's: its arms' counts stand for the
+// condition's outcomes, nested ones included.
+TEST(ReachChoices, CountTheArmsOfEachQuestion) {
+  const reach::ModelReads reads = Reads();
+  const reach::Branch outer = At("cap->bCapPoster", "r += ");
+  const reach::Branch inner = At("copies > 2");
+  auto mark = [](const reach::Branch& at, int shift, uint64_t count) {
+    return reach::Segment{at.line, at.endCol + shift, count, true};
+  };
+  // The statement ran 5 times: the first arm 4, the second 1, which went
+  // to its own second arm.
+  const std::vector<reach::Segment> segments = {
+      {outer.line, 3, 5, true},
+      mark(outer, 3, 4),   // "1"
+      mark(outer, 5, 5),   // back to the statement's count at " :"
+      mark(outer, 7, 1),   // "(copies > 2 ..."
+      mark(inner, 3, 0),   // "2"
+      mark(inner, 5, 1),   // " :"
+      mark(inner, 7, 1),   // "3"
+  };
+  const std::vector<reach::Branch> got = reads.Choices("driver/dproc/page.cpp", segments);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(reads.Classify(got[0]).text, "cap -> bCapPoster");
+  EXPECT_EQ(got[0].trueCount, 4u);
+  EXPECT_EQ(got[0].falseCount, 1u);
+  EXPECT_EQ(reads.Classify(got[1]).text, "copies > 2");
+  EXPECT_EQ(got[1].trueCount, 0u);
+  EXPECT_EQ(got[1].falseCount, 1u);
+}
+
 constexpr char kList[] = R"(# reviewed
 [unreached, with the reason]
 driver/a.cpp | F | true | cap -> bCapA
@@ -216,18 +249,22 @@ TEST(ReachExport, ReadsEveryFilesBranches) {
       R"({"filename":"/src/driver/b.cpp","branches":[]}],"totals":{}}],"type":"llvm.coverage.json.export",)"
       R"("version":"2.0.1"})";
   std::vector<reach::Branch> branches;
+  std::map<std::string, std::vector<reach::Segment>> segments;
   std::string error;
-  ASSERT_TRUE(reach::ReadExport(json, &branches, &error)) << error;
+  ASSERT_TRUE(reach::ReadExport(json, &branches, &segments, &error)) << error;
   ASSERT_EQ(branches.size(), 2u);
   EXPECT_EQ(branches[0].file, "/src/driver/a.cpp");
   EXPECT_EQ(branches[0].line, 7);
   EXPECT_EQ(branches[0].endCol, 22);
   EXPECT_EQ(branches[0].trueCount, 3u);
   EXPECT_EQ(branches[1].falseCount, 1u);
+  ASSERT_EQ(segments["/src/driver/a.cpp"].size(), 1u);
+  EXPECT_EQ(segments["/src/driver/a.cpp"][0].count, 3u);
+  EXPECT_TRUE(segments["/src/driver/a.cpp"][0].hasCount);
 
   for (const char* bad : {"", "{\"data\":[{\"files\":[{\"branches\":[[1,2", "[1,2,3]", "{\"type\":\"x\"}"}) {
     branches.clear();
-    EXPECT_FALSE(reach::ReadExport(bad, &branches, &error)) << bad;
+    EXPECT_FALSE(reach::ReadExport(bad, &branches, &segments, &error)) << bad;
   }
 }
 
