@@ -30,6 +30,9 @@
 // A condition's outcome (true, false; for a case label, taken) never seen
 // in the run is an unreached branch.  The condition of a ?: counts too: the
 // compiler counts its arms, not the condition.
+// What this cannot see: the rows of a table that a loop compares one by one
+// (a row no model matches leaves no branch untaken), and conditions inside
+// macros.
 //
 // The list of unreached branches that are allowed has two sections: those
 // with their reason (a build switch this build never sets, a host this system
