@@ -114,12 +114,20 @@ int main(int argc, char** argv) {
   }
   json.clear();
   json.shrink_to_fit();
+  // The export names files as the compiler was given them ("build/../x.cpp").
   const std::string prefix = root.generic_string() + "/";
-  for (reach::Branch& b : branches)
-    if (b.file.rfind(prefix, 0) == 0) b.file.erase(0, prefix.size());
+  std::map<std::string, std::string> relative;
+  auto inTree = [&](const std::string& file) -> const std::string& {
+    auto [it, fresh] = relative.try_emplace(file);
+    if (fresh) {
+      it->second = fs::path(file).lexically_normal().generic_string();
+      if (it->second.rfind(prefix, 0) == 0) it->second.erase(0, prefix.size());
+    }
+    return it->second;
+  };
+  for (reach::Branch& b : branches) b.file = inTree(b.file);
   for (const auto& [file, marks] : segments)
-    if (file.rfind(prefix, 0) == 0)
-      for (reach::Branch& b : reads.Choices(file.substr(prefix.size()), marks)) branches.push_back(std::move(b));
+    for (reach::Branch& b : reads.Choices(inTree(file), marks)) branches.push_back(std::move(b));
 
   const reach::Figures figures = reach::Measure(branches, reads);
   const reach::List list = reach::ReadList(listText);
