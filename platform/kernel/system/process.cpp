@@ -311,8 +311,11 @@ std::vector<std::string> BlockVariables(const void* block, bool wide) {
   return out;
 }
 
+// The machine's own settings that a child started with an environment block
+// of its own still gets: this system's, the loader's, the checkers' and the
+// coverage counters' (where a coverage build writes its counts).
 bool Platform(std::string_view kv) {
-  for (std::string_view prefix : {"VX_", "LD_", "ASAN_", "UBSAN_", "LSAN_", "PATH="})
+  for (std::string_view prefix : {"VX_", "LD_", "ASAN_", "UBSAN_", "LSAN_", "LLVM_PROFILE_FILE=", "PATH="})
     if (kv.substr(0, prefix.size()) == prefix) return true;
   return false;
 }
