@@ -242,6 +242,37 @@ TEST_F(Run, SmallDiskFailsTheRunAndLeavesNothingHalfInstalled) {
   fs::remove_all(out);
 }
 
+// A package whose only operation its check skips installs nothing: the run
+// ends with a non-zero exit code.  A driver newer only in a field the
+// installed one's version lacks is newer, and is not skipped.
+TEST_F(Run, PackageWhoseOnlyOperationIsSkippedFails) {
+  InstallSamplePrinter();
+  const struct {
+    const char* version;
+    bool skipped;
+  } cases[] = {{"2.6.9.9", true}, {"2.7.0.0.1", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.version);
+    CopySampleOperation();
+    const std::string unf = Path("AVX-C Series/Win_x64/vxc.unf");
+    Put(unf, Replaced(Bytes(unf), "DriverVer=07/10/2015,2.7.0.0", std::string("DriverVer=07/10/2015,") + c.version));
+    PutPackage("p", {"A :VX-C Series"});
+    fs::remove(vx::LinuxPath(vx::FromAnsi(temp_ + "silog.txt")));
+    // The confirmation, a No to a restart warning, and Finish.
+    const vx::test::ScriptedRun run = vx::test::RunScripted(
+        vx::FromAnsi(Program() + " " + WinPath("p.pck")),
+        AgreeToLicence(Program()) + "dialog\npress 1\nbox 7\ndialog\nawait 1\npress 1\n", dir_);
+    EXPECT_TRUE(run.started);
+    const std::string log = Bytes(vx::LinuxPath(vx::FromAnsi(temp_ + "silog.txt")));
+    const bool newer = log.find("A driver with a newer version has already been installed.") != std::string::npos;
+    EXPECT_EQ(newer, c.skipped) << log << run.record;
+    if (c.skipped) {
+      EXPECT_EQ(run.exitCode, 1u) << run.record << log;
+      EXPECT_NE(log.find("This operation was skipped."), std::string::npos) << log;
+    }
+  }
+}
+
 TEST_F(Run, ReplacedDriverIsSavedForTheRestartAndResumed) {
   // The installed printer, turned to landscape.
   InstallSamplePrinter();
