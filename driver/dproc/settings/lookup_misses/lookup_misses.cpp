@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -78,7 +79,16 @@ void Lookup_Miss(const char* node, const char* key, const CodePlace& where) {
   Record& r = TheRecord();
   {
     std::lock_guard<std::mutex> hold(r.lock);
-    if (!r.seen.emplace(m.node, m.key, m.place, m.model).second) return;
+    if (!r.seen.emplace(m.node, m.key, m.place, m.model).second) {
+      // A miss seen before happened again: it moves to the end, where a
+      // reader of what came after a step finds it.
+      const auto same = [&](const LookupMiss& x) {
+        return x.node == m.node && x.key == m.key && x.place == m.place && x.model == m.model;
+      };
+      const auto it = std::find_if(r.misses.begin(), r.misses.end(), same);
+      if (it != r.misses.end()) std::rotate(it, it + 1, r.misses.end());
+      return;
+    }
     r.misses.push_back(m);
   }
   AppendToFile(m);

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -56,6 +57,28 @@ TEST(LookupMisses, EmptyEntriesOfNamedBlocksAreNotedWithTheirPlace) {
   Ctx_FreeHintText(&named);
   EXPECT_EQ(Lookup_TextBlockNode(kept), nullptr);
   Ctx_FreeHintText(&unnamed);
+  unsetenv("VX_LOOKUP_MISSES");
+  std::filesystem::remove(file);
+}
+
+// A miss seen earlier in the process that happens again is found among the
+// misses after the step that repeated it, and written to the list once.
+TEST(LookupMisses, MissRepeatedLaterIsFoundAfterTheLaterStep) {
+  const std::string file = testing::TempDir() + "/lookup-misses-again-" + std::to_string(getpid());
+  std::filesystem::remove(file);
+  setenv("VX_LOOKUP_MISSES", file.c_str(), 1);
+  const auto miss = [](const char* key) { Lookup_Miss("Again", key); };
+  miss("first");
+  miss("second");
+  const size_t before = Lookup_Misses().size();
+  miss("first");
+  const std::vector<LookupMiss> after = Lookup_Misses();
+  ASSERT_EQ(after.size(), before);
+  EXPECT_EQ(after.back().key, "first");
+  EXPECT_EQ(after[after.size() - 2].key, "second");
+  std::ifstream in(file);
+  const std::string written((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 2) << written;
   unsetenv("VX_LOOKUP_MISSES");
   std::filesystem::remove(file);
 }
