@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -29,6 +28,9 @@ Record& TheRecord() {
   static Record record;
   return record;
 }
+
+// How many misses the record keeps.
+constexpr size_t kKept = 1 << 16;
 
 std::string (*g_modelNamer)() = nullptr;
 
@@ -79,17 +81,12 @@ void Lookup_Miss(const char* node, const char* key, const CodePlace& where) {
   Record& r = TheRecord();
   {
     std::lock_guard<std::mutex> hold(r.lock);
-    if (!r.seen.emplace(m.node, m.key, m.place, m.model).second) {
-      // A miss seen before happened again: it moves to the end, where a
-      // reader of what came after a step finds it.
-      const auto same = [&](const LookupMiss& x) {
-        return x.node == m.node && x.key == m.key && x.place == m.place && x.model == m.model;
-      };
-      const auto it = std::find_if(r.misses.begin(), r.misses.end(), same);
-      if (it != r.misses.end()) std::rotate(it, it + 1, r.misses.end());
-      return;
-    }
+    // Every miss is in the record, in the order they happened, so that a
+    // reader of what came after a step finds a miss seen before it too; the
+    // shared list takes each once.  A long-lived process keeps the latest.
+    if (r.misses.size() >= kKept) r.misses.erase(r.misses.begin(), r.misses.begin() + kKept / 2);
     r.misses.push_back(m);
+    if (!r.seen.emplace(m.node, m.key, m.place, m.model).second) return;
   }
   AppendToFile(m);
 }

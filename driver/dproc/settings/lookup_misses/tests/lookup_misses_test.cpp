@@ -17,7 +17,7 @@
 namespace {
 
 // An empty entry of a block filled from a node is a miss of that node at the
-// asking line, noted once and written to the shared list; a text that is
+// asking line, noted each time and written to the shared list once; a text that is
 // there, a text only asked about and a block of no node are not misses.
 TEST(LookupMisses, EmptyEntriesOfNamedBlocksAreNotedWithTheirPlace) {
   const std::string file = testing::TempDir() + "/lookup-misses-" + std::to_string(getpid());
@@ -41,7 +41,8 @@ TEST(LookupMisses, EmptyEntriesOfNamedBlocksAreNotedWithTheirPlace) {
     EXPECT_EQ(std::u16string(Ctx_TextEntry(block, 7)), u"");
   }
   const std::vector<LookupMiss> misses = Lookup_Misses();
-  ASSERT_EQ(misses.size(), before + 1);
+  ASSERT_EQ(misses.size(), before + 2);
+  EXPECT_EQ(misses[before].place, misses.back().place);
   EXPECT_EQ(misses.back().node, "HintStr");
   EXPECT_EQ(misses.back().key, "7");
   EXPECT_EQ(misses.back().place, "tests/lookup_misses_test.cpp:" + std::to_string(line));
@@ -73,9 +74,8 @@ TEST(LookupMisses, MissRepeatedLaterIsFoundAfterTheLaterStep) {
   const size_t before = Lookup_Misses().size();
   miss("first");
   const std::vector<LookupMiss> after = Lookup_Misses();
-  ASSERT_EQ(after.size(), before);
+  ASSERT_EQ(after.size(), before + 1);
   EXPECT_EQ(after.back().key, "first");
-  EXPECT_EQ(after[after.size() - 2].key, "second");
   std::ifstream in(file);
   const std::string written((std::istreambuf_iterator<char>(in)), {});
   EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 2) << written;
