@@ -171,8 +171,10 @@ TEST_F(Checks, AddAndUpdateAgainstTheInstalledDriver) {
   } cases[] = {
       {"2.7.0.1", "0001", 2, 1, "WARNING: The printer driver Ver.2.7.0.0(Arabic) will be updated to Ver.2.7.0.1(Arabic).",
        1, "INFORMATION: The printer driver Ver.2.7.0.0(Arabic) will be updated to Ver.2.7.0.1(Arabic)."},
-      // A field the installed version lacks is not compared: the same version.
-      {"2.7.0.0.3", "0001", 0, 0, "", 3, "ERROR: A driver with a newer version has already been installed."},
+      // A field the installed version lacks counts as 0: a newer version.
+      {"2.7.0.0.3", "0001", 2, 1,
+       "WARNING: The printer driver Ver.2.7.0.0(Arabic) will be updated to Ver.2.7.0.0.3(Arabic).", 1,
+       "INFORMATION: The printer driver Ver.2.7.0.0(Arabic) will be updated to Ver.2.7.0.0.3(Arabic)."},
       {"2.6.9", "0001", 0, 0, "", 3, "ERROR: A driver with a newer version has already been installed."},
       {"2.7.0.0", "0001", 0, 0, "", 3, "ERROR: A driver with a newer version has already been installed."},
       {"2.7", "0411", 2, 1, "WARNING: The printer driver language Arabic will be updated to Japanese.", 1,

@@ -243,34 +243,20 @@ TEST_F(Run, SmallDiskFailsTheRunAndLeavesNothingHalfInstalled) {
 }
 
 // A package whose only operation its check skips installs nothing: the run
-// ends with a non-zero exit code.  A driver newer only in a field the
-// installed one's version lacks is newer, and is not skipped.
+// ends with a non-zero exit code.  (An update whose folder holds an add
+// operation's record is skipped as corrupted.)
 TEST_F(Run, PackageWhoseOnlyOperationIsSkippedFails) {
   InstallSamplePrinter();
-  const struct {
-    const char* version;
-    bool skipped;
-  } cases[] = {{"2.6.9.9", true}, {"2.7.0.0.1", false}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.version);
-    CopySampleOperation();
-    const std::string unf = Path("AVX-C Series/Win_x64/vxc.unf");
-    Put(unf, Replaced(Bytes(unf), "DriverVer=07/10/2015,2.7.0.0", std::string("DriverVer=07/10/2015,") + c.version));
-    PutPackage("p", {"A :VX-C Series"});
-    fs::remove(vx::LinuxPath(vx::FromAnsi(temp_ + "silog.txt")));
-    // The confirmation, a No to a restart warning, and Finish.
-    const vx::test::ScriptedRun run = vx::test::RunScripted(
-        vx::FromAnsi(Program() + " " + WinPath("p.pck")),
-        AgreeToLicence(Program()) + "dialog\npress 1\nbox 7\ndialog\nawait 1\npress 1\n", dir_);
-    EXPECT_TRUE(run.started);
-    const std::string log = Bytes(vx::LinuxPath(vx::FromAnsi(temp_ + "silog.txt")));
-    const bool newer = log.find("A driver with a newer version has already been installed.") != std::string::npos;
-    EXPECT_EQ(newer, c.skipped) << log << run.record;
-    if (c.skipped) {
-      EXPECT_EQ(run.exitCode, 1u) << run.record << log;
-      EXPECT_NE(log.find("This operation was skipped."), std::string::npos) << log;
-    }
-  }
+  CopySampleOperation();
+  fs::copy(Path("AVX-C Series"), Path("UVX-C Series"), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  PutPackage("p", {"U :VX-C Series"});
+  const vx::test::ScriptedRun run = vx::test::RunScripted(
+      vx::FromAnsi(Program() + " " + WinPath("p.pck")),
+      AgreeToLicence(Program()) + "dialog\npress 1\ndialog\nawait 1\npress 1\n", dir_);
+  EXPECT_TRUE(run.started);
+  const std::string log = Bytes(vx::LinuxPath(vx::FromAnsi(temp_ + "silog.txt")));
+  EXPECT_NE(log.find("[Phase1] This operation was skipped."), std::string::npos) << log;
+  EXPECT_EQ(run.exitCode, 1u) << run.record << log;
 }
 
 TEST_F(Run, ReplacedDriverIsSavedForTheRestartAndResumed) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -257,6 +258,15 @@ NodeDescriptor DescriptorOf(const std::vector<uint8_t>& b, const ModelBlock& m, 
   return d;
 }
 
+// A job without the id every job gets anew.
+std::vector<uint8_t> WithoutJobId(std::vector<uint8_t> job) {
+  const std::string key = "DRIVERJOBID=\"";
+  const auto at = std::search(job.begin(), job.end(), key.begin(), key.end());
+  for (auto p = at == job.end() ? job.end() : at + static_cast<long>(key.size()); p != job.end() && *p != '"'; ++p)
+    *p = 'x';
+  return job;
+}
+
 // Each check of a model database file, by a file it refuses beside files
 // laid out otherwise than the compiler writes them, which the formats
 // allow: tables and records behind the nodes after them, nodes chained in
@@ -397,7 +407,7 @@ TEST_F(DriverFilesDamage, EachCheckRefusesDamageAndTakesOtherLayouts) {
       EXPECT_EQ(RunPrint(root_, "--out " + job_ + " --check " + doc_, &out), 0) << out;
       EXPECT_EQ(out.find("damaged"), std::string::npos) << out;
       if (c.from) {
-        EXPECT_TRUE(vx::test::ReadFileBytes(job_) == job) << "the job changed";
+        EXPECT_TRUE(WithoutJobId(vx::test::ReadFileBytes(job_)) == WithoutJobId(job)) << "the job changed";
       }
     }
     WriteBytes(path, std::string(c.file) == "VORDEX_D.QMD" ? database : commandData);
