@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
 #include <map>
 #include <unordered_set>
 
@@ -46,6 +45,25 @@ Bounds BoundsOf(const QmdFile* f) {
   return {end > f->base ? static_cast<DWORD>(end - f->base) : 0};
 }
 
+// The bytes the walk has read as nodes, tables and records: a node header
+// that lies on them is the walk coming back.
+struct Walked {
+  std::map<DWORD, uint64_t> spans;  // start -> end
+  uint64_t longest = 0;
+
+  void Add(DWORD at, uint64_t size) {
+    uint64_t& end = spans[at];
+    end = std::max(end, uint64_t{at} + size);
+    longest = std::max(longest, size);
+  }
+  bool Overlaps(DWORD at, DWORD size) const {
+    const DWORD from = at > longest ? static_cast<DWORD>(at - longest) : 0;
+    for (auto it = spans.lower_bound(from); it != spans.end() && it->first < uint64_t{at} + size; ++it)
+      if (it->second > at) return true;
+    return false;
+  }
+};
+
 // A chain of items from `first` (0: none): at most `count` of them, each
 // whole in the block, none visited twice.
 bool ChainWhole(QmdFile* f, Bounds b, DWORD first, DWORD count, DWORD itemSize, DWORD nextAt) {
@@ -61,12 +79,14 @@ bool ChainWhole(QmdFile* f, Bounds b, DWORD first, DWORD count, DWORD itemSize, 
 
 // The entry table of a node: `count` offsets at `table`, each of a record
 // the block holds (`recordSize` bytes).
-bool EntriesWhole(QmdFile* f, Bounds b, DWORD count, DWORD table, DWORD recordSize) {
+bool EntriesWhole(QmdFile* f, Bounds b, DWORD count, DWORD table, DWORD recordSize, Walked* walked) {
   if (count == 0 || table == 0) return true;
   if (!b.Holds(table, uint64_t{4} * count)) return false;
+  walked->Add(table, uint64_t{4} * count);
   for (DWORD i = 0; i < count; ++i) {
     DWORD at = 0;
     if (!Qmd_ReadU32(f, table + 4 * i, &at) || !b.Holds(at, recordSize)) return false;
+    walked->Add(at, recordSize);
   }
   return true;
 }
@@ -87,6 +107,21 @@ bool ItemsWhole(QmdFile* f, Bounds b, DWORD first, DWORD count, DWORD table) {
   return true;
 }
 
+// The key records of the encryption node's entries (older layout): a
+// record count and the offset of that many 64-byte records.
+bool KeyRecordsWhole(QmdFile* f, Bounds b, DWORD count, DWORD table, Walked* walked) {
+  for (DWORD i = 0; table && i < count && i < kCommandEntriesRead; ++i) {
+    DWORD at = 0, records = 0, first = 0;
+    if (!Qmd_ReadU32(f, table + 4 * i, &at) || !Qmd_ReadU32(f, at, &records) || !Qmd_ReadU32(f, at + 4, &first))
+      return false;
+    const uint64_t size = uint64_t{64} * std::min(records, kCommandItemsRead);
+    if (size == 0) continue;
+    if (!b.Holds(first, size)) return false;
+    walked->Add(first, size);
+  }
+  return true;
+}
+
 // A command entry's items (older layout).
 bool CommandsWhole(QmdFile* f, Bounds b, DWORD count, DWORD table) {
   if (count == 0 || table == 0) return true;
@@ -98,14 +133,6 @@ bool CommandsWhole(QmdFile* f, Bounds b, DWORD count, DWORD table) {
     if (items && !ChainWhole(f, b, first, items, kCommandItem, kCommandItemNext)) return false;
   }
   return true;
-}
-
-// Whether a node at `at` that spans `span` bytes lies on one the walk has
-// read already (`walked`: start -> end of each node read).
-bool ComesBack(const std::map<DWORD, uint64_t>& walked, DWORD at, DWORD span) {
-  auto after = walked.lower_bound(at);
-  if (after != walked.end() && after->first < uint64_t{at} + span) return true;
-  return after != walked.begin() && std::prev(after)->second > at;
 }
 
 }  // namespace
@@ -125,14 +152,14 @@ bool Qmd_BlockDamaged(QmdFile* file, QmdShape shape) {
   if (!bounds.Holds(sizeof header, 0) || !Qmd_ReadBytes(file, 0, sizeof header, &header)) return true;
   const DWORD end = header.size;
   const DWORD span = layout.header + layout.descriptor;
-  std::map<DWORD, uint64_t> walked;
+  Walked walked;
   DWORD at = end > sizeof header ? sizeof header : 0;
   while (at != 0) {
     QmdNodeHeader h{};
     QmdOldNodeHeader o{};
     // The chain leads to a whole node it has not been to before.
-    if (!bounds.Holds(at, span) || ComesBack(walked, at, span)) return true;
-    walked.emplace(at, uint64_t{at} + span);
+    if (!bounds.Holds(at, span) || walked.Overlaps(at, span)) return true;
+    walked.Add(at, span);
     if (!(old ? Qmd_ReadOldNodeHeader(file, at, &o) : Qmd_ReadNodeHeader(file, at, &h))) return true;
     const CHAR(&name)[32] = old ? o.name : h.name;
     char node[33] = {};
@@ -148,13 +175,14 @@ bool Qmd_BlockDamaged(QmdFile* file, QmdShape shape) {
       const bool commands = Qmd_KeyEquals(node, "BeginPage") || Qmd_KeyEquals(node, "PJL_StartCommand") ||
                             Qmd_KeyEquals(node, "PJL_EndCommand");
       whole = Qmd_ReadBytes(file, at + layout.header, sizeof d, &d) &&
-              EntriesWhole(file, bounds, d.count, d.entryTable, commands ? kCommandEntry : 8) &&
+              EntriesWhole(file, bounds, d.count, d.entryTable, commands ? kCommandEntry : 8, &walked) &&
               (!commands || CommandsWhole(file, bounds, d.count, d.entryTable)) &&
+              (!Qmd_KeyEquals(node, "PJL_Encryption") || KeyRecordsWhole(file, bounds, d.count, d.entryTable, &walked)) &&
               (firstItem == 0 || bounds.Holds(firstItem, sizeof(QmdItem)));
     } else {
       QmdNodeDescriptor d{};
       whole = Qmd_ReadDescriptor(file, at + layout.header, &d) && d.defaultRecord < bounds.limit &&
-              EntriesWhole(file, bounds, d.count, d.entryTable, 4) &&
+              EntriesWhole(file, bounds, d.count, d.entryTable, 4, &walked) &&
               (firstItem == 0 || ItemsWhole(file, bounds, firstItem, d.count, d.entryTable));
     }
     if (!whole) return true;
