@@ -12,6 +12,7 @@
 #include <iterator>
 #include <string>
 
+#include "qmdc/qmdc.h"
 #include "temp_sysroot.h"
 
 namespace fs = std::filesystem;
@@ -153,6 +154,47 @@ TEST_F(ToolInput, BadInputAndFailedWritesAreErrors) {
   // Nothing half-written was left behind.
   EXPECT_FALSE(fs::exists(dir_ + "/out.qmd"));
   EXPECT_FALSE(fs::exists(dir_ + "/sheet.png"));
+}
+
+// A model that leaves a list out is shown without it; one whose paper sizes
+// are there but empty is refused.
+TEST_F(ToolInput, ModelShowsWhatItHasAndRefusesWhatItCannotDoWithout) {
+  std::ifstream in(std::string(VX_SAMPLE_SERIES) + "/VORDEX_D.qmds");
+  const std::string source((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_FALSE(source.empty());
+  // Every "node NAME" block of the source left as a node without entries,
+  // or taken out.
+  const auto edited = [&](const char* node, bool keepEmpty) {
+    std::string text = source;
+    const std::string head = std::string("  node \"") + node + "\"";
+    const std::string empty = keepEmpty ? head + "\n  end\n" : "";
+    for (size_t at = 0; (at = text.find(head, at)) != std::string::npos; at += empty.size()) {
+      const size_t end = text.find("\n  end\n", at);
+      if (end == std::string::npos) return source;
+      text.replace(at, end + 7 - at, empty);
+    }
+    return text;
+  };
+  const struct {
+    const char* node;
+    bool keepEmpty;
+    int exitCode;
+    const char* message;
+  } cases[] = {
+      {"Resolution", false, 0, ""},
+      {"OutputTray", false, 0, ""},
+      {"PaperSize", true, 1, "model VX-C4030: the model data is damaged: its paper sizes cannot be read whole"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.node);
+    const std::string text = edited(c.node, c.keepEmpty);
+    ASSERT_NE(text, source);
+    const qmdc::Bytes bytes = qmdc::CompileText(text);
+    Write("edited.qmd", std::string(bytes.begin(), bytes.end()));
+    Outcome o = RunTool(dir_, Q(VXMODEL_PROGRAM) + " edited.qmd VX-C4030");
+    EXPECT_EQ(o.exit_code, c.exitCode) << o.err;
+    EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
+  }
 }
 
 // A picture that cannot be written is one error, not two.

@@ -48,7 +48,7 @@ bool PrintModel(QmdFile* file, const std::string& model, std::string* error) {
   }
   std::printf("%s\n", model.c_str());
   std::printf("  paper sizes:\n");
-  for (const DevCapPaperSize* p = cap->pPaperSize; p->h.szKeyword[0]; ++p)
+  for (const DevCapPaperSize* p = cap->pPaperSize; p && p->h.szKeyword[0]; ++p)
     std::printf("    %-24.32s %-28s %5.1f x %5.1f mm\n", p->h.szKeyword, vx::ToUtf8(vx::WView(p->szDisplay)).c_str(),
                 p->nPaperWidth / 10.0, p->nPaperLength / 10.0);
   std::printf("  custom paper: width %d-%d, length %d-%d (0.1 mm)\n", cap->nUserPaperWidthMin,
@@ -56,9 +56,12 @@ bool PrintModel(QmdFile* file, const std::string& model, std::string* error) {
   PrintList("paper sources", cap->pInTray);
   PrintList("output trays", cap->pOutputTray);
   PrintList("media types", cap->pMediaType2);
-  std::printf("  resolutions:\n");
-  for (const DevCapResolution* r = cap->pResolution; r->h.szKeyword[0]; ++r)
-    std::printf("    %-24.32s %u x %u dpi\n", r->h.szKeyword, r->wResolutionX, r->wResolutionY);
+  // A model may leave its resolutions out, as it may its other lists.
+  if (cap->pResolution) {
+    std::printf("  resolutions:\n");
+    for (const DevCapResolution* r = cap->pResolution; r->h.szKeyword[0]; ++r)
+      std::printf("    %-24.32s %u x %u dpi\n", r->h.szKeyword, r->wResolutionX, r->wResolutionY);
+  }
   PrintList("staple", cap->pStaple);
   PrintList("punch", cap->pHolePunch);
   PrintList("folding", cap->pFolding);

@@ -726,6 +726,10 @@ int main(int argc, char** argv) {
       // A load error names the driver's module that cannot be loaded.
       std::string said = SystemErrorText(error);
       if (const size_t at = said.find("%1"); at != std::string::npos) said.replace(at, 2, UnloadableModuleOf(name));
+      // A module that is not there is named too.
+      if (const std::string module = error == ERROR_MOD_NOT_FOUND ? UnloadableModuleOf(name) : std::string();
+          !module.empty())
+        said += " " + module + " is missing";
       std::fprintf(stderr, "vxprint: cannot open printer \"%s\" (%s)\n", printerText.c_str(), said.c_str());
       return 1;
     }

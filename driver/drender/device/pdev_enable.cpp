@@ -82,8 +82,9 @@ int32_t SetupDevice(PDEV* pdev, const char16_t* printerName, const char16_t* log
     if (!DriverFolderFile(printer, u"VORDEX_F.DLL", path, MAX_PATH)) return 0;
     pdev->fontModule = EngLoadModule(path);
     if (!pdev->fontModule) {
-      // A font module that is there but cannot be loaded is damaged.
-      if (GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES) Damage_Note(path, DamageKind::kModule);
+      // A font module that is there but cannot be loaded is damaged; one
+      // that is not there is missing.
+      Damage_Note(path, GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES ? DamageKind::kModule : DamageKind::kMissing);
       return 0;
     }
   }

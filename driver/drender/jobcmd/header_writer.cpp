@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "file_damage/file_damage.h"
 #include "../job_sink.h"
 #include "../pdev_settings.h"
 #include "cipher/cipher_keys.h"
@@ -951,7 +952,10 @@ void Tpl_WriteJobHeader(PDEV* pdev) {
   s->capturing = 0;
   if (s->headerFailed) {
     pdev->jobFlags |= kJobOutputStopped;
-    SetLastError(ERROR_INVALID_DATA);
+    // A file the header could not do without (the key file) is named to
+    // the user, who then knows why the job was not made.
+    const bool told = Damage_Stops() && Damage_Tell(nullptr);
+    SetLastError(told ? ERROR_CANCELLED : ERROR_INVALID_DATA);
   } else if (s->captureLength) {
     if (!XL_Write(pdev, s->capture, static_cast<uint32_t>(s->captureLength))) s->headerFailed = 1;
   }

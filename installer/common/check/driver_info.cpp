@@ -49,13 +49,14 @@ std::vector<unsigned long> VersionFields(const std::string& text) {
   return fields;
 }
 
-// -1, 0 or 1 as a's version is lower, equal or higher than b's, over the
-// fields both texts have: 1.2 and 1.2.5 are the same version, as the
-// installed drivers' records have always been compared.
+// -1, 0 or 1 as a's version is lower, equal or higher than b's.  A field
+// one text lacks counts as 0: 1.2 equals 1.2.0, and 1.2.5 is newer than 1.2.
 int CompareVersions(const std::string& a, const std::string& b) {
   const std::vector<unsigned long> x = VersionFields(a), y = VersionFields(b);
-  for (size_t i = 0; i < x.size() && i < y.size(); ++i)
-    if (x[i] != y[i]) return x[i] < y[i] ? -1 : 1;
+  for (size_t i = 0; i < x.size() || i < y.size(); ++i) {
+    const unsigned long p = i < x.size() ? x[i] : 0, q = i < y.size() ? y[i] : 0;
+    if (p != q) return p < q ? -1 : 1;
+  }
   return 0;
 }
 

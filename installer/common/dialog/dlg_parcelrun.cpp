@@ -114,6 +114,7 @@ void DlgParcelrunC::OnRunnerProgress(int code) {
 void DlgParcelrunC::OnProgress(int code) {
   if (code < 0 || code >= kProgressCodeCount) return;
   failed_ = failed_ || code == kProgressFailed || code == kProgressAborted || code == kProgressRunAsFailed;
+  skipped_ = skipped_ || code == kProgressSkipped;
   over_ = over_ || code == kProgressOver;
   if (elevatedRunner_) {
     OnRunnerProgress(code);

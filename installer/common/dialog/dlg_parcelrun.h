@@ -48,9 +48,10 @@ class DlgParcelrunC : public CDialog {
   int CandidatePriority() const { return candidatePriority_; }
   const CString& ProgressText() const { return progressText_; }
   // Whether the run went to its end with every operation done: false while
-  // it runs, after a cancel, and once an operation failed or the run was
+  // it runs, after a cancel, and once an operation failed, was skipped by
+  // its check or passed over as failed before a restart, or the run was
   // aborted.
-  bool Succeeded() const { return over_ && !failed_; }
+  bool Succeeded() const { return over_ && !failed_ && !skipped_ && !exec_.PassedOverFailed(); }
 
  protected:
   BOOL OnInitDialog() override;
@@ -72,7 +73,7 @@ class DlgParcelrunC : public CDialog {
   int candidatePriority_ = 0;
   int skipConfirmation_ = 0;
   bool elevatedRunner_ = false;
-  bool over_ = false, failed_ = false;
+  bool over_ = false, failed_ = false, skipped_ = false;
   CString progressText_;
 };
 

@@ -157,6 +157,9 @@ class ExecInstC {
   void SetCancel() { cancel_ = 1; }
   void ClearCancel() { cancel_ = 0; }
   bool Cancelled() const { return cancel_ != 0; }
+  // Whether a resumed run passed over an operation that failed before the
+  // restart: the package is then not installed whole.
+  bool PassedOverFailed() const { return passedOverFailed_; }
   int LastError() const { return lastError_; }
   void SetLastErrorValue(int e) { lastError_ = e; }
   DWORD ExitCode() const { return exitCode_; }
@@ -205,6 +208,7 @@ class ExecInstC {
   int markedDone_ = 0;
   std::thread thread_;
   std::atomic<bool> running_{false};
+  std::atomic<bool> passedOverFailed_{false};
   std::atomic<bool> programRunning_{false};
   mutable std::mutex nameMutex_;
   std::string newPrinterName_;

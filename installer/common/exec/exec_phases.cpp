@@ -320,6 +320,7 @@ bool ExecInstC::Phase1Step(int i, bool fresh, bool* allSucceeded) {
   package_->GetOperation(i, &kind, &name, &failed);
   if (failed && !fresh) {
     *allSucceeded = false;
+    passedOverFailed_ = true;
     return true;
   }
   static const OperationStatus kNoStatus;

@@ -141,6 +141,14 @@ std::string FirstDamagedModule(const std::string& folder, const DriverData& d) {
   return {};
 }
 
+// The folder the spooler takes the driver's files from: the driver store's
+// copy of the package, or the package folder.
+std::string InstalledFromFolder(const std::string& sourceFolder, const DriverData& d) {
+  if (d.runningClass != 9 || d.installedInfPath.empty()) return sourceFolder;
+  const size_t cut = d.installedInfPath.find_last_of("\\/");
+  return cut == std::string::npos ? sourceFolder : d.installedInfPath.substr(0, cut);
+}
+
 // Adds the monitor and the driver to the spooler; false with the spooler's
 // error in `error`.
 bool AddDriver(DriverData& d, DWORD* error) {
@@ -307,6 +315,17 @@ int InstallPrinterDriverFromInf(const std::string& sourceFolder, const std::stri
     MakeCopyFolderName(*d);
     Report(5);
   }
+  // A module file that is no module would be installed, and every print
+  // refused: the driver is not added, and its package does not go into the
+  // driver store.
+  if (ok) {
+    DriverData named = *d;
+    if (getDriverData(inf, named)) DamagedModule() = FirstDamagedModule(sourceFolder, named);
+    if (!DamagedModule().empty()) {
+      error = ERROR_BAD_EXE_FORMAT;
+      ok = false;
+    }
+  }
   if (ok && d->runningClass == 9) {
     Report(30);
     std::atomic<bool> stop{false};
@@ -346,9 +365,10 @@ int InstallPrinterDriverFromInf(const std::string& sourceFolder, const std::stri
     ok = false;  // a system this installer does not serve
   }
   ok = ok && getDriverData(inf, *d);
-  // A module file that is no module would be installed, and every print
-  // refused: the driver is not added.
-  if (ok) DamagedModule() = FirstDamagedModule(sourceFolder, *d);
+  // The files the spooler installs: the driver store's copy of the package
+  // (which a package of the same name stored earlier may have left), or the
+  // files copied for it.
+  if (ok) DamagedModule() = FirstDamagedModule(InstalledFromFolder(sourceFolder, *d), *d);
   if (ok && !DamagedModule().empty()) {
     error = ERROR_BAD_EXE_FORMAT;
     ok = false;

@@ -34,16 +34,17 @@ TEST(DriverInfo, LanguageNames) {
 
 using DriverFiles = PackageTest;
 
-// The version fields of two driver-information files, compared as far as
-// both have fields.
-TEST_F(DriverFiles, VersionsCompareTheFieldsBothHave) {
+// The version fields of two driver-information files, compared field by
+// field; a field one text lacks counts as 0.
+TEST_F(DriverFiles, VersionsCompareFieldByFieldWithMissingFieldsAsZero) {
   const struct {
     const char* a;
     const char* b;
     int newer, same;
   } cases[] = {
-      {"1.2.10", "1.2.9", 1, 0}, {"1.3", "1.2.9", 1, 0},  {"1.2", "1.2.1", 0, 1}, {"1.2.5", "1.2", 0, 1},
+      {"1.2.10", "1.2.9", 1, 0}, {"1.3", "1.2.9", 1, 0},  {"1.2", "1.2.1", 0, 0}, {"1.2.5", "1.2", 1, 0},
       {"1.2", "1.2.0", 0, 1},    {"2.0", "-", 1, 0},      {"-", "0.0", 0, 1},     {"1.2.9", "1.2.10", 0, 0},
+      {"2.7.0.0.1", "2.7.0.0", 1, 0}, {"2.7.0.0", "2.7.0.0.1", 0, 0}, {"2.7", "2.7.0.0.0", 0, 1},
   };
   auto load = [&](const char* version, inst::InstalledDriverInfoC& info) {
     fs::remove_all(Path("v"));
@@ -170,8 +171,10 @@ TEST_F(Checks, AddAndUpdateAgainstTheInstalledDriver) {
   } cases[] = {
       {"2.7.0.1", "0001", 2, 1, "WARNING: The printer driver Ver.2.7.0.0(Arabic) will be updated to Ver.2.7.0.1(Arabic).",
        1, "INFORMATION: The printer driver Ver.2.7.0.0(Arabic) will be updated to Ver.2.7.0.1(Arabic)."},
-      // A field the installed version lacks is not compared: the same version.
-      {"2.7.0.0.3", "0001", 0, 0, "", 3, "ERROR: A driver with a newer version has already been installed."},
+      // A field the installed version lacks counts as 0: a newer version.
+      {"2.7.0.0.3", "0001", 2, 1,
+       "WARNING: The printer driver Ver.2.7.0.0(Arabic) will be updated to Ver.2.7.0.0.3(Arabic).", 1,
+       "INFORMATION: The printer driver Ver.2.7.0.0(Arabic) will be updated to Ver.2.7.0.0.3(Arabic)."},
       {"2.6.9", "0001", 0, 0, "", 3, "ERROR: A driver with a newer version has already been installed."},
       {"2.7.0.0", "0001", 0, 0, "", 3, "ERROR: A driver with a newer version has already been installed."},
       {"2.7", "0411", 2, 1, "WARNING: The printer driver language Arabic will be updated to Japanese.", 1,

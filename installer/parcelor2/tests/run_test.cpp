@@ -242,6 +242,23 @@ TEST_F(Run, SmallDiskFailsTheRunAndLeavesNothingHalfInstalled) {
   fs::remove_all(out);
 }
 
+// A package whose only operation its check skips installs nothing: the run
+// ends with a non-zero exit code.  (An update whose folder holds an add
+// operation's record is skipped as corrupted.)
+TEST_F(Run, PackageWhoseOnlyOperationIsSkippedFails) {
+  InstallSamplePrinter();
+  CopySampleOperation();
+  fs::copy(Path("AVX-C Series"), Path("UVX-C Series"), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  PutPackage("p", {"U :VX-C Series"});
+  const vx::test::ScriptedRun run = vx::test::RunScripted(
+      vx::FromAnsi(Program() + " " + WinPath("p.pck")),
+      AgreeToLicence(Program()) + "dialog\npress 1\ndialog\nawait 1\npress 1\n", dir_);
+  EXPECT_TRUE(run.started);
+  const std::string log = Bytes(vx::LinuxPath(vx::FromAnsi(temp_ + "silog.txt")));
+  EXPECT_NE(log.find("[Phase1] This operation was skipped."), std::string::npos) << log;
+  EXPECT_EQ(run.exitCode, 1u) << run.record << log;
+}
+
 TEST_F(Run, ReplacedDriverIsSavedForTheRestartAndResumed) {
   // The installed printer, turned to landscape.
   InstallSamplePrinter();

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -813,9 +814,12 @@ TEST_F(SampleAdd, ModuleFileThatIsNoModuleIsRefusedByNameOnBothRoutes) {
   SetRecordValue("PortType", "2");
   SetRecordValue("PortName", "C:\\out\\modules.prn");
   // The driver file, the configuration file and a dependent module.
-  for (const char* file : {"VORDEX_X.DLL", "VORDEX_C.DLL", "VORDEX_D.DLL"}) {
+  const char* const files[] = {"VORDEX_X.DLL", "VORDEX_C.DLL", "VORDEX_D.DLL"};
+  std::map<std::string, std::string> wholes;
+  for (const char* file : files) {
     const std::string path = folder + "/" + file;
     const std::string whole = Bytes(path);
+    wholes[file] = whole;
     ASSERT_FALSE(whole.empty()) << path;
     for (const bool cut : {false, true}) {
       std::ofstream(path, std::ios::binary | std::ios::trunc)
@@ -837,9 +841,14 @@ TEST_F(SampleAdd, ModuleFileThatIsNoModuleIsRefusedByNameOnBothRoutes) {
     }
     std::ofstream(path, std::ios::binary | std::ios::trunc) << whole;
   }
+  // Through the driver store, which installs its own copy of the package.
+  SetWindows(kInstallRoutes[0].major, kInstallRoutes[0].minor);
   std::ofstream(root_->path() + "/log.txt", std::ios::trunc);
   EXPECT_EQ(RunAdd("VX-C Series"), 0) << Log();
   EXPECT_EQ(Log().find("is damaged"), std::string::npos) << Log();
+  // What was installed is the whole package's, not a damaged copy an
+  // earlier refused run left in the driver store.
+  for (const char* file : files) EXPECT_TRUE(Bytes(DriverDir() + "/3/" + file) == wholes[file]) << file;
 }
 
 // /D after /A: the printer, the driver, its store package and its files go;

@@ -389,6 +389,23 @@ bool ScanJob(std::span<const uint8_t> b, JobVisitor& v, Error& err, bool strict)
                     " before the job's first UEL, which a printer prints as a page of their own"};
       return false;
     }
+    // After the job's last UEL the printer reads job-control lines; other
+    // text before a language is entered it prints as a page of its own.
+    const auto last = std::find_end(b.begin(), b.end(), kUel, kUel + kUelLen);
+    for (size_t at = last == b.end() ? b.size() : static_cast<size_t>(last - b.begin()) + kUelLen; at < b.size();) {
+      size_t end = at;
+      while (end < b.size() && b[end] != '\n') ++end;
+      const std::string_view line(reinterpret_cast<const char*>(b.data() + at), end - at);
+      if (line.size() < 4 || !IEquals(line.substr(0, 4), "@PJL")) {
+        const size_t after = b.size() - at;
+        err = {at, std::to_string(after) + " byte" + (after == 1 ? "" : "s") +
+                       " of no job-control line after the job's last UEL, which a printer prints as a page of "
+                       "their own"};
+        return false;
+      }
+      if (EnterLanguage(line)) break;
+      at = end + 1;
+    }
   }
   while (pos < b.size()) {
     if (StartsWith(b, pos, kUel, kUelLen)) {

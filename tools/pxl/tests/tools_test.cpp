@@ -259,6 +259,15 @@ TEST_F(PxlTools, DumpRefusesWhatNamesNothingOrReachesPastItsBounds) {
          b.Raw("\n").JobStart().Session(600).Page().EndPage().JobEnd();
        },
        "1 byte before the job's first UEL, which a printer prints as a page of their own"},
+      {"text after the job's last UEL", false,
+       [&](Builder& b, size_t* at) {
+         b.JobStart().Session(600).Page().EndPage().JobEnd();
+         *at = b.bytes.size() + 10;
+         b.Raw("@PJL EOJ\r\nPAGE\r\n");
+       },
+       "6 bytes of no job-control line after the job's last UEL, which a printer prints as a page of their own"},
+      {"job-control lines after the job's last UEL", false,
+       [&](Builder& b, size_t*) { b.JobStart().Session(600).Page().EndPage().JobEnd().Raw("@PJL EOJ\r\n"); }, ""},
       {"a character of a downloaded font", true, [&](Builder& b, size_t* at) { font(b, "F"), character(b, "F", at); }, ""},
       {"a character of a font never downloaded", true, [&](Builder& b, size_t* at) { character(b, "F", at); },
        "IllegalOperatorSequence: BeginChar for font \"F\", which is not downloaded (BeginFontHeader missing)"},

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -189,30 +190,244 @@ TEST_F(DriverFilesDamage, UnreadableRulesAreSaidAndTheJobGoesOut) {
   WriteBytes(path, whole);
 }
 
-// Command data that read whole but lack the record of a tray, a paper or a
-// media type the model offers would print that page without its attribute
-// (or with a size the printer refuses): they are damaged too.
-TEST_F(DriverFilesDamage, CommandDataWithoutARecordTheModelNeedsAreRefusedByName) {
-  const std::string path = DriverFile("VORDEX_M.QMD");
-  const std::vector<uint8_t> whole = vx::test::ReadFileBytes(path);
-  std::ifstream in(VX_SAMPLE_COMMANDS_SOURCE);
-  const std::string source((std::istreambuf_iterator<char>(in)), {});
-  for (const char* record : {"InTray2", "A3", "Plain"}) {
-    SCOPED_TRACE(record);
-    std::string text = source;
-    const std::string item = std::string("- command-item name=\"") + record + "\"";
-    const size_t at = text.find(item);
-    ASSERT_NE(at, std::string::npos);
-    text.replace(at, item.size(), "- command-item name=\"Renamed\"");
-    const qmdc::Bytes bytes = qmdc::CompileText(text);
-    WriteBytes(path, bytes);
-    ExpectRefusedOrWhole(path, "VORDEX_M.QMD", false, false);
+// Model VX-C4030's block in a file image: where it and its entry lie, and
+// its nodes in chain order.
+struct ModelBlock {
+  size_t entry = 0, at = 0, base = 0;  // file offsets: directory entry, block header, block data
+  uint32_t size = 0;                    // the block header's size word
+  Block nodes;
+};
+
+uint32_t Get32(const std::vector<uint8_t>& b, size_t at) {
+  uint32_t v = 0;
+  if (at + 4 <= b.size()) std::memcpy(&v, b.data() + at, 4);
+  return v;
+}
+
+ModelBlock FindModel(const std::vector<uint8_t>& file, bool old) {
+  ModelBlock m;
+  for (size_t e = Get32(file, 4); e + 200 <= file.size();) {
+    const size_t c = Get32(file, e + 4);
+    std::u16string name;
+    for (size_t k = 0; k < 64 && Get32(file, e + 72 + 2 * k) & 0xFFFF; ++k)
+      name.push_back(static_cast<char16_t>(file[e + 72 + 2 * k] | file[e + 73 + 2 * k] << 8));
+    if (name == u"VX-C4030") {
+      m.entry = e;
+      m.at = c;
+      m.base = Get32(file, c) == QMD_TAG_WRAPPED ? c + 8 : c;
+      m.size = Get32(file, c + 4);
+      m.nodes = NodesOf(file, old);
+      return m;
+    }
+    if (Get32(file, c + 4) == 0) break;
+    e = c + Get32(file, c + 4);
   }
-  // The sample's own command data print.
-  WriteBytes(path, qmdc::CompileText(source));
+  return m;
+}
+
+// Makes `n` more bytes at the end of the model's block, as a file written
+// with more behind its nodes would hold them; answers their block offset.
+// The blocks behind it move, and their directory entries with them.
+uint32_t GrowBlock(std::vector<uint8_t>& b, const ModelBlock& m, uint32_t n) {
+  const size_t end = m.at + m.size;
+  b.insert(b.begin() + static_cast<long>(end), n, 0);
+  Put32(b, m.at + 4, m.size + n);
+  for (size_t e = end + n; e + 200 <= b.size();) {
+    const uint32_t c = Get32(b, e + 4) + n;
+    std::memcpy(b.data() + e + 4, &c, 4);
+    if (Get32(b, c + 4) == 0) break;
+    e = c + Get32(b, c + 4);
+  }
+  return static_cast<uint32_t>(end - m.base);
+}
+
+// The descriptor of node `name` of the model's block: {count, default
+// record, entry table} (the older layout: {count, entry table}).
+struct NodeDescriptor {
+  uint32_t node = 0, count = 0, table = 0;
+};
+NodeDescriptor DescriptorOf(const std::vector<uint8_t>& b, const ModelBlock& m, const char* name, bool old) {
+  NodeDescriptor d;
+  QmdFile* f = Qmd_OpenImage(b.data(), b.size(), u"VX-C4030");
+  if (!f) return d;
+  d.node = old ? Qmd_FindOldNode(f, name) : Qmd_FindNode(f, name);
+  Qmd_Close(f);
+  const size_t at = m.base + d.node + (old ? sizeof(QmdOldNodeHeader) : sizeof(QmdNodeHeader));
+  d.count = Get32(b, at);
+  d.table = Get32(b, at + (old ? 4 : 8));
+  return d;
+}
+
+// A job without the id every job gets anew.
+std::vector<uint8_t> WithoutJobId(std::vector<uint8_t> job) {
+  const std::string key = "DRIVERJOBID=\"";
+  const auto at = std::search(job.begin(), job.end(), key.begin(), key.end());
+  for (auto p = at == job.end() ? job.end() : at + static_cast<long>(key.size()); p != job.end() && *p != '"'; ++p)
+    *p = 'x';
+  return job;
+}
+
+// Each check of a model database file, by a file it refuses beside files
+// laid out otherwise than the compiler writes them, which the formats
+// allow: tables and records behind the nodes after them, nodes chained in
+// another order, lists shared by two nodes, bytes behind the chain's end
+// inside the block, a command list short of a record.  The refused file
+// stops the print by name; the others print the same job as the file the
+// compiler wrote, or one without the attribute a missing record gives.
+TEST_F(DriverFilesDamage, EachCheckRefusesDamageAndTakesOtherLayouts) {
+  std::ifstream models(VX_SAMPLE_MODEL_SOURCE), commands(VX_SAMPLE_COMMANDS_SOURCE);
+  const std::string modelSource((std::istreambuf_iterator<char>(models)), {});
+  const std::string commandSource((std::istreambuf_iterator<char>(commands)), {});
+  // The model's block wrapped behind a tagged header, where its chain's end
+  // may lie before the block's.
+  std::string wrappedSource = modelSource;
+  const size_t model = wrappedSource.find("model \"VX-C4030\"\n");
+  ASSERT_NE(model, std::string::npos);
+  wrappedSource.insert(model + 16, " tag=0x4353");
+  const qmdc::Bytes database = qmdc::CompileText(modelSource), wrapped = qmdc::CompileText(wrappedSource);
+  const qmdc::Bytes commandData = qmdc::CompileText(commandSource);
+
+  // Renames command item `record` of the command data's source.
+  const auto without = [&](const char* record) {
+    std::string text = commandSource;
+    const std::string item = std::string("- command-item name=\"") + record + "\"";
+    for (size_t at; (at = text.find(item)) != std::string::npos;)
+      text.replace(at, item.size(), "- command-item name=\"Renamed\"");
+    return qmdc::CompileText(text);
+  };
+  // Moves node `name`'s entry table behind the block's last node.
+  const auto tableBehind = [](bool old, const char* name) {
+    return [=](std::vector<uint8_t>& b) {
+      const ModelBlock m = FindModel(b, old);
+      const NodeDescriptor d = DescriptorOf(b, m, name, old);
+      ASSERT_TRUE(d.node && d.count && d.table) << name;
+      const uint32_t moved = GrowBlock(b, m, 4 * d.count);
+      std::memcpy(b.data() + m.base + moved, b.data() + m.base + d.table, 4 * d.count);
+      std::memset(b.data() + m.base + d.table, 0xEE, 4 * d.count);
+      const size_t at = m.base + d.node + (old ? sizeof(QmdOldNodeHeader) + 4 : sizeof(QmdNodeHeader) + 8);
+      Put32(b, at, moved);
+    };
+  };
+  // Sets node `name`'s entry table (`outside`: beyond the block).
+  const auto tableOutside = [](bool old, const char* name) {
+    return [=](std::vector<uint8_t>& b) {
+      const ModelBlock m = FindModel(b, old);
+      const NodeDescriptor d = DescriptorOf(b, m, name, old);
+      ASSERT_TRUE(d.node) << name;
+      Put32(b, m.base + d.node + (old ? sizeof(QmdOldNodeHeader) + 4 : sizeof(QmdNodeHeader) + 8), m.size + 64);
+    };
+  };
+  const uint32_t nextAt = offsetof(QmdNodeHeader, next);
+  const struct {
+    const char* what;
+    const char* file;  // the file of the driver it replaces
+    const qmdc::Bytes* from;
+    std::function<void(std::vector<uint8_t>&)> change;
+    bool damaged;
+  } cases[] = {
+      // Offsets that lead out of the block, and tables placed anywhere in it.
+      {"paper size table outside the block", "VORDEX_D.QMD", &database, tableOutside(false, "PaperSize"), true},
+      {"paper size table behind the last node", "VORDEX_D.QMD", &database, tableBehind(false, "PaperSize"), false},
+      {"begin-page table outside the block", "VORDEX_M.QMD", &commandData, tableOutside(true, "BeginPage"), true},
+      {"begin-page table behind the last node", "VORDEX_M.QMD", &commandData, tableBehind(true, "BeginPage"), false},
+      // Chains that come back or lead nowhere, and chains in any order.
+      {"chain coming back to its first node", "VORDEX_D.QMD", &database,
+       [&](auto& b) {
+         const ModelBlock m = FindModel(b, false);
+         Put32(b, m.base + m.nodes.nodes[m.nodes.nodes.size() / 2] + nextAt, 8);
+       },
+       true},
+      {"node link beyond the block", "VORDEX_D.QMD", &database,
+       [&](auto& b) {
+         const ModelBlock m = FindModel(b, false);
+         Put32(b, m.base + m.nodes.nodes[m.nodes.nodes.size() / 2] + nextAt, 0xFFFFFFFF);
+       },
+       true},
+      {"nodes chained from the last back to the second", "VORDEX_D.QMD", &database,
+       [&](auto& b) {
+         const ModelBlock m = FindModel(b, false);
+         const std::vector<uint32_t>& n = m.nodes.nodes;
+         Put32(b, m.base + n[0] + nextAt, n.back());
+         for (size_t i = n.size() - 1; i > 0; --i) Put32(b, m.base + n[i] + nextAt, i > 1 ? n[i - 1] : 0);
+       },
+       false},
+      {"last node linked to the chain's end", "VORDEX_D.QMD", &database,
+       [&](auto& b) {
+         const ModelBlock m = FindModel(b, false);
+         Put32(b, m.base + m.nodes.nodes.back() + nextAt, m.size);
+       },
+       false},
+      // Records cut by the block's end, and records shared.
+      {"paper size record cut by the block's end", "VORDEX_D.QMD", &database,
+       [&](auto& b) {
+         const ModelBlock m = FindModel(b, false);
+         const NodeDescriptor d = DescriptorOf(b, m, "PaperSize", false);
+         Put32(b, m.base + d.table, m.size - 2);
+       },
+       true},
+      {"paper size list shared with a node behind it", "VORDEX_D.QMD", &database,
+       [&](auto& b) {
+         const ModelBlock m = FindModel(b, false);
+         const NodeDescriptor d = DescriptorOf(b, m, "PaperSize", false);
+         const uint32_t node = GrowBlock(b, m, sizeof(QmdNodeHeader) + sizeof(QmdNodeDescriptor));
+         std::memcpy(b.data() + m.base + node, "SharedPaperSize", 16);
+         std::memcpy(b.data() + m.base + node + sizeof(QmdNodeHeader),
+                     b.data() + m.base + d.node + sizeof(QmdNodeHeader), sizeof(QmdNodeDescriptor));
+         Put32(b, m.base + m.nodes.nodes.back() + nextAt, node);
+       },
+       false},
+      // Bytes behind the chain's end inside the block.
+      {"a wrapped block with bytes behind its chain", "VORDEX_D.QMD", &wrapped,
+       [&](auto& b) { GrowBlock(b, FindModel(b, false), 96); }, false},
+      // Command lists short of a record: the page goes out without it.
+      {"command data without a tray record", "VORDEX_M.QMD", nullptr,
+       [&](auto& b) { b = without("InTray2"); }, false},
+      {"command data without the A3 record", "VORDEX_M.QMD", nullptr, [&](auto& b) { b = without("A3"); }, false},
+      {"command data without the envelope record", "VORDEX_M.QMD", nullptr,
+       [&](auto& b) { b = without("Envelope"); }, false},
+  };
+  // The job of the files the compiler wrote.
+  const std::string dPath = DriverFile("VORDEX_D.QMD"), mPath = DriverFile("VORDEX_M.QMD");
+  const std::vector<uint8_t> installedD = vx::test::ReadFileBytes(dPath), installedM = vx::test::ReadFileBytes(mPath);
+  WriteBytes(dPath, database);
+  WriteBytes(mPath, commandData);
   std::string out;
-  EXPECT_EQ(RunPrint(root_, "--out " + job_ + " --check " + doc_, &out), 0) << out;
-  WriteBytes(path, whole);
+  ASSERT_EQ(RunPrint(root_, "--out " + job_ + " --check " + doc_, &out), 0) << out;
+  const std::vector<uint8_t> job = vx::test::ReadFileBytes(job_);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = DriverFile(c.file);
+    std::vector<uint8_t> bytes = c.from ? *c.from : std::vector<uint8_t>();
+    c.change(bytes);
+    WriteBytes(path, bytes);
+    if (c.damaged) {
+      ExpectRefusedOrWhole(path, c.file, false, false);
+    } else {
+      std::filesystem::remove(job_);
+      EXPECT_EQ(RunPrint(root_, "--out " + job_ + " --check " + doc_, &out), 0) << out;
+      EXPECT_EQ(out.find("damaged"), std::string::npos) << out;
+      if (c.from) {
+        EXPECT_TRUE(WithoutJobId(vx::test::ReadFileBytes(job_)) == WithoutJobId(job)) << "the job changed";
+      }
+    }
+    WriteBytes(path, std::string(c.file) == "VORDEX_D.QMD" ? database : commandData);
+  }
+  WriteBytes(dPath, installedD);
+  WriteBytes(mPath, installedM);
+}
+
+// A file the driver cannot print without that is not there stops the print
+// by name, as a damaged one does.
+TEST_F(DriverFilesDamage, MissingFilesAreRefusedByName) {
+  for (const char* name : {"VORDEX_M.QMD", "VORDEX_F.DLL", "VORDEX_X.DLL"}) {
+    SCOPED_TRACE(name);
+    const std::string path = DriverFile(name);
+    const std::vector<uint8_t> whole = vx::test::ReadFileBytes(path);
+    ASSERT_FALSE(whole.empty()) << path;
+    std::filesystem::remove(path);
+    ExpectRefusedOrWhole(path, name, false, false);
+    WriteBytes(path, whole);
+  }
 }
 
 TEST_F(DriverFilesDamage, ModulesThatAreNoModulesAreRefusedByName) {

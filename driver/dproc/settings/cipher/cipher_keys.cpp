@@ -132,7 +132,10 @@ bool Find(Want want, int32_t keyId, int32_t subId, uint8_t* out, size_t outSize)
   std::u16string path;
   bool there = false;
   if (!ReadKeyFile(file, path, &there)) {
-    if (there) Damage_Note(reinterpret_cast<LPCWSTR>(path.c_str()), DamageKind::kFile);
+    // A key asked for from a key file that is not there is missing as
+    // surely as one a damaged file cannot give.
+    if (!path.empty() && (there || want != Want::Nothing))
+      Damage_Note(reinterpret_cast<LPCWSTR>(path.c_str()), there ? DamageKind::kFile : DamageKind::kMissing);
     return false;
   }
   std::string_view text(file.bytes.data(), file.bytes.size());

@@ -5,7 +5,8 @@
 // load as a shorter list, or none, and a job would go out without paper or
 // resolution.  A node that is not there is a feature the model leaves out,
 // and a node without entries an empty list; only the paper sizes every page
-// is described by, the output paper sizes and the media types must be there.
+// is described by, the output paper sizes and the media types must be there,
+// and the paper sizes must hold one at least.
 // (Without the other sources of the media-type lists the load itself stops
 // later, as without its device options.)
 #include "devcap/required_lists.h"
@@ -90,6 +91,9 @@ bool ListWhole(QmdFile* file, const RequiredList& list) {
   const devcap::NodeInfo node = devcap::FindNode(file, list.node);
   if (!node.found) return !list.needed;
   if (!node.hasDescriptor) return false;
+  // Every page is described by one of the paper sizes: a model without any
+  // cannot print a page.
+  if (list.kind == Kind::kPaperSize && node.descriptor.count == 0) return false;
   // Every slot the node counts lies in the block.
   if (devcap::EntryCount(file, node) != node.descriptor.count) return false;
   for (DWORD i = 0; i < node.descriptor.count; ++i) {

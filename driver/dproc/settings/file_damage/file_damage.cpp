@@ -39,6 +39,8 @@ std::u16string Damage_Text(LPCWSTR path, DamageKind kind) {
     case DamageKind::kWithout:
       return u"The printer driver's file " + file +
              u" is damaged and cannot be read; the driver goes on without it. Reinstall the driver.";
+    case DamageKind::kMissing:
+      return u"The printer driver's file " + file + u" is missing. Reinstall the driver.";
     case DamageKind::kModelData: break;
   }
   return u"The printer driver's model data " + file + u" is damaged and cannot be read. Reinstall the driver.";

@@ -14,6 +14,7 @@ enum class DamageKind {
   kFile,       // another file the driver cannot do without (its keys)
   kWithout,    // a file the driver goes on without (its version, a
                // device-communication library), as when it is missing
+  kMissing,    // a file the driver cannot do without that is not there
 };
 
 // Notes that the driver's file `path` (a Windows path) is damaged.

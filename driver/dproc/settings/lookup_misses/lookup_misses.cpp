@@ -29,6 +29,9 @@ Record& TheRecord() {
   return record;
 }
 
+// How many misses the record keeps.
+constexpr size_t kKept = 1 << 16;
+
 std::string (*g_modelNamer)() = nullptr;
 
 std::string CurrentModel() { return g_modelNamer ? g_modelNamer() : std::string(); }
@@ -78,8 +81,12 @@ void Lookup_Miss(const char* node, const char* key, const CodePlace& where) {
   Record& r = TheRecord();
   {
     std::lock_guard<std::mutex> hold(r.lock);
-    if (!r.seen.emplace(m.node, m.key, m.place, m.model).second) return;
+    // Every miss is in the record, in the order they happened, so that a
+    // reader of what came after a step finds a miss seen before it too; the
+    // shared list takes each once.  A long-lived process keeps the latest.
+    if (r.misses.size() >= kKept) r.misses.erase(r.misses.begin(), r.misses.begin() + kKept / 2);
     r.misses.push_back(m);
+    if (!r.seen.emplace(m.node, m.key, m.place, m.model).second) return;
   }
   AppendToFile(m);
 }

@@ -21,12 +21,13 @@ struct LookupMiss {
   std::string model;  // the current model, when one is loaded
 };
 
-// Notes a miss; the same node, key, place and model are noted once.
+// Notes a miss: in this module's record each time it happens, in the shared
+// list once for the same node, key, place and model.
 void Lookup_Miss(const char* node, const char* key, const CodePlace& where = CodePlace::current());
 void Lookup_MissNumber(const char* node, long number,
                        const CodePlace& where = CodePlace::current());
 
-// This module's record, in the order the misses happened.
+// This module's record, in the order the misses happened (the latest 65536).
 std::vector<LookupMiss> Lookup_Misses();
 
 // Names a text block by the node it is filled from, so that an empty entry

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "qmd/qmd_directory.h"
@@ -227,15 +228,17 @@ const QmdNodeIndex* IndexOf(QmdFile* f) {
   Qmd_ReadBytes(f, 0, sizeof(block), &block);
   index->end = block.size;
   DWORD offset = 8;
+  // Nodes may be chained in any order; a chain that comes back to a node
+  // it has been to ends there.
+  std::unordered_set<DWORD> seen;
   for (;;) {
     Header h{};
-    if (!ReadWhole(f, offset, &h)) break;
+    if (!seen.insert(offset).second || !ReadWhole(f, offset, &h)) break;
     QmdNodeIndex::Entry e{};
     FoldName(h.name, sizeof(h.name), e.name);
     e.offset = offset;
     index->nodes.push_back(e);
-    // A chain that does not move forward would visit nodes again.
-    if (h.next == 0 || h.next >= index->end || h.next <= offset) break;
+    if (h.next == 0 || h.next >= index->end) break;
     offset = h.next;
   }
   std::stable_sort(index->nodes.begin(), index->nodes.end(),

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <unordered_set>
 
 #include "file_damage/file_damage.h"
@@ -16,12 +17,10 @@ namespace {
 // Sizes of the two node layouts: header, and the descriptor behind it.
 struct NodeLayout {
   DWORD header;
-  DWORD nextAt;
   DWORD descriptor;
 };
-constexpr NodeLayout kNodes{sizeof(QmdNodeHeader), offsetof(QmdNodeHeader, next), sizeof(QmdNodeDescriptor)};
-constexpr NodeLayout kOldNodes{sizeof(QmdOldNodeHeader), offsetof(QmdOldNodeHeader, next),
-                               sizeof(QmdOldNodeDescriptor)};
+constexpr NodeLayout kNodes{sizeof(QmdNodeHeader), sizeof(QmdNodeDescriptor)};
+constexpr NodeLayout kOldNodes{sizeof(QmdOldNodeHeader), sizeof(QmdOldNodeDescriptor)};
 // A command entry of the older layout: name[32], item count, first item;
 // its items are 44 bytes with the next item's offset at 40.  The job's
 // reader takes at most 512 entries of a list and 4096 items of an entry:
@@ -29,46 +28,65 @@ constexpr NodeLayout kOldNodes{sizeof(QmdOldNodeHeader), offsetof(QmdOldNodeHead
 constexpr DWORD kCommandEntry = 40, kCommandItem = 44, kCommandItemNext = 40;
 constexpr DWORD kCommandEntriesRead = 512, kCommandItemsRead = 4096;
 
-// A node name as the compiler writes it: printable ASCII, 1 to 32
-// characters (a NUL ends a shorter one).
-bool NameReadable(const CHAR (&name)[32]) {
-  size_t n = 0;
-  while (n < 32 && name[n]) {
-    const unsigned char c = static_cast<unsigned char>(name[n]);
-    if (c < 0x20 || c > 0x7E) return false;
-    ++n;
-  }
-  return n > 0;
+// The bytes of the block that can be read: the block, as far as the file
+// holds it.  A file may lay out what lies inside in any order, share lists
+// between nodes and keep bytes no node points at; what makes it damaged is
+// an offset that leads out of these bytes, a record they do not hold whole,
+// or a walk that comes back to where it has been.
+struct Bounds {
+  DWORD limit;
+  // An offset other than 0 at which `size` bytes are held.
+  bool Holds(DWORD offset, uint64_t size) const { return offset != 0 && uint64_t{offset} + size <= limit; }
+};
+
+Bounds BoundsOf(const QmdFile* f) {
+  const uint64_t blockEnd = uint64_t{f->base} + f->blockSize;
+  const uint64_t end = blockEnd < f->fileSize ? blockEnd : f->fileSize;
+  return {end > f->base ? static_cast<DWORD>(end - f->base) : 0};
 }
 
-// An offset other than 0 that the block holds `size` bytes at.
-bool Holds(DWORD end, DWORD offset, uint64_t size) { return offset != 0 && uint64_t{offset} + size <= end; }
+// The bytes the walk has read as nodes, tables and records: a node header
+// that lies on them is the walk coming back.
+struct Walked {
+  std::map<DWORD, uint64_t> spans;  // start -> end
+  uint64_t longest = 0;
+
+  void Add(DWORD at, uint64_t size) {
+    uint64_t& end = spans[at];
+    end = std::max(end, uint64_t{at} + size);
+    longest = std::max(longest, size);
+  }
+  bool Overlaps(DWORD at, DWORD size) const {
+    const DWORD from = at > longest ? static_cast<DWORD>(at - longest) : 0;
+    for (auto it = spans.lower_bound(from); it != spans.end() && it->first < uint64_t{at} + size; ++it)
+      if (it->second > at) return true;
+    return false;
+  }
+};
 
 // A chain of items from `first` (0: none): at most `count` of them, each
 // whole in the block, none visited twice.
-bool ChainWhole(QmdFile* f, DWORD end, DWORD first, DWORD count, DWORD itemSize, DWORD nextAt) {
+bool ChainWhole(QmdFile* f, Bounds b, DWORD first, DWORD count, DWORD itemSize, DWORD nextAt) {
   std::unordered_set<DWORD> seen;
   DWORD at = first;
   for (DWORD i = 0; i < count && at != 0; ++i) {
     DWORD next = 0;
-    if (!Holds(end, at, itemSize) || !seen.insert(at).second || !Qmd_ReadU32(f, at + nextAt, &next)) return false;
+    if (!b.Holds(at, itemSize) || !seen.insert(at).second || !Qmd_ReadU32(f, at + nextAt, &next)) return false;
     at = next;
   }
   return true;
 }
 
 // The entry table of a node: `count` offsets at `table`, each of a record
-// the block holds (`recordSize` bytes).  `reach` grows to the end of the
-// furthest of them: a node's table and records lie behind it, before the
-// next node.
-bool EntriesWhole(QmdFile* f, DWORD end, DWORD count, DWORD table, DWORD recordSize, uint64_t* reach) {
+// the block holds (`recordSize` bytes).
+bool EntriesWhole(QmdFile* f, Bounds b, DWORD count, DWORD table, DWORD recordSize, Walked* walked) {
   if (count == 0 || table == 0) return true;
-  if (!Holds(end, table, uint64_t{4} * count)) return false;
-  *reach = std::max(*reach, uint64_t{table} + uint64_t{4} * count);
+  if (!b.Holds(table, uint64_t{4} * count)) return false;
+  walked->Add(table, uint64_t{4} * count);
   for (DWORD i = 0; i < count; ++i) {
     DWORD at = 0;
-    if (!Qmd_ReadU32(f, table + 4 * i, &at) || !Holds(end, at, recordSize)) return false;
-    if (at > table) *reach = std::max(*reach, uint64_t{at} + recordSize);
+    if (!Qmd_ReadU32(f, table + 4 * i, &at) || !b.Holds(at, recordSize)) return false;
+    walked->Add(at, recordSize);
   }
   return true;
 }
@@ -77,27 +95,42 @@ bool EntriesWhole(QmdFile* f, DWORD end, DWORD count, DWORD table, DWORD recordS
 // whole in the block, with its texts in it.  (The word an item keeps at 12
 // chains the items in most nodes, and holds a value of the item in others:
 // the readers bound what they follow of it.)
-bool ItemsWhole(QmdFile* f, DWORD end, DWORD first, DWORD count, DWORD table) {
-  if (!Holds(end, first, sizeof(QmdItem))) return false;
+bool ItemsWhole(QmdFile* f, Bounds b, DWORD first, DWORD count, DWORD table) {
+  if (!b.Holds(first, sizeof(QmdItem))) return false;
   for (DWORD i = 0; table && i < count; ++i) {
     DWORD at = 0;
     QmdItem item{};
-    if (!Qmd_ReadU32(f, table + 4 * i, &at) || !Qmd_ReadItem(f, at, &item)) return false;
+    if (!Qmd_ReadU32(f, table + 4 * i, &at) || !b.Holds(at, sizeof item) || !Qmd_ReadItem(f, at, &item)) return false;
     for (DWORD text : {item.key, item.textA, item.textW})
-      if (text >= end) return false;
+      if (text >= b.limit) return false;
+  }
+  return true;
+}
+
+// The key records of the encryption node's entries (older layout): a
+// record count and the offset of that many 64-byte records.
+bool KeyRecordsWhole(QmdFile* f, Bounds b, DWORD count, DWORD table, Walked* walked) {
+  for (DWORD i = 0; table && i < count && i < kCommandEntriesRead; ++i) {
+    DWORD at = 0, records = 0, first = 0;
+    if (!Qmd_ReadU32(f, table + 4 * i, &at) || !Qmd_ReadU32(f, at, &records) || !Qmd_ReadU32(f, at + 4, &first))
+      return false;
+    const uint64_t size = uint64_t{64} * std::min(records, kCommandItemsRead);
+    if (size == 0) continue;
+    if (!b.Holds(first, size)) return false;
+    walked->Add(first, size);
   }
   return true;
 }
 
 // A command entry's items (older layout).
-bool CommandsWhole(QmdFile* f, DWORD end, DWORD count, DWORD table) {
+bool CommandsWhole(QmdFile* f, Bounds b, DWORD count, DWORD table) {
   if (count == 0 || table == 0) return true;
   for (DWORD i = 0; i < count && i < kCommandEntriesRead; ++i) {
     DWORD at = 0, items = 0, first = 0;
     if (!Qmd_ReadU32(f, table + 4 * i, &at) || !Qmd_ReadU32(f, at + 32, &items) || !Qmd_ReadU32(f, at + 36, &first))
       return false;
     items = std::min(items, kCommandItemsRead);
-    if (items && !ChainWhole(f, end, first, items, kCommandItem, kCommandItemNext)) return false;
+    if (items && !ChainWhole(f, b, first, items, kCommandItem, kCommandItemNext)) return false;
   }
   return true;
 }
@@ -112,30 +145,27 @@ bool Qmd_BlockDamaged(QmdFile* file, QmdShape shape) {
   if (shape == QmdShape::kConstraints) return false;  // its loader checks its arrays
   const bool old = shape == QmdShape::kOldNodes;
   const NodeLayout& layout = old ? kOldNodes : kNodes;
+  const Bounds bounds = BoundsOf(file);
   QmdFileHeader header{};
-  // The block's first word after its own: where its chain of nodes ends.  A
-  // file of one block may carry five bytes behind it.
-  if (!Qmd_ReadBytes(file, 0, sizeof header, &header) || header.size < sizeof header ||
-      (header.size != file->blockSize && uint64_t{header.size} + 5 != file->blockSize))
-    return true;
+  // The block's first word after its own: where its chain of nodes ends.
+  // Bytes may follow that end inside the block.
+  if (!bounds.Holds(sizeof header, 0) || !Qmd_ReadBytes(file, 0, sizeof header, &header)) return true;
   const DWORD end = header.size;
+  const DWORD span = layout.header + layout.descriptor;
+  Walked walked;
   DWORD at = end > sizeof header ? sizeof header : 0;
   while (at != 0) {
     QmdNodeHeader h{};
     QmdOldNodeHeader o{};
-    const bool read = old ? Qmd_ReadOldNodeHeader(file, at, &o) : Qmd_ReadNodeHeader(file, at, &h);
+    // The chain leads to a whole node it has not been to before.
+    if (!bounds.Holds(at, span) || walked.Overlaps(at, span)) return true;
+    walked.Add(at, span);
+    if (!(old ? Qmd_ReadOldNodeHeader(file, at, &o) : Qmd_ReadNodeHeader(file, at, &h))) return true;
     const CHAR(&name)[32] = old ? o.name : h.name;
-    // The chain leads to a node: a whole header with a name.
-    if (!read || uint64_t{at} + layout.header + layout.descriptor > end || !NameReadable(name)) return true;
     char node[33] = {};
     std::memcpy(node, name, 32);
     const DWORD next = old ? o.next : h.next;
-    // The chain goes forward and ends at 0 or at the end of the block.
-    if (next != 0 && next < end && next < at + layout.header + layout.descriptor) return true;
     const DWORD firstItem = old ? o.firstItem : h.firstItem;
-    uint64_t reach = uint64_t{at} + layout.header + layout.descriptor;
-    // What a node points at lies behind its header and descriptor.
-    const auto behind = [&](DWORD offset) { return offset == 0 || offset >= reach; };
     bool whole = true;
     if (old) {
       QmdOldNodeDescriptor d{};
@@ -144,19 +174,21 @@ bool Qmd_BlockDamaged(QmdFile* file, QmdShape shape) {
       // and more.
       const bool commands = Qmd_KeyEquals(node, "BeginPage") || Qmd_KeyEquals(node, "PJL_StartCommand") ||
                             Qmd_KeyEquals(node, "PJL_EndCommand");
-      whole = Qmd_ReadBytes(file, at + layout.header, sizeof d, &d) && behind(firstItem) && behind(d.entryTable) &&
-              EntriesWhole(file, end, d.count, d.entryTable, commands ? kCommandEntry : 8, &reach) &&
-              (!commands || CommandsWhole(file, end, d.count, d.entryTable)) &&
-              (firstItem == 0 || Holds(end, firstItem, sizeof(QmdItem)));
+      whole = Qmd_ReadBytes(file, at + layout.header, sizeof d, &d) &&
+              EntriesWhole(file, bounds, d.count, d.entryTable, commands ? kCommandEntry : 8, &walked) &&
+              (!commands || CommandsWhole(file, bounds, d.count, d.entryTable)) &&
+              (!Qmd_KeyEquals(node, "PJL_Encryption") || KeyRecordsWhole(file, bounds, d.count, d.entryTable, &walked)) &&
+              (firstItem == 0 || bounds.Holds(firstItem, sizeof(QmdItem)));
     } else {
       QmdNodeDescriptor d{};
-      whole = Qmd_ReadDescriptor(file, at + layout.header, &d) && d.defaultRecord < end && behind(firstItem) &&
-              behind(d.entryTable) &&
-              EntriesWhole(file, end, d.count, d.entryTable, 4, &reach) &&
-              (firstItem == 0 || ItemsWhole(file, end, firstItem, d.count, d.entryTable));
+      whole = Qmd_ReadDescriptor(file, at + layout.header, &d) && d.defaultRecord < bounds.limit &&
+              EntriesWhole(file, bounds, d.count, d.entryTable, 4, &walked) &&
+              (firstItem == 0 || ItemsWhole(file, bounds, firstItem, d.count, d.entryTable));
     }
-    // The next node lies behind this one's records.
-    if (!whole || (next != 0 && next < end && next < reach)) return true;
+    if (!whole) return true;
+    // 0, or a link at or beyond the chain's end, ends the chain; one that
+    // leads out of the block is no end but a link to nowhere.
+    if (next > end && next >= bounds.limit) return true;
     at = next != 0 && next < end ? next : 0;
   }
   return false;

@@ -10,7 +10,6 @@
 #include "cipher/cipher_keys.h"
 #include "context/model_context.h"
 #include "devcap/devcap.h"
-#include "devmode_rules/paper_rules.h"
 #include "file_damage/file_damage.h"
 #include "qmd/qmd_whole.h"
 #include "../../pdev.h"
@@ -73,37 +72,6 @@ void ReadItems(QmdFile* file, DWORD first, DWORD count, uint8_t* records, size_t
     rec[32 + take] = 0;
     // Texts end at their first NUL whatever the length said.
     at = U32At(item + 40);
-  }
-}
-
-// The records of begin-page entry `name`, or null.
-const BeginPageOptionRecord* BeginPageRecords(const JobCommandEntry* list, const char* name) {
-  for (const JobCommandEntry* e = list; e && e->szName[0]; ++e)
-    if (std::strncmp(e->szName, name, sizeof e->szName) == 0)
-      return static_cast<const BeginPageOptionRecord*>(e->pRecords);
-  return nullptr;
-}
-
-// Whether begin-page entry `name` holds a record for every option of the
-// model's list (of `stride`-byte entries) that a page can name: a tray, a
-// paper or a media type without one goes out without its attribute, or
-// with a size the printer refuses.  An entry the command data leaves out
-// covers nothing and is no fault.  A page names its size by the paper
-// list's keyword, whichever output size was chosen; the custom size has no
-// record of its own (it goes out as a custom MediaSize).
-bool CoversList(const JobCommandEntry* beginPage, const char* name, const void* list, size_t stride) {
-  const BeginPageOptionRecord* records = BeginPageRecords(beginPage, name);
-  if (!records || !list) return true;
-  for (auto* p = static_cast<const uint8_t*>(list);; p += stride) {
-    const auto* h = reinterpret_cast<const DevCapHeader*>(p);
-    if (!h->szKeyword[0]) return true;
-    char keyword[sizeof h->szKeyword + 1] = {};
-    std::memcpy(keyword, h->szKeyword, sizeof h->szKeyword);
-    if (h->nValue == kPaperUserSize) continue;
-    bool found = false;
-    for (size_t i = 0; records[i].szName[0] && !found; ++i)
-      found = std::strncmp(records[i].szName, keyword, sizeof records[i].szName) == 0;
-    if (!found) return false;
   }
 }
 
@@ -193,21 +161,16 @@ void Job_LoadCommandListsFromFile(PDEV* pdev, QmdFile* file) {
 void Job_LoadCommandListsFrom(PDEV* pdev, LPCWSTR path) {
   ModelContext* ctx = Ctx_Current();
   if (!ctx) return;
-  // A command file that is there but cannot be read whole is noted as
-  // damaged: a job without its commands is one the printer refuses.
-  QmdFile* file = Qmd_OpenWhole(path, ctx->instanceName, QmdShape::kOldNodes, nullptr);
+  // A command file that is missing, or there but cannot be read whole, is
+  // noted: a job without its commands is one the printer refuses.  A list
+  // short of a record is no damage: the page goes out without that
+  // attribute.
+  QmdFound found = QmdFound::kWhole;
+  QmdFile* file = Qmd_OpenWhole(path, ctx->instanceName, QmdShape::kOldNodes, &found);
+  if (found == QmdFound::kMissing) Damage_Note(path, DamageKind::kMissing);
   if (!file) return;
   Job_LoadCommandListsFromFile(pdev, file);
   Qmd_Close(file);
-  // Command data that lack the record of a tray, paper or media type the
-  // model offers are damaged as surely as ones cut short.
-  const JobCommandState* s = JobCmd_StateIfAny(pdev);
-  const CmnDevCap* cap = ctx->devCap;
-  if (s && cap &&
-      (!CoversList(s->beginPage, "BP_InTray", cap->pInTray, sizeof(DevCapInTray)) ||
-       !CoversList(s->beginPage, "BP_OutPaperSize", cap->pPaperSize, sizeof(DevCapPaperSize)) ||
-       !CoversList(s->beginPage, "BP_MediaType", cap->pMediaType2, sizeof(DevCapMediaType))))
-    Damage_Note(path, DamageKind::kModelData);
 }
 
 void Job_LoadCommandLists(PDEV* pdev) {

@@ -257,6 +257,15 @@ TEST(QmdFindNode, ChainsThatDoNotMoveForwardEndAsNotFound) {
   }
 }
 
+// Nodes chained in another order than the file holds them are all found.
+TEST(QmdFindNode, ChainInAnotherOrderThanTheFileFindsEveryNode) {
+  QmdPtr f = OpenImage(qmdc::CompileText("layout nodes\nleading\n  node \"A\" next=\"D\"\n  end\n"
+                                         "  node \"B\" next=0x0\n  end\n  node \"C\" next=\"B\"\n  end\n"
+                                         "  node \"D\" next=\"C\"\n  end\nend\n"));
+  ASSERT_TRUE(f);
+  for (const char* name : {"A", "B", "C", "D"}) EXPECT_NE(Qmd_FindNode(f.get(), name), 0u) << name;
+}
+
 TEST(QmdItems, WalksFollowTheChainAsWritten) {
   const qmdc::Bytes file = qmdc::CompileText(
       "layout nodes\nleading\n"
