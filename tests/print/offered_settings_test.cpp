@@ -32,6 +32,7 @@
 #include <regex>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -565,6 +566,9 @@ const NotInJob* Listed(const std::string& tab, const std::string& row) {
   return nullptr;
 }
 
+// Lines of a settings file that an import does not keep as it reads them.
+bool ClearedAfterRead(const std::string&) { return false; }
+
 // ---------------------------------------------------------------------------
 // The model's tables: the job commands the model gives (each command's PJL
 // lines as patterns, a parameter standing for any text) and its option
@@ -788,6 +792,7 @@ class TablePrinter {
     ready_ = !defaults_.empty();
   }
   ~TablePrinter() {
+    if (module_) FreeLibrary(module_);
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
   }
@@ -847,6 +852,42 @@ class TablePrinter {
     return true;
   }
 
+  // Keeps `settings` as the user's settings of the printer, exports them to
+  // a settings file, imports that file and exports again, as a person moves
+  // a printer's settings.  Says what did not come back (empty when all
+  // did): the import's refusal with its message, or the first line of the
+  // file that the second export writes otherwise.  `after` gets the user's
+  // settings as the import left them.
+  std::string RoundTrip(const std::vector<uint8_t>& settings, std::vector<uint8_t>& after) {
+    using Transfer = int(WINAPI*)(LPCSTR, LPCSTR);
+    using Message = LPCSTR(WINAPI*)(int);
+    if (!module_) module_ = LoadLibraryW((env_.DriverDir() + u"\\VORDEX_U.DLL").c_str());
+    auto bind = [&](const char* name) { return module_ ? reinterpret_cast<void*>(GetProcAddress(module_, name)) : nullptr; };
+    const auto exportSettings = reinterpret_cast<Transfer>(bind("ZUDEROV_SettingExport"));
+    const auto importSettings = reinterpret_cast<Transfer>(bind("ZUDEROV_SettingImport"));
+    const auto message = reinterpret_cast<Message>(bind("ZUDEROV_GetErrorMsg"));
+    if (!exportSettings || !importSettings || !message) return "the settings exports are not there";
+    std::vector<uint8_t> kept = settings;
+    PRINTER_INFO_9W info{reinterpret_cast<DEVMODEW*>(kept.data())};
+    if (!SetPrinterW(printer_, 9, reinterpret_cast<LPBYTE>(&info), 0)) return "the settings are not kept";
+    const std::string name = U8(name_), first = (dir_ / "first.ini").string(), second = (dir_ / "second.ini").string();
+    const std::string firstPath = U8(vx::WindowsPath(first)), secondPath = U8(vx::WindowsPath(second));
+    if (const int r = exportSettings(name.c_str(), firstPath.c_str())) return "export answers " + std::to_string(r);
+    if (const int r = importSettings(name.c_str(), firstPath.c_str()))
+      return "the import refuses the export (" + std::to_string(r) + "): " + message(r);
+    after = vx::tools::PrinterDevmode(name_);
+    if (const int r = exportSettings(name.c_str(), secondPath.c_str())) return "export after the import answers " + std::to_string(r);
+    std::istringstream a(ReadFile(first)), b(ReadFile(second));
+    std::string section, x, y;
+    while (true) {
+      const bool moreA = static_cast<bool>(std::getline(a, x)), moreB = static_cast<bool>(std::getline(b, y));
+      if (!moreA && !moreB) return {};
+      if (moreA && !x.empty() && x[0] == '[') section = x;
+      if (x != y && !ClearedAfterRead(x))
+        return "the file comes back otherwise: " + section + " " + (moreA ? x : "(end)") + " -> " + (moreB ? y : "(end)");
+    }
+  }
+
   int printed = 0;
 
  private:
@@ -887,6 +928,7 @@ class TablePrinter {
   std::string out_;
   std::u16string name_ = u"Table";
   HANDLE printer_ = nullptr;
+  HMODULE module_ = nullptr;
   std::vector<BYTE> defaults_;
   std::string pdf_;
   bool ready_ = false;
@@ -1079,6 +1121,28 @@ TEST_P(OfferedSettings, ReachTheJob) {
         true);
   };
 
+  // Settings the sheet made come back through a settings file: exported,
+  // imported and exported again, the file is the same, and the settings
+  // the import leaves print the job they printed before.  Says what did
+  // not come back, for the values `acts` set.
+  std::string tripped;
+  int trips = 0;
+  auto ComesBack = [&](const std::vector<Act>& acts, const std::vector<uint8_t>& settings, const JobLines& job) {
+    ++trips;
+    std::vector<uint8_t> after;
+    std::string lost = printer.RoundTrip(settings, after);
+    if (lost.empty() && after != settings) {
+      JobLines again;
+      std::string no;
+      if (!printer.Print(after, again, no)) lost = "no job after the import: " + no;
+      else if (const std::string d = FirstDifference(job, again); !d.empty()) lost = "the job after the import differs: " + d;
+    }
+    if (lost.empty()) return lost;
+    std::string name = acts.empty() ? "the defaults" : Describe(acts.front());
+    for (size_t i = 1; i < acts.size(); ++i) name += ", then " + Describe(acts[i]);
+    return "\n  " + name + ": " + lost;
+  };
+
   // Sets the acts from the defaults, leaves with OK and prints; the job, or
   // null when the sheet refused (`refusal`) or no job came (`why`).
   auto run = [&](const std::vector<Act>& acts, std::vector<uint8_t>& settings, bool& refusal) -> const JobLines* {
@@ -1094,6 +1158,7 @@ TEST_P(OfferedSettings, ReachTheJob) {
     if (it == jobs.end()) {
       JobLines job;
       const bool printed = printer.Print(settings, job, why);
+      if (printed) tripped += ComesBack(acts, settings, job);
       putBack(settings);
       if (!printed) return nullptr;
       it = jobs.emplace(settings, job).first;
@@ -1109,6 +1174,8 @@ TEST_P(OfferedSettings, ReachTheJob) {
       return "the pages do not feed from it (" + difference + ")";
     return AgainstTables(tables, value, reference, job);
   };
+
+  tripped += ComesBack({}, base, baseJob);
 
   // Values of a popup whose job is the defaults' job may need a setting of
   // the page first (a box number needs Save in User Box): the page's
@@ -1203,6 +1270,9 @@ TEST_P(OfferedSettings, ReachTheJob) {
             << " reach the job, " << listed << " listed, " << refused << " not set alone, " << printer.printed
             << " jobs printed, " << seconds << " s (" << found << " s to find the values)\n";
   EXPECT_EQ(faults, "") << "values that do not reach the job:";
+  std::cout << "figures: " << U8(GetParam().model) << " " << tab << ": " << trips << " settings through a settings file, "
+            << std::count(tripped.begin(), tripped.end(), '\n') << " do not come back\n";
+  EXPECT_EQ(tripped, "") << "settings that do not come back through a settings file:";
   vx::test::ExpectNoLookupMisses(misses);
 }
 
