@@ -555,6 +555,67 @@ TEST_F(SettingsTransfer, TheTabPaperOfAListIsKeptAtItsEndsAndRefusedPastThem) {
   EXPECT_EQ(Snapshot("Office B"), untouched) << "a refused file stored something";
 }
 
+// What the pages and dialogs refuse, the import refuses with the same
+// answer, and what they make it takes: a per-page list's page text and its
+// caption's size and direction (the list dialog and Caption Detail), the
+// chapter pages while chapters are on, and the combination, which the
+// Layout page offers by the orientation the sheet lays the pages out in.
+TEST_F(SettingsTransfer, WhatTheDialogsRefuseTheImportRefusesAndWhatTheyMakeItTakes) {
+  const std::string base = File("checks.txt");
+  ASSERT_EQ(export_("Office A", base.c_str()), 0);
+  using Edits = std::vector<std::array<std::string, 3>>;
+  const Edits list = {{"InterSheet2", "InterSheetListName", "\"Chapters\""}, {"InterSheet2", "ISPerPageNum", "1"},
+                      {"InterSheet2", "ISPerPage1.nPrintType", "1"}};
+  const Edits chapters = {{"OEMDEV", "bChapterMode", "1"}};
+  const Edits portraitCombined = {{"OEMDEV", "nOrientation", "1"}, {"OEMDEV", "bLayout", "1"}};
+  struct Case {
+    const char* what;
+    Edits setting, edits;
+    const char* refusal;  // a part of the import's answer; null where the import takes the file
+  } const cases[] = {
+      {"a page list", list, {{"InterSheet2", "ISPerPage1.szPageNumber", "\"2,4-6\""}}, nullptr},
+      {"a page list with an empty item", list, {{"InterSheet2", "ISPerPage1.szPageNumber", "\"2,,x\""}},
+       "ISPerPage1.szPageNumber that this printer does not take: "},
+      {"the largest caption", list, {{"InterSheet2", "ISPerPage1.TabText.dwSize", "32"}}, nullptr},
+      {"a caption past the largest", list, {{"InterSheet2", "ISPerPage1.TabText.dwSize", "500"}},
+       "ISPerPage1.TabText.dwSize=500, which this printer does not take: it takes 8 to 32."},
+      {"a caption direction of its list", list, {{"InterSheet2", "ISPerPage1.TabText.nOrient", "1"}}, nullptr},
+      {"a caption direction of no list", list, {{"InterSheet2", "ISPerPage1.TabText.nOrient", "7"}},
+       "ISPerPage1.TabText.nOrient=7, which no list of this printer offers."},
+      {"chapter pages", chapters, {{"OEMDEV", "szChapterPage", "\"3,7-9\""}}, nullptr},
+      {"chapter pages with an empty item", chapters, {{"OEMDEV", "szChapterPage", "\"3,,x\""}},
+       "szChapterPage that this printer does not take: "},
+      {"no chapter pages", chapters, {{"OEMDEV", "szChapterPage", "\"\""}}, "szChapterPage"},
+      {"a combination of the orientation", portraitCombined, {{"OEMDEV", "nLayoutMode", "2"}}, nullptr},
+      {"a combination of the other orientation", portraitCombined, {{"OEMDEV", "nLayoutMode", "4"}},
+       "nLayoutMode=4, which no list of this printer offers."},
+  };
+  std::string faults;
+  for (const Case& c : cases) {
+    const std::string f = File("checks-edit.txt");
+    {
+      std::ifstream in(dir_ + "/checks.txt", std::ios::binary);
+      std::ofstream(dir_ + "/checks-edit.txt", std::ios::binary) << in.rdbuf();
+    }
+    Edit(f, c.setting);
+    Edit(f, c.edits);
+    const int code = import_("Office B", f.c_str());
+    const std::string said = code ? message_(code) : "";
+    if (!c.refusal && code != 0) faults += "\n" + std::string(c.what) + ": refused (" + said + ")";
+    if (c.refusal && (code != 7 || said.find(c.refusal) == std::string::npos))
+      faults += "\n" + std::string(c.what) + ": answered " + std::to_string(code) + " \"" + said + "\"";
+  }
+  EXPECT_EQ(faults, "");
+  // The page text's message is the list dialog's own.
+  const std::string f = File("checks-edit.txt");
+  Edit(f, list);
+  Edit(f, {{"InterSheet2", "ISPerPage1.szPageNumber", "\"2,,x\""}});
+  ASSERT_EQ(import_("Office B", f.c_str()), 7);
+  EXPECT_NE(std::string(message_(7)).find("The page list is not valid. Use numbers from 1, commas and hyphens."),
+            std::string::npos)
+      << message_(7);
+}
+
 // A value is judged as the file holds it, not as its field or the reader
 // would keep it: a tab count beyond the tab sheet, a row count beyond the
 // font table and a custom media past its field are refused and named as the
