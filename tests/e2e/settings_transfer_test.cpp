@@ -440,6 +440,8 @@ TEST_F(SettingsTransfer, EveryNumberIsKeptAtItsEndsAndRefusedPastThem) {
   ASSERT_NE(env_->Add(u"Office C"), nullptr);
   const std::string base = File("bounds.txt");
   ASSERT_EQ(export_("Office A", base.c_str()), 0);
+  // Chapters turned on need a page list, as the Layout page asks for one.
+  Edit(base, {{"OEMDEV", "szChapterPage", "\"1\""}});
   const DocMap fresh = Read(base);
   const DocMap untouched = Snapshot("Office B");
   // Positions in the lists the file carries with it: held against those
@@ -565,7 +567,9 @@ TEST_F(SettingsTransfer, WhatTheDialogsRefuseTheImportRefusesAndWhatTheyMakeItTa
   ASSERT_EQ(export_("Office A", base.c_str()), 0);
   using Edits = std::vector<std::array<std::string, 3>>;
   const Edits list = {{"InterSheet2", "InterSheetListName", "\"Chapters\""}, {"InterSheet2", "ISPerPageNum", "1"},
-                      {"InterSheet2", "ISPerPage1.nPrintType", "1"}};
+                      {"InterSheet2", "ISPerPage1.nPrintType", "1"}, {"InterSheet2", "ISPerPage1.nPaperSource", "32767"}};
+  Edits tabSheet = list;
+  tabSheet.push_back({"InterSheet2", "ISPerPage1.fgUseTabPaper", "1"});
   const Edits chapters = {{"OEMDEV", "bChapterMode", "1"}};
   const Edits portraitCombined = {{"OEMDEV", "nOrientation", "1"}, {"OEMDEV", "bLayout", "1"}};
   struct Case {
@@ -576,11 +580,11 @@ TEST_F(SettingsTransfer, WhatTheDialogsRefuseTheImportRefusesAndWhatTheyMakeItTa
       {"a page list", list, {{"InterSheet2", "ISPerPage1.szPageNumber", "\"2,4-6\""}}, nullptr},
       {"a page list with an empty item", list, {{"InterSheet2", "ISPerPage1.szPageNumber", "\"2,,x\""}},
        "ISPerPage1.szPageNumber that this printer does not take: "},
-      {"the largest caption", list, {{"InterSheet2", "ISPerPage1.TabText.dwSize", "32"}}, nullptr},
-      {"a caption past the largest", list, {{"InterSheet2", "ISPerPage1.TabText.dwSize", "500"}},
+      {"the largest caption", tabSheet, {{"InterSheet2", "ISPerPage1.TabText.dwSize", "32"}}, nullptr},
+      {"a caption past the largest", tabSheet, {{"InterSheet2", "ISPerPage1.TabText.dwSize", "500"}},
        "ISPerPage1.TabText.dwSize=500, which this printer does not take: it takes 8 to 32."},
-      {"a caption direction of its list", list, {{"InterSheet2", "ISPerPage1.TabText.nOrient", "1"}}, nullptr},
-      {"a caption direction of no list", list, {{"InterSheet2", "ISPerPage1.TabText.nOrient", "7"}},
+      {"a caption direction of its list", tabSheet, {{"InterSheet2", "ISPerPage1.TabText.nOrient", "1"}}, nullptr},
+      {"a caption direction of no list", tabSheet, {{"InterSheet2", "ISPerPage1.TabText.nOrient", "7"}},
        "ISPerPage1.TabText.nOrient=7, which no list of this printer offers."},
       {"chapter pages", chapters, {{"OEMDEV", "szChapterPage", "\"3,7-9\""}}, nullptr},
       {"chapter pages with an empty item", chapters, {{"OEMDEV", "szChapterPage", "\"3,,x\""}},
@@ -607,7 +611,7 @@ TEST_F(SettingsTransfer, WhatTheDialogsRefuseTheImportRefusesAndWhatTheyMakeItTa
   }
   EXPECT_EQ(faults, "");
   // The page text's message is the list dialog's own.
-  const std::string f = File("checks-edit.txt");
+  const std::string f = File("checks.txt");
   Edit(f, list);
   Edit(f, {{"InterSheet2", "ISPerPage1.szPageNumber", "\"2,,x\""}});
   ASSERT_EQ(import_("Office B", f.c_str()), 7);

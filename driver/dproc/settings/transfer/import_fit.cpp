@@ -438,9 +438,12 @@ bool Import_FindUnfitPerPageValue(const SettingsImage* image, SettingsDoc* doc, 
         out->min = 1, out->max = 0;
         return true;
       }
-      // The caption, as its detail dialog takes it.
+      // The caption of a tab sheet, as its detail dialog takes it (an entry
+      // without a tab sheet prints no caption; a size of 0 is none set).
       const TabText& t = e.tabText;
-      if (t.dwSize != start.tabText.dwSize && (t.dwSize < DWORD(kCaptionSizeMin) || t.dwSize > DWORD(kCaptionSizeMax))) {
+      if (!e.fgUseTabPaper) continue;
+      if (t.dwSize != 0 && t.dwSize != start.tabText.dwSize &&
+          (t.dwSize < DWORD(kCaptionSizeMin) || t.dwSize > DWORD(kCaptionSizeMax))) {
         snprintf(out->key, sizeof out->key, "ISPerPage%u.TabText.dwSize", unsigned(n + 1));
         out->value = LONG(t.dwSize);
         out->min = kCaptionSizeMin, out->max = kCaptionSizeMax;
@@ -487,8 +490,7 @@ bool Import_FindUnfitPerPageValue(const SettingsImage* image, SettingsDoc* doc, 
 bool Import_FindUnfitText(const OEMDEV* dev, OemDevValue* out) {
   const ModelContext* ctx = Ctx_Current();
   if (!dev || !out || !ctx) return false;
-  if (dev->bChapterMode &&
-      memcmp(dev->szChapterPage, ctx->defaultOEMDEV.szChapterPage, sizeof dev->szChapterPage) != 0) {
+  if (dev->bChapterMode) {
     WCHAR text[std::size(OEMDEV{}.szChapterPage)] = {};
     memcpy(text, dev->szChapterPage, sizeof text - sizeof(WCHAR));
     WCHAR* conflict = nullptr;

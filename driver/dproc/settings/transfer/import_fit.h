@@ -44,8 +44,7 @@ bool Import_FindUnfitPerPageValue(const SettingsImage* image, SettingsDoc* doc, 
 
 // The first text of `dev` that the page or dialog showing it refuses (the
 // chapter pages while chapters are on), named by its key, with the message
-// of that page; the model's own starting text is always taken.  False when
-// every one holds.
+// of that page.  False when every one holds.
 bool Import_FindUnfitText(const OEMDEV* dev, OemDevValue* out);
 
 // The first value of a watermark row of `image` (its public, then its
