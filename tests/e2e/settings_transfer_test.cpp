@@ -496,6 +496,8 @@ TEST_F(SettingsTransfer, EveryNumberIsKeptAtItsEndsAndRefusedPastThem) {
   ASSERT_NE(env_->Add(u"Office C"), nullptr);
   const std::string base = File("bounds.txt");
   ASSERT_EQ(export_("Office A", base.c_str()), 0);
+  // Chapters turned on need a page list, as the Layout page asks for one.
+  Edit(base, {{"OEMDEV", "szChapterPage", "\"1\""}});
   const DocMap fresh = Read(base);
   const DocMap untouched = Snapshot("Office B");
   // Positions in the lists the file carries with it: held against those
@@ -609,6 +611,69 @@ TEST_F(SettingsTransfer, TheTabPaperOfAListIsKeptAtItsEndsAndRefusedPastThem) {
   EXPECT_EQ(checked, 9);
   EXPECT_EQ(faults, "");
   EXPECT_EQ(Snapshot("Office B"), untouched) << "a refused file stored something";
+}
+
+// What the pages and dialogs refuse, the import refuses with the same
+// answer, and what they make it takes: a per-page list's page text and its
+// caption's size and direction (the list dialog and Caption Detail), the
+// chapter pages while chapters are on, and the combination, which the
+// Layout page offers by the orientation the sheet lays the pages out in.
+TEST_F(SettingsTransfer, WhatTheDialogsRefuseTheImportRefusesAndWhatTheyMakeItTakes) {
+  const std::string base = File("checks.txt");
+  ASSERT_EQ(export_("Office A", base.c_str()), 0);
+  using Edits = std::vector<std::array<std::string, 3>>;
+  const Edits list = {{"InterSheet2", "InterSheetListName", "\"Chapters\""}, {"InterSheet2", "ISPerPageNum", "1"},
+                      {"InterSheet2", "ISPerPage1.nPrintType", "1"}, {"InterSheet2", "ISPerPage1.nPaperSource", "32767"}};
+  Edits tabSheet = list;
+  tabSheet.push_back({"InterSheet2", "ISPerPage1.fgUseTabPaper", "1"});
+  const Edits chapters = {{"OEMDEV", "bChapterMode", "1"}};
+  const Edits portraitCombined = {{"OEMDEV", "nOrientation", "1"}, {"OEMDEV", "bLayout", "1"}};
+  struct Case {
+    const char* what;
+    Edits setting, edits;
+    const char* refusal;  // a part of the import's answer; null where the import takes the file
+  } const cases[] = {
+      {"a page list", list, {{"InterSheet2", "ISPerPage1.szPageNumber", "\"2,4-6\""}}, nullptr},
+      {"a page list with an empty item", list, {{"InterSheet2", "ISPerPage1.szPageNumber", "\"2,,x\""}},
+       "ISPerPage1.szPageNumber that this printer does not take: "},
+      {"the largest caption", tabSheet, {{"InterSheet2", "ISPerPage1.TabText.dwSize", "32"}}, nullptr},
+      {"a caption past the largest", tabSheet, {{"InterSheet2", "ISPerPage1.TabText.dwSize", "500"}},
+       "ISPerPage1.TabText.dwSize=500, which this printer does not take: it takes 8 to 32."},
+      {"a caption direction of its list", tabSheet, {{"InterSheet2", "ISPerPage1.TabText.nOrient", "1"}}, nullptr},
+      {"a caption direction of no list", tabSheet, {{"InterSheet2", "ISPerPage1.TabText.nOrient", "7"}},
+       "ISPerPage1.TabText.nOrient=7, which no list of this printer offers."},
+      {"chapter pages", chapters, {{"OEMDEV", "szChapterPage", "\"3,7-9\""}}, nullptr},
+      {"chapter pages with an empty item", chapters, {{"OEMDEV", "szChapterPage", "\"3,,x\""}},
+       "szChapterPage that this printer does not take: "},
+      {"no chapter pages", chapters, {{"OEMDEV", "szChapterPage", "\"\""}}, "szChapterPage"},
+      {"a combination of the orientation", portraitCombined, {{"OEMDEV", "nLayoutMode", "2"}}, nullptr},
+      {"a combination of the other orientation", portraitCombined, {{"OEMDEV", "nLayoutMode", "4"}},
+       "nLayoutMode=4, which no list of this printer offers."},
+  };
+  std::string faults;
+  for (const Case& c : cases) {
+    const std::string f = File("checks-edit.txt");
+    {
+      std::ifstream in(dir_ + "/checks.txt", std::ios::binary);
+      std::ofstream(dir_ + "/checks-edit.txt", std::ios::binary) << in.rdbuf();
+    }
+    Edit(f, c.setting);
+    Edit(f, c.edits);
+    const int code = import_("Office B", f.c_str());
+    const std::string said = code ? message_(code) : "";
+    if (!c.refusal && code != 0) faults += "\n" + std::string(c.what) + ": refused (" + said + ")";
+    if (c.refusal && (code != 7 || said.find(c.refusal) == std::string::npos))
+      faults += "\n" + std::string(c.what) + ": answered " + std::to_string(code) + " \"" + said + "\"";
+  }
+  EXPECT_EQ(faults, "");
+  // The page text's message is the list dialog's own.
+  const std::string f = File("checks.txt");
+  Edit(f, list);
+  Edit(f, {{"InterSheet2", "ISPerPage1.szPageNumber", "\"2,,x\""}});
+  ASSERT_EQ(import_("Office B", f.c_str()), 7);
+  EXPECT_NE(std::string(message_(7)).find("The page list is not valid. Use numbers from 1, commas and hyphens."),
+            std::string::npos)
+      << message_(7);
 }
 
 // A value is judged as the file holds it, not as its field or the reader

@@ -32,6 +32,7 @@
 #include <regex>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,7 @@ struct Act {
   std::u16string label;  // what the person sees of it; the text typed
   bool secret = false;   // typed into a password field
   bool number = false;   // typed into a number field
+  bool probe = false;    // typed to learn whether the sheet refuses it
 };
 
 // Whether two acts are the same act.
@@ -183,7 +185,8 @@ bool Agreeing(const std::function<bool()>& act, const std::function<bool()>& don
   return act() && done();
 }
 
-std::vector<std::u16string> Typed(HWND edit, const std::vector<HWND>& all, bool& number);
+std::vector<std::u16string> Typed(HWND edit, const std::vector<HWND>& all, bool& number,
+                                  std::vector<std::u16string>* probes = nullptr);
 
 // Runs `act`; a popup it opens by itself (a choice that needs more data) is
 // filled as a person fills it, a text in each empty field, and left with OK.
@@ -290,7 +293,11 @@ bool Within(HWND dialog, const std::vector<int>& path, size_t at, const std::fun
 // a number inside it, another number field a small number, a text field a
 // short text of digits (box numbers and IDs take digits only).  The text it
 // shows now is left out.  `number` says whether the field takes a number.
-std::vector<std::u16string> Typed(HWND edit, const std::vector<HWND>& all, bool& number) {
+// `probes`, when given, gets what a person may type that the dialog may
+// refuse: a number just outside the range, a malformed page list and a
+// control character in a text.
+std::vector<std::u16string> Typed(HWND edit, const std::vector<HWND>& all, bool& number,
+                                  std::vector<std::u16string>* probes) {
   std::vector<std::u16string> out;
   int lo = 0, hi = 0;
   bool range = false;
@@ -311,6 +318,9 @@ std::vector<std::u16string> Typed(HWND edit, const std::vector<HWND>& all, bool&
     for (int v : {lo, lo + (hi - lo) / 2, hi}) out.push_back(vx::FromUtf8(std::to_string(v)));
   else
     out.push_back(number ? u"2" : u"2468");
+  if (probes && range)
+    for (int v : {lo - 1, hi + 1}) probes->push_back(vx::FromUtf8(std::to_string(v)));
+  if (probes && !number) *probes = {u"2,,x", u"24\u000168"};
   std::sort(out.begin(), out.end());
   out.erase(std::unique(out.begin(), out.end()), out.end());
   std::erase(out, TextOf(edit));
@@ -377,8 +387,11 @@ std::vector<Act> Offered(HWND dialog, const std::vector<int>& path) {
                std::none_of(all.begin(), all.end(), [&](HWND s) { return BuddyOf(s) == c && Reachable(s); })) {
       const bool secret = GetWindowLongW(c, GWL_STYLE) & ES_PASSWORD;
       bool number = false;
-      for (const std::u16string& text : Typed(c, all, number))
+      std::vector<std::u16string> probes;
+      for (const std::u16string& text : Typed(c, all, number, &probes))
         out.push_back({path, id, Act::kType, 0, text, secret, number});
+      if (!secret)
+        for (const std::u16string& text : probes) out.push_back({path, id, Act::kType, 0, text, false, number, true});
     }
   }
   return out;
@@ -564,6 +577,10 @@ const NotInJob* Listed(const std::string& tab, const std::string& row) {
       return &n;
   return nullptr;
 }
+
+// Lines of a settings file that an import does not keep as it reads them:
+// the PowerPoint job control, which every import of a whole file clears.
+bool ClearedAfterRead(const std::string& line) { return line.rfind("bPPTRmvWhiteBkg=", 0) == 0; }
 
 // ---------------------------------------------------------------------------
 // The model's tables: the job commands the model gives (each command's PJL
@@ -788,6 +805,7 @@ class TablePrinter {
     ready_ = !defaults_.empty();
   }
   ~TablePrinter() {
+    if (module_) FreeLibrary(module_);
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
   }
@@ -847,6 +865,62 @@ class TablePrinter {
     return true;
   }
 
+  // Keeps `settings` as the user's settings of the printer and exports them
+  // to a settings file; the file's text, or empty with `why`.
+  std::string Export(const std::vector<uint8_t>& settings, std::string& why) {
+    if (!Bind()) return why = "the settings exports are not there", std::string();
+    std::vector<uint8_t> kept = settings;
+    PRINTER_INFO_9W info{reinterpret_cast<DEVMODEW*>(kept.data())};
+    if (!SetPrinterW(printer_, 9, reinterpret_cast<LPBYTE>(&info), 0)) return why = "the settings are not kept", std::string();
+    return ExportNow(why);
+  }
+  // Imports the settings file `text`: the import's answer, with its message
+  // in `said` when it refuses.
+  int Import(const std::string& text, std::string& said) {
+    if (!Bind()) return said = "the settings exports are not there", -1;
+    const std::string path = (dir_ / "import.ini").string();
+    std::ofstream(path, std::ios::binary) << text;
+    const std::string name = U8(name_), windows = U8(vx::WindowsPath(path));
+    const int r = import_(name.c_str(), windows.c_str());
+    if (r) said = message_(r);
+    return r;
+  }
+  // The printer's settings as they stand, exported; empty with `why`.
+  std::string ExportNow(std::string& why) {
+    if (!Bind()) return why = "the settings exports are not there", std::string();
+    const std::string path = (dir_ / "export.ini").string();
+    std::filesystem::remove(path);
+    const std::string name = U8(name_), windows = U8(vx::WindowsPath(path));
+    if (const int r = export_(name.c_str(), windows.c_str())) return why = "export answers " + std::to_string(r), std::string();
+    return ReadFile(path);
+  }
+
+  // Keeps `settings` as the user's settings of the printer, exports them to
+  // a settings file, imports that file and exports again, as a person moves
+  // a printer's settings.  Says what did not come back (empty when all
+  // did): the import's refusal with its message, or the first line of the
+  // file that the second export writes otherwise.  `after` gets the user's
+  // settings as the import left them; `file` the first export.
+  std::string RoundTrip(const std::vector<uint8_t>& settings, std::vector<uint8_t>& after, std::string* file = nullptr) {
+    std::string why, said;
+    const std::string first = Export(settings, why);
+    if (first.empty()) return why;
+    if (file) *file = first;
+    if (const int r = Import(first, said)) return "the import refuses the export (" + std::to_string(r) + "): " + said;
+    after = vx::tools::PrinterDevmode(name_);
+    const std::string second = ExportNow(why);
+    if (second.empty()) return "after the import, " + why;
+    std::istringstream a(first), b(second);
+    std::string section, x, y;
+    while (true) {
+      const bool moreA = static_cast<bool>(std::getline(a, x)), moreB = static_cast<bool>(std::getline(b, y));
+      if (!moreA && !moreB) return {};
+      if (moreA && !x.empty() && x[0] == '[') section = x;
+      if (x != y && !ClearedAfterRead(x))
+        return "the file comes back otherwise: " + section + " " + (moreA ? x : "(end)") + " -> " + (moreB ? y : "(end)");
+    }
+  }
+
   int printed = 0;
 
  private:
@@ -887,6 +961,19 @@ class TablePrinter {
   std::string out_;
   std::u16string name_ = u"Table";
   HANDLE printer_ = nullptr;
+  HMODULE module_ = nullptr;
+  using Transfer = int(WINAPI*)(LPCSTR, LPCSTR);
+  using Message = LPCSTR(WINAPI*)(int);
+  Transfer export_ = nullptr, import_ = nullptr;
+  Message message_ = nullptr;
+  bool Bind() {
+    if (!module_) module_ = LoadLibraryW((env_.DriverDir() + u"\\VORDEX_U.DLL").c_str());
+    auto bind = [&](const char* name) { return module_ ? reinterpret_cast<void*>(GetProcAddress(module_, name)) : nullptr; };
+    export_ = reinterpret_cast<Transfer>(bind("ZUDEROV_SettingExport"));
+    import_ = reinterpret_cast<Transfer>(bind("ZUDEROV_SettingImport"));
+    message_ = reinterpret_cast<Message>(bind("ZUDEROV_GetErrorMsg"));
+    return export_ && import_ && message_;
+  }
   std::vector<BYTE> defaults_;
   std::string pdf_;
   bool ready_ = false;
@@ -1079,6 +1166,28 @@ TEST_P(OfferedSettings, ReachTheJob) {
         true);
   };
 
+  // Settings the sheet made come back through a settings file: exported,
+  // imported and exported again, the file is the same, and the settings
+  // the import leaves print the job they printed before.  Says what did
+  // not come back, for the values `acts` set.
+  std::string tripped;
+  int trips = 0;
+  auto ComesBack = [&](const std::vector<Act>& acts, const std::vector<uint8_t>& settings, const JobLines& job) {
+    ++trips;
+    std::vector<uint8_t> after;
+    std::string lost = printer.RoundTrip(settings, after);
+    if (lost.empty() && after != settings) {
+      JobLines again;
+      std::string no;
+      if (!printer.Print(after, again, no)) lost = "no job after the import: " + no;
+      else if (const std::string d = FirstDifference(job, again); !d.empty()) lost = "the job after the import differs: " + d;
+    }
+    if (lost.empty()) return lost;
+    std::string name = acts.empty() ? "the defaults" : Describe(acts.front());
+    for (size_t i = 1; i < acts.size(); ++i) name += ", then " + Describe(acts[i]);
+    return "\n  " + name + ": " + lost;
+  };
+
   // Sets the acts from the defaults, leaves with OK and prints; the job, or
   // null when the sheet refused (`refusal`) or no job came (`why`).
   auto run = [&](const std::vector<Act>& acts, std::vector<uint8_t>& settings, bool& refusal) -> const JobLines* {
@@ -1094,6 +1203,7 @@ TEST_P(OfferedSettings, ReachTheJob) {
     if (it == jobs.end()) {
       JobLines job;
       const bool printed = printer.Print(settings, job, why);
+      if (printed) tripped += ComesBack(acts, settings, job);
       putBack(settings);
       if (!printed) return nullptr;
       it = jobs.emplace(settings, job).first;
@@ -1109,6 +1219,8 @@ TEST_P(OfferedSettings, ReachTheJob) {
       return "the pages do not feed from it (" + difference + ")";
     return AgainstTables(tables, value, reference, job);
   };
+
+  tripped += ComesBack({}, base, baseJob);
 
   // Values of a popup whose job is the defaults' job may need a setting of
   // the page first (a box number needs Save in User Box): the page's
@@ -1130,10 +1242,89 @@ TEST_P(OfferedSettings, ReachTheJob) {
     return {};
   };
 
+  // A value the sheet refuses meets the import of the same value: typed
+  // into the field a taken value of the same control reaches in a settings
+  // file (the lines that value changes from the file of the defaults), the
+  // import refuses it and names it, or takes it as another.
+  std::map<std::string, std::pair<std::vector<uint8_t>, std::u16string>> taken;  // by field
+  std::string baseFile, refusedFaults;
+  {
+    std::string no;
+    baseFile = printer.Export(base, no);
+  }
+  int probes = 0, sheetRefuses = 0, traced = 0;
+  auto fieldOf = [](const Row& row) {
+    std::string field;
+    for (size_t i = 0; i + 1 < row.acts.size(); ++i) field += Describe(row.acts[i]) + ", then ";
+    for (int b : row.acts.back().path) field += std::to_string(b) + ">";
+    return field + std::to_string(row.acts.back().id);
+  };
+  auto importRefuses = [&](const Row& row) -> std::string {
+    const auto it = taken.find(fieldOf(row));
+    if (it == taken.end() || baseFile.empty()) return {};
+    std::string why;
+    const std::string file = printer.Export(it->second.first, why);
+    if (file.empty()) return why;
+    std::set<std::string> before;
+    std::istringstream b(baseFile);
+    for (std::string line; std::getline(b, line);) before.insert(line);
+    const std::string typed = U8(it->second.second), probe = U8(row.acts.back().label);
+    std::string edited;
+    std::vector<std::string> keys;
+    std::istringstream f(file);
+    for (std::string line; std::getline(f, line);) {
+      const bool cr = !line.empty() && line.back() == '\r';
+      const std::string core = cr ? line.substr(0, line.size() - 1) : line;
+      const size_t eq = core.find('=');
+      if (eq != std::string::npos && !before.count(line)) {
+        const std::string value = core.substr(eq + 1);
+        if (value == typed || value == "\"" + typed + "\"") {
+          line = core.substr(0, eq + 1) + (value[0] == '"' ? "\"" + probe + "\"" : probe) + (cr ? "\r" : "");
+          keys.push_back(core.substr(0, eq));
+        }
+      }
+      edited += line + "\n";
+    }
+    if (keys.empty()) return {};
+    ++traced;
+    std::string said;
+    if (printer.Import(edited, said) != 0) {
+      for (const std::string& key : keys)
+        if (said.find(key) != std::string::npos) return {};
+      return "the import refuses " + keys.front() + " without naming it: " + said;
+    }
+    const std::string now = printer.ExportNow(why);
+    std::istringstream n(now);
+    for (std::string line; std::getline(n, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      for (const std::string& key : keys)
+        if (line.rfind(key + "=", 0) == 0 && line.find(probe) != std::string::npos)
+          return "the import takes " + line + ", which the sheet refuses";
+    }
+    return {};
+  };
+
   for (const Row& row : rows) {
     std::vector<uint8_t> settings;
     bool refusal = false;
+    if (row.acts.back().probe) {
+      ++probes;
+      bool done = true;
+      const bool ok = printer.Sheet(
+          [&](HWND page) {
+            for (const Act& a : row.acts) done = done && Within(page, a.path, 0, [&](HWND d) { return Do(d, a); });
+          },
+          true, &settings);
+      if (ok && done) {
+        putBack(settings);
+        continue;
+      }
+      ++sheetRefuses;
+      if (const std::string fault = importRefuses(row); !fault.empty()) refusedFaults += "\n  " + row.name + ": " + fault;
+      continue;
+    }
     const JobLines* job = run(row.acts, settings, refusal);
+    if (!refusal && job && row.acts.back().kind == Act::kType) taken.emplace(fieldOf(row), std::pair{settings, row.acts.back().label});
     // A value the sheet does not let be set alone (it says why, or takes
     // another back) is no value offered from the defaults.
     if (refusal) {
@@ -1203,6 +1394,13 @@ TEST_P(OfferedSettings, ReachTheJob) {
             << " reach the job, " << listed << " listed, " << refused << " not set alone, " << printer.printed
             << " jobs printed, " << seconds << " s (" << found << " s to find the values)\n";
   EXPECT_EQ(faults, "") << "values that do not reach the job:";
+  std::cout << "figures: " << U8(GetParam().model) << " " << tab << ": " << trips << " settings through a settings file, "
+            << std::count(tripped.begin(), tripped.end(), '\n') << " do not come back\n";
+  EXPECT_EQ(tripped, "") << "settings that do not come back through a settings file:";
+  std::cout << "figures: " << U8(GetParam().model) << " " << tab << ": " << probes << " values typed to be refused, "
+            << sheetRefuses << " refused by the sheet, " << traced << " put into a settings file, "
+            << std::count(refusedFaults.begin(), refusedFaults.end(), '\n') << " taken by the import\n";
+  EXPECT_EQ(refusedFaults, "") << "values the sheet refuses that the import takes, or refuses without naming:";
   vx::test::ExpectNoLookupMisses(misses);
 }
 

@@ -16,6 +16,7 @@
 #include "constraint/run/cst_apply.h"
 #include "context/model_context.h"
 #include "devcap/devcap.h"
+#include "devmode_rules/layout_rules.h"
 #include "devmode_rules/paper_rules.h"
 #include "dialog_helpers/dialog_helpers.h"
 #include "dialog_helpers/dialog_items.h"
@@ -121,12 +122,6 @@ void Hints(HWND page, const PageContext *context, int pageId = kPageId) {
 void Changed(HWND page, OEMDEV *oem) {
   Page_NotifyChanged(page);
   EasySet_MarkModified(page, oem);
-}
-
-int ChapterMax() {
-  const CmnDevCap *cap = Cap();
-  const int n = cap ? cap->nCapChapterMaxCnt : 0;
-  return n >= 31 && n <= 99 ? n : 30;
 }
 
 void DisableReadOnly(HWND page, const PageContext *context) {
@@ -494,34 +489,15 @@ bool CheckChapterPages(HWND page, const PageContext *context) {
   if (!Dlg_HasItem(page, kChapter) || !oem->bChapterMode) return true;
   WCHAR text[kChapterChars] = {};
   GetDlgItemTextW(page, kChapter, text, static_cast<int>(kChapterChars));
-  if (!text[0]) {
-    Msg_BoxInt(page, 1, 3, 120, MB_ICONEXCLAMATION, 0, 0);
-    return false;
-  }
-  const int n = ChapterMax();
-  PageRange_SetMaxPage(9999);
-  PageRange_SetMaxTotal(static_cast<uint32_t>(n));
   WCHAR *conflict = nullptr;
-  const int result = PageRange_Normalize(text, kChapterChars, 0, 0x7FFF, &conflict);
-  bool valid = false;
-  switch (result) {
-    case kPageRangeConflict:
-      Msg_BoxStr(page, 1, 230, 0, MB_ICONEXCLAMATION, conflict ? conflict : u"", nullptr);
-      break;
-    case kPageRangeTooHigh:
-      Msg_BoxInt(page, 1, 231, 0, MB_ICONEXCLAMATION, 0, 0);
-      break;
-    case 7: case 8: case 9: case 10: case 11:
-      Msg_BoxInt(page, 1, 232, 0, MB_ICONEXCLAMATION, 0, 0);
-      break;
-    case kPageRangeTooMany:
-      Msg_BoxInt(page, 1, 234, 0, MB_ICONEXCLAMATION, MsgText_HasNumberField(234) ? n : 0, 0);
-      break;
-    default:
-      valid = true;
-      SetDlgItemTextW(page, kChapter, text);
-      break;
-  }
+  int most = 0;
+  const int message = Layout_CheckChapterPages(text, kChapterChars, &conflict, &most);
+  const bool valid = message == 0;
+  if (message == 120) Msg_BoxInt(page, 1, 3, 120, MB_ICONEXCLAMATION, 0, 0);
+  else if (conflict) Msg_BoxStr(page, 1, message, 0, MB_ICONEXCLAMATION, conflict, nullptr);
+  else if (message == 234) Msg_BoxInt(page, 1, 234, 0, MB_ICONEXCLAMATION, MsgText_HasNumberField(234) ? most : 0, 0);
+  else if (message) Msg_BoxInt(page, 1, message, 0, MB_ICONEXCLAMATION, 0, 0);
+  else SetDlgItemTextW(page, kChapter, text);
   if (conflict) PageRange_Free(conflict);
   return valid;
 }
@@ -856,23 +832,7 @@ int Layout_OnKillActive(HWND page, const PageContext *context) {
     GetDlgItemTextW(page, kChapter, text, static_cast<int>(kChapterChars));
     std::memcpy(oem->szChapterPage, text, sizeof text);
   }
-  oem->bNupBorder = 0;
-  oem->byNupPages = 1;
-  oem->byBookletOrder = 1;
-  oem->bPosterBorder = 0;
-  const bool poster = oem->nNup == 7 || oem->nNup == 8 || oem->nNup == 9;
-  if (oem->bNup && oem->nNup != 0 && !poster) oem->bNupBorder = oem->bNupBorder_ui ? 1 : 0;
-  if (Cmn_GetOSVersionCode() >= 1) {
-    if (Layout_IsDriverBooklet(oem)) {
-      oem->byNupPages = 0;
-      oem->byBookletOrder = oem->nBookletOrder;
-      oem->bNupBorder = oem->bBookletBorder ? 1 : 0;
-    }
-    if (oem->bNup && poster) {
-      oem->bPosterBorder = oem->nPosterMarginLine ? 1 : 0;
-      oem->bNupBorder = oem->nPosterMarginLine ? 2 : 0;
-    }
-  }
+  Layout_SetKeptFields(oem);
   return FALSE;
 }
 

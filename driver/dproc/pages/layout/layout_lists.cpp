@@ -113,11 +113,6 @@ void DrawItem(const DRAWITEMSTRUCT *item, Draw draw) {
 
 }  // namespace
 
-bool Layout_IsDriverBooklet(const OEMDEV *oem) {
-  const CmnDevCap *cap = Cap();
-  return oem && (oem->nDuplex == 3 || oem->nDuplex == 4) && cap && cap->bCapBookletPrint;
-}
-
 void Layout_FillNupCombo(HWND page, const PageContext *) {
   if (!Reset(page, kNup)) return;
   const CmnDevCap *cap = Cap();
@@ -129,17 +124,8 @@ void Layout_FillNupCombo(HWND page, const PageContext *) {
 
 void Layout_FillCombinationCombo(HWND page, const PageContext *context) {
   if (!Reset(page, kCombination)) return;
-  const CmnDevCap *cap = Cap();
-  if (!cap) return;
-  OptionRecord *builtin =
-      List(Orientation(context) == 1 ? BL_SecondCombinationAlternateList : BL_FirstCombinationAlternateList);
-  ForEach(cap->pCombination, [&](DevCapOption240 *e) {
-    bool offered = false;
-    ForEach(builtin, [&](OptionRecord *b) {
-      offered = std::strncmp(b->keyword, e->h.szKeyword, sizeof b->keyword) == 0;
-      return !offered;
-    });
-    if (offered) Add(page, kCombination, e->szDisplay, e, true);
+  Layout_ForEachCombination(Sheet_GetPrivateDevMode(context), [&](const DevCapOption240 *e) {
+    Add(page, kCombination, e->szDisplay, e, true);
     return true;
   });
 }

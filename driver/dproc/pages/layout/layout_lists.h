@@ -3,10 +3,8 @@
 #pragma once
 #include "windows.h"
 
+#include "devmode_rules/layout_rules.h"
 #include "sheet/sheet.h"
-
-// 1 when the job is a booklet that the driver itself lays out.
-bool Layout_IsDriverBooklet(const OEMDEV *oem);
 
 void Layout_FillNupCombo(HWND page, const PageContext *context);
 void Layout_FillCombinationCombo(HWND page, const PageContext *context);

@@ -538,7 +538,8 @@ EasySetRecord* FitToPrinter(HWND dialog, EasySetRecord* record) {
   if (!refuse) {
     auto scratch = std::unique_ptr<OEMDEV>(new (std::nothrow) OEMDEV(*current));
     SettingsImage* image = scratch ? EasySet_BlobToImage(Sheet_GetPrinterHandle(page), record, scratch.get()) : nullptr;
-    if (image)
+    refuse = Import_FindUnfitText(before.get(), &refused);
+    if (image && !refuse)
       refuse = Import_FindUnfitWatermark(before.get(), image, &refused) || Import_FindUnfitPerPageValue(image, doc, &refused);
     SetImage_Delete(image);
   }
@@ -548,8 +549,14 @@ EasySetRecord* FitToPrinter(HWND dialog, EasySetRecord* record) {
     SetDoc_Free(doc);
     EasySet_FreeBlob(record);
     WCHAR format[290] = {}, text[400] = {};
-    MsgText_Load(refused.min > refused.max ? kMsgListValueRefused : kMsgValueRefused, format, 290);
-    Import_Describe(refused, format, text, 400);
+    if (refused.message) {
+      // A value a dialog's own check refuses: what that dialog says of it.
+      MsgText_Load(refused.message, format, 290);
+      Msg_Format(text, 400, format, static_cast<int>(refused.min), static_cast<int>(refused.max));
+    } else {
+      MsgText_Load(refused.min > refused.max ? kMsgListValueRefused : kMsgValueRefused, format, 290);
+      Import_Describe(refused, format, text, 400);
+    }
     MessageBoxW(dialog, text, caption, MB_ICONEXCLAMATION);
     return nullptr;
   }

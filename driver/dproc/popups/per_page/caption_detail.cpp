@@ -21,6 +21,7 @@
 #include "page_framework/page_framework.h"
 #include "page_header/page_header.h"
 #include "text_blocks/text_block.h"
+#include "per_page/per_page_checks.h"
 #include "per_page/per_page_rows.h"
 #include "per_page/per_page_state.h"
 #include "per_page/sub_dialogs.h"
@@ -37,7 +38,7 @@ enum : int {
   kColor = 3428, kSize = 1672, kSizeSpin = 1673, kDefault = 1032, kHelp = 9,
 };
 constexpr int kHelpContext = 3600;
-constexpr int kSizeMin = 8, kSizeMax = 32;
+constexpr int kSizeMin = kCaptionSizeMin, kSizeMax = kCaptionSizeMax;
 const DWORD kHelpTable[] = {1661, DWORD(-1), 1662, 3610, 1663, 3620, 1664, 3620, 1666, 3630, 1665, 3630, 1641, 3640,
                             1004, 3640, 1667, 3650, 1668, 3660, 1669, 3660, 1670, 3670, 1671, 3670, 3427, 3670,
                             3428, 3670, 1644, 3680, 1672, 3680, 1673, 3680, 1069, DWORD(-1), 1032, 9510, 0, 0};
@@ -64,16 +65,10 @@ long Digits(const WCHAR *text) {
 Caption *Of(HWND dialog) { return static_cast<Caption *>(GetPropW(dialog, kStateProp)); }
 
 // The option lists and the caption field each edits.
-struct Choice {
-  int id;
-  BuiltinList list;
-  DWORD TabText::*field;
-};
-const Choice kChoices[] = {{kOrient, BL_TabTextOrientationList, &TabText::nOrient},
-                           {kPosV, BL_TabTextVerticalPositionList, &TabText::nPositionV},
-                           {kPosH, BL_TabTextHorizontalPositionList, &TabText::nPositionH},
-                           {kStyle, BL_TabTextFontStyleList, &TabText::nStyle},
-                           {kColor, BL_TabTextColorList, &TabText::TextColor}};
+using Choice = CaptionChoice;
+constexpr const CaptionChoice (&kChoices)[std::size(kCaptionChoices)] = kCaptionChoices;
+static_assert(kChoices[0].control == kOrient && kChoices[1].control == kPosV && kChoices[2].control == kPosH &&
+              kChoices[3].control == kStyle && kChoices[4].control == kColor);
 
 const OptionRecord *Options(BuiltinList list) {
   ModelContext *ctx = Ctx_Current();
@@ -85,14 +80,13 @@ FontList *Fonts(HWND dialog) { return FontList_OfSheet(layoutdlg::Page(dialog), 
 void DropFonts(HWND dialog) { FontList_DropSheet(layoutdlg::Page(dialog)); }
 
 void FillChoices(HWND dialog) {
-  const bool vertical = CaptionDetail_VerticalTextAllowed() != 0;
   for (const Choice &c : kChoices) {
-    Dlg_ResetCombo(dialog, c.id);
+    Dlg_ResetCombo(dialog, c.control);
     int index = 0;
     for (const OptionRecord *o = Options(c.list); o && o->keyword[0] && o->size; o = perpage::NextOption(o)) {
-      if (c.id == kOrient && o->value == 2 && !vertical) continue;
-      const LRESULT at = Dlg_InsertComboString(dialog, c.id, index++, perpage::OptionText(o));
-      if (at >= 0) Dlg_SetComboItemData(dialog, c.id, int(at), reinterpret_cast<LPARAM>(o));
+      if (!PerPage_CaptionOffers(c, o->value)) continue;
+      const LRESULT at = Dlg_InsertComboString(dialog, c.control, index++, perpage::OptionText(o));
+      if (at >= 0) Dlg_SetComboItemData(dialog, c.control, int(at), reinterpret_cast<LPARAM>(o));
     }
   }
 }
@@ -119,7 +113,7 @@ void ClampTabPosition(Caption &c) {
 }
 
 void ShowAll(HWND dialog, Caption &c) {
-  for (const Choice &ch : kChoices) Dlg_SelectComboByValue(dialog, ch.id, int32_t(c.entry->tabText.*ch.field));
+  for (const Choice &ch : kChoices) Dlg_SelectComboByValue(dialog, ch.control, int32_t(c.entry->tabText.*ch.field));
   SelectFont(dialog, c.entry->tabText);
   ShowSize(dialog, c);
 }
@@ -174,10 +168,10 @@ void OnChoice(HWND dialog, Caption &c, const Choice &ch) {
   DWORD &field = c.entry->tabText.*ch.field;
   const DWORD before = field;
   int32_t value = 0;
-  if (Dlg_GetComboSelValue(dialog, ch.id, &value)) field = DWORD(value);
-  if (layoutdlg::Refused(dialog, ch.id)) {
+  if (Dlg_GetComboSelValue(dialog, ch.control, &value)) field = DWORD(value);
+  if (layoutdlg::Refused(dialog, ch.control)) {
     field = before;
-    Dlg_SelectComboByValue(dialog, ch.id, int32_t(before));
+    Dlg_SelectComboByValue(dialog, ch.control, int32_t(before));
   }
   Changed(dialog);
 }
@@ -258,7 +252,7 @@ bool OnCommand(HWND dialog, WPARAM wParam) {
   if (code == CBN_SELENDOK) {
     if (id == kFont) return OnFont(dialog, *c), true;
     for (const Choice &ch : kChoices)
-      if (ch.id == id) return OnChoice(dialog, *c, ch), true;
+      if (ch.control == id) return OnChoice(dialog, *c, ch), true;
     return false;
   }
   if (id == kSize && code == EN_CHANGE) return OnSizeChange(dialog, *c), true;
@@ -376,11 +370,7 @@ void DrawSummary(HWND dialog, const DRAWITEMSTRUCT *item) {
 
 void CaptionDetail_SetTabPreview(TabPreviewDrawFn draw) { g_preview = draw; }
 
-int CaptionDetail_VerticalTextAllowed() {
-  ModelContext *ctx = Ctx_Current();
-  const int country = ctx && ctx->devCap ? ctx->devCap->nCountry : 0;
-  return country == 17 || country == 18 || country == 1028 || country == 2052 ? 1 : 0;
-}
+int CaptionDetail_VerticalTextAllowed() { return PerPage_VerticalTextAllowed(); }
 
 INT_PTR CALLBACK CaptionDetailDlg_Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   INT_PTR result = 0;

@@ -22,6 +22,7 @@
 #include "page_framework/page_framework.h"
 #include "page_header/page_header.h"
 #include "page_ranges/page_ranges.h"
+#include "per_page/per_page_checks.h"
 #include "per_page/per_page_lists.h"
 #include "per_page/per_page_rows.h"
 #include "per_page/per_page_state.h"
@@ -90,28 +91,15 @@ OptionRecord *ListOption(int k) {
 bool CheckRanges(HWND dialog, State &s) {
   PerPageList *list = Current(s);
   if (!list || !list->count || !list->entries) return true;
-  PageRange_SetMaxPage(kPerPageMaxPage);
-  PageRange_SetMaxTotal(kPerPageMaxPage);
   // The texts as they were, to rewrite only the rows the check changes.
   std::vector<std::u16string> before;
   before.reserve(list->count);
   for (int r = 1; r <= Count(s); ++r) before.emplace_back(EntryAt(s, r)->szPageNumber);
   WCHAR *overlap = nullptr;
-  const int result = PageRange_CheckTexts(list->entries, list->count, &overlap);
-  bool ok = true;
-  if (result == kPageRangeConflict) {
-    Msg_BoxStr(dialog, kCaptionMessage, 230, 0, kExclaim, overlap ? overlap : u"", nullptr);
-    ok = false;
-  } else if (result == kPageRangeTooHigh) {
-    Msg_BoxInt(dialog, kCaptionMessage, 231, 0, kExclaim, 0, 0);
-    ok = false;
-  } else if (result >= kPageRangeZero && result <= kPageRangeTwoHyphens) {
-    Msg_BoxInt(dialog, kCaptionMessage, 232, 0, kExclaim, 0, 0);
-    ok = false;
-  } else if (result == kPageRangeTooMany) {
-    Msg_BoxInt(dialog, kCaptionMessage, 233, 0, kExclaim, 0, 0);
-    ok = false;
-  }
+  const int message = PerPage_CheckPageTexts(list->entries, list->count, &overlap);
+  const bool ok = message == 0;
+  if (overlap) Msg_BoxStr(dialog, kCaptionMessage, message, 0, kExclaim, overlap, nullptr);
+  else if (message) Msg_BoxInt(dialog, kCaptionMessage, message, 0, kExclaim, 0, 0);
   if (overlap) PageRange_Free(overlap);
   if (ok) {
     // The texts are in their normal form now.

@@ -10,6 +10,7 @@
 #include "constraint/engine/cst_items.h"
 #include "context/model_context.h"
 #include "devcap/devcap.h"
+#include "devmode_rules/layout_rules.h"
 #include "devmode_rules/paper_rules.h"
 #include "edit_limits/edit_limits.h"
 #include "features/vocabulary.h"
@@ -152,6 +153,16 @@ bool PosterPages(const OEMDEV&, size_t, int32_t* lo, int32_t* hi) { return Pair(
 // The number of a per-page list.
 bool PerPageList(const OEMDEV&, size_t, int32_t* lo, int32_t* hi) { return Pair(1, kPerPageListCount, lo, hi); }
 
+// A field the Layout page works out from the layout chosen: what it keeps
+// for these settings.
+bool LayoutKept(const OEMDEV& d, size_t offset, int32_t* lo, int32_t* hi) {
+  OEMDEV kept = d;
+  Layout_SetKeptFields(&kept);
+  OemDevValue v{};
+  if (!SetIO_OEMDEVKeyAt(&kept, offset, &v)) return false;
+  return Pair(v.value, v.value, lo, hi);
+}
+
 // A check box: off (0) or on (1).
 bool Switch(const OEMDEV&, size_t, int32_t* lo, int32_t* hi) { return Pair(0, 1, lo, hi); }
 
@@ -160,6 +171,14 @@ bool ModelStart(const OEMDEV&, size_t offset, int32_t* lo, int32_t* hi) {
   OemDevValue start{};
   if (!Ctx() || !SetIO_OEMDEVKeyAt(&Ctx()->defaultOEMDEV, offset, &start)) return false;
   return Pair(start.value, start.value, lo, hi);
+}
+
+// The edge-enhancement box of each object of the colour setting dialog
+// with three columns (type 4); other models show none.
+constexpr int kThreeColumnColourDialog = 4;
+bool ColourEdge(const OEMDEV& d, size_t at, int32_t* lo, int32_t* hi) {
+  if (Cap() && Cap()->nCapDlg_ColorSetting == kThreeColumnColourDialog) return Pair(0, 1, lo, hi);
+  return ModelStart(d, at, lo, hi);
 }
 
 // ---- Lists.
@@ -293,7 +312,14 @@ int ColourDepth(const OEMDEV&, size_t, int32_t v) { return Resolution(&DevCapRes
 int BookletOrder(const OEMDEV& d, size_t, int32_t v) {
   return InBuiltin(d.nOrientation == 2 ? BL_LandscapeBookletBindingList : BL_PortraitBookletBindingList, v);
 }
-int KeptBookletOrder(const OEMDEV& d, size_t, int32_t v) { return v == 1 ? 1 : BookletOrder(d, 0, v); }
+// The combination, while combining is on: one the Layout page offers for
+// the orientation of the settings.
+int Combination(const OEMDEV& d, size_t, int32_t v) {
+  if (!d.bLayout) return -1;
+  bool offered = false;
+  Layout_ForEachCombination(&d, [&](const DevCapOption240* e) { return !(offered = e->h.nValue == v); });
+  return offered ? 1 : 0;
+}
 int CmykGray(const OEMDEV&, size_t, int32_t v) { return InBuiltin(BL_ColAdj_Simu_CMYKGray, v); }
 
 int EdgeType(const OEMDEV&, size_t, int32_t v) { return InBuiltin(BL_EdgeTypeList, v); }
@@ -365,7 +391,8 @@ std::vector<FieldRule> MakeRules() {
       R{AT(nRoundOffCol_ThresholdVal), Span<Cap_GetRoundOffThresholdMin, Cap_GetRoundOffThresholdMax>, nullptr},
       // Layout.
       R{AT(nBookletOrder), nullptr, BookletOrder},
-      R{AT(byBookletOrder), nullptr, KeptBookletOrder},
+      R{AT(byBookletOrder), LayoutKept, nullptr},
+      R{AT(nLayoutMode), nullptr, Combination, true},
       R{AT(bEdgeType), Switch, nullptr},
       R{AT(nEdgeType), nullptr, EdgeType},
       R{AT(bBlackOverPrint), Switch, nullptr},
@@ -422,9 +449,14 @@ std::vector<FieldRule> MakeRules() {
       R{AT(DevOvlInfo.DevOvlSurface.nDevOvlDensity), kDevOvlFront, nullptr},
       R{AT(DevOvlInfo.DevOvlBack.nDevOvlDensity), kDevOvlBack, nullptr},
       // Layout.
-      R{AT(bNupBorder), Switch, nullptr},
+      R{AT(bNupBorder), LayoutKept, nullptr},
       R{AT(byPosterPages), PosterPages, nullptr},
-      R{AT(bPosterBorder), Switch, nullptr},
+      R{AT(bPosterBorder), LayoutKept, nullptr},
+      R{AT(byNupPages), LayoutKept, nullptr},
+      // The colour setting dialog.
+      R{AT(bCharEdgeEnhance), ColourEdge, nullptr},
+      R{AT(bImageEdgeEnhance), ColourEdge, nullptr},
+      R{AT(bGraphEdgeEnhance), ColourEdge, nullptr},
       // Fields no page or dialog sets.
       R{AT(CoverMFP.nPIFCoverNum), ModelStart, nullptr},
       R{AT(CoverMFP.nPIBCoverNum), ModelStart, nullptr},
@@ -438,9 +470,6 @@ std::vector<FieldRule> MakeRules() {
       R{AT(bDraftPrint), ModelStart, nullptr},
       R{AT(bSmoothing), ModelStart, nullptr},
       R{AT(bThinning), ModelStart, nullptr},
-      R{AT(bCharEdgeEnhance), ModelStart, nullptr},
-      R{AT(bImageEdgeEnhance), ModelStart, nullptr},
-      R{AT(bGraphEdgeEnhance), ModelStart, nullptr},
       R{AT(nMonoDensity), ModelStart, nullptr},
       R{AT(nMonoBrightness), ModelStart, nullptr},
       R{AT(nMonoContrast), ModelStart, nullptr},
@@ -450,7 +479,6 @@ std::vector<FieldRule> MakeRules() {
       R{AT(ColorGraphics.nDestProfile), ModelStart, nullptr},
       R{AT(bAccountTrack), ModelStart, nullptr},
       R{AT(bUserAuth), ModelStart, nullptr},
-      R{AT(byNupPages), ModelStart, nullptr},
       R{AT(nJpegCompressRatio), ModelStart, nullptr},
       R{AT(nJpegSamplingRate), ModelStart, nullptr},
       R{AT(nSmoothing), ModelStart, nullptr},

@@ -21,6 +21,9 @@ struct FieldRule {
   // For a field chosen from a list instead: 1 when the model's list offers
   // `value`, 0 when not, -1 when the model has no such list.
   int (*offers)(const OEMDEV& dev, size_t offset, int32_t value);
+  // The rule holds where an item of the model shows the field too: the
+  // sheet offers only part of the item's list there.
+  bool narrowsItem = false;
 };
 
 // Every rule, in the order of the fields.

@@ -19,6 +19,7 @@
 #include "constraint/engine/cst_paper.h"
 #include "context/model_context.h"
 #include "devcap/devcap.h"
+#include "devmode_rules/layout_rules.h"
 #include "features/option_records.h"
 #include "ranges/ranges.h"
 #include "paper/custom_size.h"
@@ -27,6 +28,8 @@
 #include "page_framework/msg_box.h"
 #include "transfer/document/section_io.h"
 #include "user_helpers/user_helpers.h"
+#include "page_ranges/page_ranges.h"
+#include "per_page/per_page_checks.h"
 #include "per_page/per_page_records.h"
 #include "records/prndev.h"
 #include "transfer/document/settings_doc.h"
@@ -198,6 +201,22 @@ void EachBoundSetting(const OEMDEV* dev, Visit visit) {
   if (!copy || !options) return;
   Cst_BindItems(nullptr, 0, items.data(), copy.get(), options.get(), nullptr,
                 static_cast<const DeviceOptionEntry*>(ctx->deviceOptionTable));
+  // The printer's settings are made by the printer's sheet and by the
+  // application's (whose colour mode is a list where the printer's sheet
+  // may show radio buttons): a list's value either sheet offers is taken.
+  std::vector<ConstraintItem> other(items);
+  {
+    const int32_t was = ctx->cstRun.uiCoreSheet;
+    ctx->cstRun.uiCoreSheet = was ? 0 : 1;
+    Cst_BindItems(nullptr, 0, other.data(), copy.get(), options.get(), nullptr,
+                  static_cast<const DeviceOptionEntry*>(ctx->deviceOptionTable));
+    ctx->cstRun.uiCoreSheet = was;
+  }
+  auto otherSheetOffers = [&](const void* at, int32_t value) {
+    for (const ConstraintItem& o : other)
+      if (o.szKeyword[0] && o.pValue == at && IsList(o) && Offered(o.pOptions, value)) return true;
+    return false;
+  };
   const auto* base = reinterpret_cast<const uint8_t*>(copy.get());
   const auto* defaults = reinterpret_cast<const uint8_t*>(&ctx->defaultOEMDEV);
   auto isDefault = [&](size_t offset, size_t width) {
@@ -228,7 +247,8 @@ void EachBoundSetting(const OEMDEV* dev, Visit visit) {
       // A list's range is the value itself when offered, else empty.
       const int32_t value = Cst_ReadTypedValue(at, item.nValueType);
       const bool offered = Offered(item.pOptions, value) || SheetsOwnPaper(item, value) ||
-                           (item.nValueType == kColourValue && ColourOffered(item.pOptions, value));
+                           (item.nValueType == kColourValue && ColourOffered(item.pOptions, value)) ||
+                           otherSheetOffers(item.pValue, value);
       shown.push_back(offset);
       visit(item, offset, width, value, true, offered ? value : 1, offered ? value : 0, isDefault(offset, width),
             !DetailOfSwitchedOff(item, items, base));
@@ -271,7 +291,7 @@ void EachBoundSetting(const OEMDEV* dev, Visit visit) {
   }
   // The numbers a page or dialog bounds whatever item of the model shows them.
   for (const FieldRule& f : Import_FieldRules()) {
-    if (std::find(shown.begin(), shown.end(), f.offset) != shown.end()) continue;
+    if (!f.narrowsItem && std::find(shown.begin(), shown.end(), f.offset) != shown.end()) continue;
     OemDevValue value{};
     if (!SetIO_OEMDEVKeyAt(copy.get(), f.offset, &value)) continue;
     int32_t lo = 0, hi = 0;
@@ -420,21 +440,89 @@ bool Import_FindUnfitPerPageValue(const SettingsImage* image, SettingsDoc* doc, 
   } const columns[] = {{kPpsKindPrintType, "nPrintType"}, {kPpsKindPaperSource, "nPaperSource"},
                        {kPpsKindStaple, "nStaple"},       {kPpsKindStapleEnd, "fgStapleEnd"},
                        {kPpsKindHolePunch, "nHolePunch"}, {kPpsKindTabPaper, "fgUseTabPaper"}};
+  // The caption the model starts an entry with is always taken.
+  PerPageEntry start{};
+  if (const ModelContext* ctx = Ctx_Current()) memcpy(&start, ctx->defaultPerPageEntry, sizeof start);
   for (const PerPageList* list : image->perPage) {
     if (!list || !list->entries) continue;
     for (DWORD n = 0; n < list->count; ++n) {
       PerPageEntry e;
       memcpy(&e, list->entries + size_t(n) * kPerPageEntrySize, sizeof e);
+      *out = OemDevValue{};
       for (const Column& c : columns) {
         const OptionRecord* options = PerPage_KindOptions(c.kind);
         const int32_t value = PerPage_KindValue(e, c.kind);
         if (!options || Offered(options, value)) continue;
-        *out = OemDevValue{};
         snprintf(out->key, sizeof out->key, "ISPerPage%u.%s", unsigned(n + 1), c.key);
         out->value = value;
         out->min = 1, out->max = 0;
         return true;
       }
+      // The caption of a tab sheet, as its detail dialog takes it (an entry
+      // without a tab sheet prints no caption; a size of 0 is none set).
+      const TabText& t = e.tabText;
+      if (!e.fgUseTabPaper) continue;
+      if (t.dwSize != 0 && t.dwSize != start.tabText.dwSize &&
+          (t.dwSize < DWORD(kCaptionSizeMin) || t.dwSize > DWORD(kCaptionSizeMax))) {
+        snprintf(out->key, sizeof out->key, "ISPerPage%u.TabText.dwSize", unsigned(n + 1));
+        out->value = LONG(t.dwSize);
+        out->min = kCaptionSizeMin, out->max = kCaptionSizeMax;
+        return true;
+      }
+      for (const CaptionChoice& c : kCaptionChoices) {
+        const int32_t value = int32_t(t.*c.field);
+        if (value == int32_t(start.tabText.*c.field) || PerPage_CaptionOffers(c, value)) continue;
+        snprintf(out->key, sizeof out->key, "ISPerPage%u.%s", unsigned(n + 1), c.key);
+        out->value = value;
+        out->min = 1, out->max = 0;
+        return true;
+      }
+    }
+  }
+  // The page texts, as the list's dialog takes them (checked on a copy: the
+  // check puts texts in their normal form).
+  unsigned number2 = 0;
+  for (const PerPageList* list : image->perPage) {
+    ++number2;
+    if (!list || !list->entries || !list->count) continue;
+    std::vector<BYTE> entries(list->entries, list->entries + size_t(list->count) * kPerPageEntrySize);
+    WCHAR* conflict = nullptr;
+    const int message = PerPage_CheckPageTexts(entries.data(), list->count, &conflict);
+    if (conflict) PageRange_Free(conflict);
+    if (!message) continue;
+    // The entry whose text the check refuses by itself, where one does.
+    unsigned entry = 0;
+    for (DWORD n = 0; n < list->count && !entry; ++n) {
+      std::vector<BYTE> one(list->entries + size_t(n) * kPerPageEntrySize,
+                            list->entries + size_t(n + 1) * kPerPageEntrySize);
+      if (PerPage_CheckPageTexts(one.data(), 1, &conflict) != 0) entry = unsigned(n + 1);
+      if (conflict) PageRange_Free(conflict), conflict = nullptr;
+    }
+    *out = OemDevValue{};
+    if (entry) snprintf(out->key, sizeof out->key, "InterSheet%u.ISPerPage%u.szPageNumber", number2, entry);
+    else snprintf(out->key, sizeof out->key, "InterSheet%u.szPageNumber", number2);
+    out->message = message;
+    return true;
+  }
+  return false;
+}
+
+bool Import_FindUnfitText(const OEMDEV* dev, OemDevValue* out) {
+  const ModelContext* ctx = Ctx_Current();
+  if (!dev || !out || !ctx) return false;
+  if (dev->bChapterMode) {
+    WCHAR text[std::size(OEMDEV{}.szChapterPage)] = {};
+    memcpy(text, dev->szChapterPage, sizeof text - sizeof(WCHAR));
+    WCHAR* conflict = nullptr;
+    int most = 0;
+    const int message = Layout_CheckChapterPages(text, std::size(text), &conflict, &most);
+    if (conflict) PageRange_Free(conflict);
+    if (message) {
+      *out = OemDevValue{};
+      snprintf(out->key, sizeof out->key, "szChapterPage");
+      out->message = message;
+      out->min = out->max = most;
+      return true;
     }
   }
   return false;

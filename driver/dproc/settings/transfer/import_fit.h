@@ -42,6 +42,11 @@ struct SettingsImage;
 struct SettingsDoc;
 bool Import_FindUnfitPerPageValue(const SettingsImage* image, SettingsDoc* doc, OemDevValue* out);
 
+// The first text of `dev` that the page or dialog showing it refuses (the
+// chapter pages while chapters are on), named by its key, with the message
+// of that page.  False when every one holds.
+bool Import_FindUnfitText(const OEMDEV* dev, OemDevValue* out);
+
 // The first value of a watermark row of `image` (its public, then its
 // private rows) that the sheet would not take as the chosen watermark of
 // `dev`, named as the document holds it ("WMInfo2.wSize"); false when

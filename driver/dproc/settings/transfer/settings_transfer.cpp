@@ -7,7 +7,9 @@
 #include <winuser.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -22,6 +24,7 @@
 #include "paper_lists/public_paper.h"
 #include "model_texts/system_texts.h"
 #include "mytab/mytab_store.h"
+#include "page_framework/msg_box.h"
 #include "qmd/qmd_file.h"
 #include "records/devmode.h"
 #include "records/prndev.h"
@@ -46,7 +49,7 @@ namespace {
 // value taken as another; `refused` is the text naming the value the last
 // import refused, `adjusted` the one naming the value it took as another,
 // each empty when none.
-constexpr int kFallback = 16, kRefusedRange = 17, kRefusedList = 18, kAdjusted = 19, kTexts = 20;
+constexpr int kFallback = 16, kRefusedRange = 17, kRefusedList = 18, kAdjusted = 19, kRefusedCheck = 20, kTexts = 21;
 struct ErrorTable {
   std::mutex lock;
   char texts[kTexts][290] = {};
@@ -69,6 +72,7 @@ int ErrorIndex(const char* key) {
   if (eq(key, "ERMSG_07_RANGE")) return kRefusedRange;
   if (eq(key, "ERMSG_07_LIST")) return kRefusedList;
   if (eq(key, "ERMSG_00_ADJUSTED")) return kAdjusted;
+  if (eq(key, "ERMSG_07_CHECK")) return kRefusedCheck;
   return eq(key, "ERMSG_XX") ? kFallback : -1;
 }
 
@@ -220,6 +224,19 @@ void Xfer_NoteRefusedValue(const OemDevValue* value, const char* saying, const c
   if (!value) return;
   if (saying && saying[0]) {
     snprintf(t.refused, sizeof t.refused, "%s", saying);
+    return;
+  }
+  if (value->message) {
+    // The key, then what the dialog answers the value with.
+    if (!t.set[kRefusedCheck]) return;
+    Import_Describe(*value, t.texts[kRefusedCheck], t.refused, sizeof t.refused);
+    WCHAR format[290] = {}, said[600] = {};
+    MsgText_Load(value->message, format, std::size(format));
+    Msg_Format(said, std::size(said), format, static_cast<int>(value->min), static_cast<int>(value->max));
+    const size_t used = strlen(t.refused);
+    CHAR ansi[sizeof t.refused] = {};
+    if (WideCharToMultiByte(CP_ACP, 0, said, -1, ansi, static_cast<int>(sizeof ansi), nullptr, nullptr) > 0)
+      snprintf(t.refused + used, sizeof t.refused - used, "%s", ansi);
     return;
   }
   const int kind = value->min > value->max ? kRefusedList : kRefusedRange;

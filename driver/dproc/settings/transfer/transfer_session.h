@@ -119,6 +119,7 @@ struct Session {
     const std::vector<ImportSetting> unfit = Import_FindUnfitValues(oem);
     if (!unfit.empty()) return Refuse(unfit.front().field);
     OemDevValue entry{};
+    if (Import_FindUnfitText(oem, &entry)) return Refuse(entry);
     if (Import_FindUnfitWatermark(oem, image, &entry)) return Refuse(entry);
     if (Import_FindUnfitCustomMedia(&image->devOption, doc, &entry)) return Refuse(entry);
     if (Import_FindUnfitDeviceValue(image, doc, &entry)) return Refuse(entry);

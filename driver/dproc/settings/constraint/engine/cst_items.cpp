@@ -106,6 +106,8 @@ void AssignOptions(ModelContext* ctx, ConstraintItem* item, int index, uint32_t 
     item->pOptions = capList(&CmnDevCap::pNME_Density);
   } else if (Is(kw, "SelectColor")) {
     item->pOptions = capList(&CmnDevCap::pSelectColor);
+  } else if (Is(kw, "TwoColors")) {
+    item->pOptions = capList(&CmnDevCap::pTwoColors);
   } else {
     FeatureTableEntry* f = Feature_Find(ctx->featureTable, kw);
     item->pOptions = f ? f->list : nullptr;

@@ -45,11 +45,15 @@ int SetIO_ImportLegacyAccountKeys(SettingsDoc* doc, HANDLE printer, OEMDEV* dev)
 
 // A value of the section as a document or a private part holds it, with the
 // range it missed: `min` > `max` where a list of the model offers no such
-// value.
+// value.  A value a dialog's own check refuses (a text, or a number a check
+// of several fields refuses) carries the message the dialog answers it
+// with (its entry in the model's texts, with `min` and `max` for its
+// numbers); `value` is then not named.
 struct OemDevValue {
   char key[64];
   LONG value;
   LONG min, max;
+  int message;
 };
 
 // The first integer key that a read with these switches would take whose
