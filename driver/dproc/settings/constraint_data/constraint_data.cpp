@@ -1,7 +1,8 @@
 // Loads a model's rule set from VORDEX_C.QMD.  Rule sets whose arrays do not
 // lie in the model's block, or whose records claim more conditions, tokens or
 // actions than the arrays hold, are refused: the empty rule set takes their
-// place, so the constraint engine never reads past an array.
+// place, so the constraint engine never reads past an array.  An empty block
+// holds no rules and is no damage.
 #include "constraint_data/constraint_data.h"
 
 #include <cstring>
@@ -69,7 +70,10 @@ void Cst_LoadConstraintDataFromFile(QmdFile* file, ConstraintData* data) {
     Qmd_Close(file);
     return;
   }
-  if (!file) {
+  // An empty block is the empty rule set the file gives on purpose (its
+  // leading block, which answers for the models it has no rules of).
+  if (!file || file->blockSize == 0) {
+    Qmd_Close(file);
     Cst_SetEmptyConstraintData(data);
     return;
   }
