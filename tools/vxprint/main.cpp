@@ -41,6 +41,7 @@
 #include "devcap/required_lists.h"
 #include "job_sides.h"
 #include "pdfprint.h"
+#include "printer/printer_model.h"
 #include "qmd/qmd_directory.h"
 #include "qmd/qmd_file.h"
 #include "qmd/qmd_whole.h"
@@ -153,16 +154,19 @@ std::string PrinterModel(std::u16string name) {
 }
 
 // Marks printer `name` as one of model `model` (its hardware id), unless it
-// is already; the error, or ERROR_SUCCESS.
+// is already, and has the driver set it up for that model where it set it
+// up as another; the error, or ERROR_SUCCESS.
 DWORD MarkModel(std::u16string name, const std::string& model) {
   std::u16string id = vx::FromUtf8(model);
   if (PrinterModel(name) == model) return ERROR_SUCCESS;
   HANDLE h = nullptr;
   PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
   if (!OpenPrinterW(name.data(), &h, &all)) return GetLastError();
+  const std::u16string before = inst::PrinterModelKey(h);
   const DWORD set = SetPrinterDataExW(h, u"PnPData", u"HardwareID", REG_SZ, reinterpret_cast<LPBYTE>(id.data()),
                                       static_cast<DWORD>((id.size() + 1) * sizeof(char16_t)));
   ClosePrinter(h);
+  if (set == ERROR_SUCCESS) inst::SetUpPrinterForItsModel(name, before);
   return set;
 }
 

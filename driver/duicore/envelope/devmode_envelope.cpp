@@ -145,6 +145,18 @@ void Udc_MergeViaDevModule(WorkDevMode* w, const DEVMODEW* in, HANDLE printer, c
   merge(&w->docDMode.dmPublic, &w->docDMode.oemDev, nullptr, in, printerName, &w->devDMode.devOption);
 }
 
+namespace {
+
+// The whole of `w` from the model's defaults.
+int32_t ReadDefaults(WorkDevMode* w, HANDLE printer, const char16_t* printerName) {
+  memset(w, 0, sizeof *w);
+  Udc_ResetDevModeToDefaults(w, printer, printerName);
+  OEMDev_SetChecksum(&w->docDMode.oemDev);
+  return 1;
+}
+
+}  // namespace
+
 int32_t Udc_ReadPrinterDevMode(WorkDevMode* w, HANDLE printer, const char16_t* printerName) {
   if (!w) return 0;
   bool ok = false;
@@ -167,10 +179,7 @@ int32_t Udc_ReadPrinterDevMode(WorkDevMode* w, HANDLE printer, const char16_t* p
     if (const ModelContext* ctx = Ctx_Current()) PrnDev_FitOptionChoices(&w->devDMode.devOption, &ctx->defaultDevOption);
     return 1;
   }
-  memset(w, 0, sizeof *w);
-  Udc_ResetDevModeToDefaults(w, printer, printerName);
-  OEMDev_SetChecksum(&w->docDMode.oemDev);
-  return 1;
+  return ReadDefaults(w, printer, printerName);
 }
 
 namespace {
@@ -186,7 +195,9 @@ int32_t MergeDevMode(void* out, size_t outBytes, size_t outWanted, const DEVMODE
   // The device module finds the printer's model by its name.
   char16_t nameBuf[MAX_PATH] = {};
   if (!printerName && Udc_PrinterNameOf(printer, nameBuf, MAX_PATH)) printerName = nameBuf;
-  if (!Udc_ReadPrinterDevMode(w.get(), printer, printerName)) return 0;
+  if (!((flags & kMergeFromDefaults) ? ReadDefaults(w.get(), printer, printerName)
+                                      : Udc_ReadPrinterDevMode(w.get(), printer, printerName)))
+    return 0;
 
   DEVMODEW& pub = w->docDMode.dmPublic;
   OEMDEV& oem = w->docDMode.oemDev;

@@ -35,6 +35,8 @@ enum : unsigned {
   kMergeInput = 0x0008,
   kMergeCopyWork = 0x1000,
   kMergeInput2 = 0x2000,
+  // Start from the model's defaults, whatever the printer holds.
+  kMergeFromDefaults = 0x10000,
 };
 int32_t Udc_MergeDevMode(void* out, size_t outBytes, size_t outWanted, const DEVMODEW* in, HANDLE printer, const char16_t* printerName,
                          unsigned flags, int tag);

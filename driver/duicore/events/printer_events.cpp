@@ -96,6 +96,17 @@ void ClearRecipientNameBeyondLimit(HMODULE u, OEMDEV& dev, HANDLE printer) {
   FreeLibrary(held);
 }
 
+// A printer set up anew holds its model's defaults as its stored DEVMODE,
+// made as for a printer that holds none: the one-time preset serves it.
+void StoreModelDefaultDevMode(HANDLE printer, const char16_t* printerName) {
+  std::unique_ptr<DocDMode> dm(new (std::nothrow) DocDMode{});
+  if (!dm || !Udc_MergeDevMode(dm.get(), kDocDModeBytes, kDocDModeBytes, nullptr, printer, printerName,
+                               kMergeCopyDoc | kMergeFromDefaults, 16))
+    return;
+  PRINTER_INFO_8W info{&dm->dmPublic};
+  if (SetPrinterW(printer, 8, reinterpret_cast<LPBYTE>(&info), 0)) Udc_ConsumeFirstOemDevByName(printerName);
+}
+
 }  // namespace
 
 BOOL Udc_CopyIfNewer(const char16_t* source, const char16_t* target) {
@@ -194,12 +205,18 @@ int32_t Udc_BidiPrinterEventInit(HANDLE printer, const char16_t* printerName, Wo
   return reinterpret_cast<DeleteComFn>(p.RLVACom_Delete)(com);
 }
 
-BOOL Udc_PrinterEventInitialize(const char16_t* printerName) {
+BOOL Udc_PrinterEventInitialize(const char16_t* printerName, bool anew) {
   HMODULE u = Udc_LoadProcModule();
   Inst_SelectByPrinterName(1, printerName);
   ModelContext* ctx = Ctx_Current();
   const CmnDevCap* cap = ctx->devCap;
   const char16_t* vendor = ctx->vendorKeyName;
+  // Set up anew, the printer takes the presets of the model it is now of.
+  HANDLE printer = nullptr;
+  if (anew && Udc_OpenPrinter(printerName, 1, &printer)) {
+    WriteDword(printer, u"SetEasySetPreset", 0);
+    Udc_ClosePrinter(printer);
+  }
   // The device's address as the printer's port gives it, kept for the
   // conversations that cannot ask the port later.
   Port_StoreDeviceAddress(printerName);
@@ -214,7 +231,6 @@ BOOL Udc_PrinterEventInitialize(const char16_t* printerName) {
       }
     }
   }
-  HANDLE printer = nullptr;
   if (Udc_OpenPrinter(printerName, 1, &printer)) {
     std::unique_ptr<WorkDevMode> w(new (std::nothrow) WorkDevMode{});
     if (w) {
@@ -239,6 +255,7 @@ BOOL Udc_PrinterEventInitialize(const char16_t* printerName) {
       Udc_BidiPrinterEventInit(printer, printerName, w.get(), TRUE);
       Udc_WritePrivateDevModeData(w.get(), printer, printerName);
     }
+    if (anew) StoreModelDefaultDevMode(printer, printerName);
     if (cap && cap->bCapDAPI_PrintSupport) {
       Udc_CopyBridgeFiles(true, false);
       static const char16_t kModule[] = u"VORDEX_E.DLL";

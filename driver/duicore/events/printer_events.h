@@ -7,7 +7,11 @@
 #include "windows.h"
 
 // ---- Printer events.
-BOOL Udc_PrinterEventInitialize(const char16_t* printerName);
+// Sets a printer up for its model: default watermarks, presets, key
+// material, the stored device part.  `anew` sets up a printer that was set
+// up before (for the model it was then of): its presets and its stored
+// DEVMODE are made again for the model it is now of.
+BOOL Udc_PrinterEventInitialize(const char16_t* printerName, bool anew = false);
 BOOL Udc_IsPrinterInitialized(const char16_t* printerName);
 BOOL Udc_SetPrinterInitialized(const char16_t* printerName, BOOL value);
 int32_t Udc_BidiPrinterEventInit(HANDLE printer, const char16_t* printerName, WorkDevMode* w, BOOL store);

@@ -152,8 +152,11 @@ VX_EXPORT int WINAPI _UdcResetSelfDMode(WorkDevMode* w, HANDLE printer, LPWSTR p
   return Udc_ResetSelfDMode(w, printer, printerName);
 }
 
+// Called from outside the spooler's event, by an installer that has given
+// the printer its model after the spooler set it up: the printer is set up
+// anew for that model.
 VX_EXPORT BOOL WINAPI _UduPrinterEventInitialize(LPWSTR printerName) {
-  return Udc_PrinterEventInitialize(printerName);
+  return Udc_PrinterEventInitialize(printerName, true);
 }
 
 VX_EXPORT LPWSTR WINAPI CopyDriverName(LPWSTR buffer, size_t count) {

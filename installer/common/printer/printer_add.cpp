@@ -4,6 +4,8 @@
 
 #include "../jxlib/jx_lib.h"
 #include "../port/port_create.h"
+#include "../utils/inst_utils.h"
+#include "printer_model.h"
 #include "sysinfoapi.h"
 #include "winspool.h"
 
@@ -233,6 +235,7 @@ int JXAddPrinter(const AddPrinterArgs& a, std::string& createdName, int* suffix,
     if (!OpenPrinterA(name.data(), &printer, &all)) {
       result = kAddPrinterIncomplete;
     } else {
+      const std::u16string before = PrinterModelKey(printer);
       if (!d.hardwareId.empty() && !d.modelsSection.empty()) {
         SetPnPValue(printer, "HardwareID", d.hardwareId);
         std::string manufacturer = d.modelsSection;
@@ -243,6 +246,8 @@ int JXAddPrinter(const AddPrinterArgs& a, std::string& createdName, int* suffix,
       }
       if (!d.oemUrl.empty()) SetPnPValue(printer, "OEM URL", d.oemUrl);
       ClosePrinter(printer);
+      // The driver set the printer up before it had its model.
+      SetUpPrinterForItsModel(FromAnsiText(name), before);
     }
     FreeLibrary(spool);
   }

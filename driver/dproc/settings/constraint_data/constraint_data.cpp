@@ -1,7 +1,8 @@
 // Loads a model's rule set from VORDEX_C.QMD.  Rule sets whose arrays do not
 // lie in the model's block, or whose records claim more conditions, tokens or
 // actions than the arrays hold, are refused: the empty rule set takes their
-// place, so the constraint engine never reads past an array.
+// place, so the constraint engine never reads past an array.  A block with
+// nothing in it holds no rules and is no damage.
 #include "constraint_data/constraint_data.h"
 
 #include <cstring>
@@ -12,6 +13,9 @@
 #include "windows.h"
 
 namespace {
+
+// The head every block starts with (its tag and size).
+constexpr DWORD kBlockHead = 8;
 
 // Fixed, zero-filled global memory; an empty array is a block of size 0,
 // which is still a block.
@@ -69,7 +73,11 @@ void Cst_LoadConstraintDataFromFile(QmdFile* file, ConstraintData* data) {
     Qmd_Close(file);
     return;
   }
-  if (!file) {
+  // A block that holds nothing past its own head (the leading block, which
+  // answers for the models the file has no rules of, is one) is the empty
+  // rule set the file gives on purpose.
+  if (!file || file->blockSize <= kBlockHead) {
+    Qmd_Close(file);
     Cst_SetEmptyConstraintData(data);
     return;
   }

@@ -8,6 +8,7 @@
 
 #include "context/instances.h"
 #include "context/model_context.h"
+#include "devmode_rules/public_update.h"
 #include "easyset/easyset_store.h"
 #include "model_data/model_data.h"
 #include "model_texts/system_texts.h"
@@ -29,6 +30,16 @@ void CopyWide(WCHAR (&dst)[N], const WCHAR* src, size_t maxChars) {
 const OEMDEV* ModelDefault() {
   ModelContext* ctx = Ctx_Current();
   return ctx ? &ctx->defaultOEMDEV : nullptr;
+}
+
+// The printer's own default section, which a preset's settings go over: the
+// model's default, in black and white for a printer that prints no colour.
+std::unique_ptr<OEMDEV> PrinterDefault(HANDLE printer) {
+  const OEMDEV* model = ModelDefault();
+  if (!model) return nullptr;
+  auto dev = std::make_unique<OEMDEV>(*model);
+  Prn_ApplyMonoDefaults(dev.get(), printer, nullptr);
+  return dev;
 }
 
 struct DocDeleter {
@@ -148,10 +159,11 @@ void EasySetPreset_LocaliseFontSubst(OEMDEV* dev) {
   dev->SubFontEntryNum = static_cast<WORD>(keptCount);
 }
 
-EasySetRecord* EasySetPreset_BuildRecord(const WCHAR* path, const EasySetPresetTable& table, const char* keyword) {
-  const OEMDEV* model = ModelDefault();
+EasySetRecord* EasySetPreset_BuildRecord(HANDLE printer, const WCHAR* path, const EasySetPresetTable& table,
+                                         const char* keyword) {
   DocPtr doc(path ? SetDoc_Load(path) : nullptr);
-  if (!doc || !model) return nullptr;
+  std::unique_ptr<OEMDEV> dev = PrinterDefault(printer);
+  if (!doc || !dev) return nullptr;
   SettingsHeaderFallback fallback{};
   for (const EasySetPresetEntry& e : table)
     if (keyword && strncasecmp(e.keyword, keyword, 259) == 0) {
@@ -164,7 +176,6 @@ EasySetRecord* EasySetPreset_BuildRecord(const WCHAR* path, const EasySetPresetT
   if (!SetIO_ReadHeader(doc.get(), &fallback, &header, &fromModel)) return nullptr;
   header.restoreItems = RestoreItems{};
   header.locked = header.iconShown = header.iconNumber = 0;
-  auto dev = std::make_unique<OEMDEV>(*model);
   const RestoreItems all{{1, 1, 1, 1, 1, 1, 1, 1}};
   if (!SetIO_ReadOEMDEV(doc.get(), dev.get(), &all, nullptr)) return nullptr;
   if (fromModel) {
@@ -179,11 +190,10 @@ EasySetRecord* EasySetPreset_BuildRecord(const WCHAR* path, const EasySetPresetT
 }
 
 int EasySetPreset_StoreFirstOEMDev(HANDLE printer, const EasySetRecord* record) {
-  const OEMDEV* model = ModelDefault();
-  if (!printer || !record || !model) return 0;
+  if (!printer || !record) return 0;
   DocPtr doc(SetDoc_ParseBuffer(record->text, record->header.dataSize));
-  auto dev = std::make_unique<OEMDEV>(*model);
-  if (!doc || !SetIO_ReadOEMDEV(doc.get(), dev.get(), &record->header.restoreItems, nullptr)) return 0;
+  std::unique_ptr<OEMDEV> dev = PrinterDefault(printer);
+  if (!dev || !doc || !SetIO_ReadOEMDEV(doc.get(), dev.get(), &record->header.restoreItems, nullptr)) return 0;
   dev->byEasySetKind = 1;
   memset(dev->szEasySetName, 0, sizeof dev->szEasySetName);
   CopyWide(dev->szEasySetName, record->header.name, 31);
@@ -223,7 +233,7 @@ int EasySetPreset_Store(HANDLE printer, const WCHAR* qmdPath, const WCHAR* drive
       if (SetIO_CheckHeader(&header, driverName, language) != kHeaderOk ||
           std::u16string(header.model) != std::u16string(driverName))
         return true;
-      EasySetRecord* record = EasySetPreset_BuildRecord(path.c_str(), table, keyword);
+      EasySetRecord* record = EasySetPreset_BuildRecord(printer, path.c_str(), table, keyword);
       if (!record) return true;
       record->isDefaultEntry = 0;
       record->header.restoreItems = RestoreItems{};

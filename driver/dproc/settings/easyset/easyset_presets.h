@@ -32,11 +32,14 @@ void EasySetPreset_TranslateComment(const WCHAR* in, WCHAR (&out)[256]);
 // A file name the model data may name: a plain name in the driver folder
 // (no folder part, drive, or dot name).
 bool EasySetPreset_IsPlainFileName(const WCHAR* name);
-// The favourite of a preset file; null on failure.
-EasySetRecord* EasySetPreset_BuildRecord(const WCHAR* path, const EasySetPresetTable& table, const char* keyword);
+// The favourite of a preset file for `printer`: the file's settings over the
+// printer's own defaults; null on failure.
+EasySetRecord* EasySetPreset_BuildRecord(HANDLE printer, const WCHAR* path, const EasySetPresetTable& table,
+                                         const char* keyword);
 void EasySetPreset_LocaliseWatermark(OEMDEV* dev);
 void EasySetPreset_LocaliseFontSubst(OEMDEV* dev);
-// Stores the record's settings over the model defaults as "EasySetFirstOEMDev".
+// Stores the record's settings over the printer's own defaults (the model's,
+// in black and white where it prints no colour) as "EasySetFirstOEMDev".
 int EasySetPreset_StoreFirstOEMDev(HANDLE printer, const EasySetRecord* record);
 // The work of the exports for the current model: stores the presets of the
 // database `qmdPath`, whose files lie in the folder `driverDir`.  A run

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "constraint_data/constraint_data.h"
+#include "file_damage/file_damage.h"
 #include "qmd/qmd_file.h"
 #include "qmdc/qmdc.h"
 #include "vx/module.h"
@@ -109,6 +110,37 @@ TEST(ConstraintData, BlockSelection) {
       EXPECT_EQ(set->header.recordCount, c.records) << c.name;
     }
   }
+}
+
+// A block without rules is the empty rule set a file gives on purpose (its
+// leading block for the models it has no rules of, a model of no rules):
+// nothing is said.  Rules that do not fit their block are said.
+TEST(ConstraintData, OnlyRulesThatDoNotFitAreDamage) {
+  const std::string someModels =
+      "layout constraints\nleading\nend\n"
+      "model \"VX-C3020\"\n  constraints version=\"A\"\n  rule type=1022\n  end\nend\n"
+      "model \"VX-C4030\"\nend\n";
+  std::string damaged = kTwoRules;
+  damaged.insert(damaged.find("version"), "record-offset=0x10000 ");
+  struct Case {
+    const char* name;
+    std::string source;
+    const char16_t* instance;
+    bool told;
+  } cases[] = {
+      {"a model the file has no rules of", someModels, u"VX-C9999", false},
+      {"a model of no rules", someModels, u"VX-C4030", false},
+      {"a model with rules", someModels, u"VX-C3020", false},
+      {"records past the block", damaged, u"VX-C3020", true},
+  };
+  for (const Case& c : cases) {
+    Damage_Clear();
+    RuleSet set;
+    set.Load(c.source, c.instance);
+    EXPECT_EQ(set->header.recordCount, c.instance == std::u16string(u"VX-C3020") && !c.told ? 1 : 0) << c.name;
+    EXPECT_EQ(Damage_Tell(nullptr), c.told) << c.name;
+  }
+  Damage_Clear();
 }
 
 TEST(ConstraintData, MissingFileGivesTheEmptyRuleSet) {
