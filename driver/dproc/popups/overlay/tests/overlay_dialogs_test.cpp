@@ -387,8 +387,6 @@ TEST_F(OverlayDialogs, TwoFormsTable) {
 
 // Each sample model's own Overlay Information, with a 600 and a 1,200 dpi
 // form: the resolution row reads each form's resolution as the model names it.
-// A model that keeps its forms on the printer only lists the registrations,
-// with no form file and so no resolution row.
 class OverlayInformationOfEachModel : public OverlayDialogs, public ::testing::WithParamInterface<const char16_t *> {
  protected:
   const char16_t *Model() const override { return GetParam(); }
@@ -399,15 +397,6 @@ TEST_P(OverlayInformationOfEachModel, ResolutionRowNamesBothForms) {
   oem().nFormListPos2p = 1;
   oem().nOverlay = 2;
   const std::string model = Narrow(GetParam());
-  if (saved_.nCapOverlay_DlgType == 0) {
-    EXPECT_EQ(Open({Do([](HWND d) {
-                      EXPECT_EQ(GetDlgItem(d, 3170), nullptr);
-                      EXPECT_NE(GetDlgItem(d, 1143), nullptr);
-                    }),
-                    Press(IDCANCEL)}),
-              2);
-    return;
-  }
   EXPECT_EQ(Open({ui::SetCheck(3168, true), Do([&](HWND d) {
                     const int rows = int(SendDlgItemMessageW(d, 3170, LVM_GETITEMCOUNT, 0, 0));
                     ASSERT_GT(rows, 0);
