@@ -60,6 +60,7 @@ constexpr InPlaceButton kInPlaceButtons[] = {
     {1342, "Watermark Setting: Center puts the watermark's position at the centre"},
     {1549, "Custom Paper Setting: Add adds the size to the list"},
     {1540, "Color Profile Management: New adds an empty row to the driver's list"},
+    {1569, "Overlay Form File Management: New adds an empty registration to the driver's list"},
     {1102, "Per Page Setting: Add... adds an entry to the list"},
     {1098, "Per Page Setting: Delete... deletes the chosen entry"},
     {1899, "Paper Setting: DevStatus Copy copies the device's tray media into the list"},

@@ -53,7 +53,7 @@ TEST_F(Lists, SampleCarriesEveryProfile) {
   EXPECT_STREQ(static_cast<const CommandRecord*>(trailer->pRecords)[0].szName, "EndJob");
   const JobCommandEntry* tray = Find(s->beginPage, "BP_InTray");
   ASSERT_NE(tray, nullptr);
-  EXPECT_STREQ(static_cast<const BeginPageOptionRecord*>(tray->pRecords)[0].szValue, "1");
+  EXPECT_STREQ(static_cast<const BeginPageOptionRecord*>(tray->pRecords)[0].szValue, "eAutoSelect");
   EXPECT_NE(Find(s->colorSettings, "Color_Photo"), nullptr);
   EXPECT_EQ(ctx()->renderEncKeyId, 7);
   EXPECT_EQ(ctx()->renderEncModelId, 0);

@@ -83,6 +83,15 @@ std::u16string Text(const char *key, const char16_t *fallback, const CodePlace &
   return text;
 }
 
+// The titles of the lists' three columns.
+std::u16string HeadText(int column) {
+  switch (column) {
+    case 0: return Text("OvlForm_FileNameList", u"File Name");
+    case 1: return Text("OvlForm_FormNameList", u"Overlay Name");
+    default: return Text("OvlForm_LocationList", u"Location");
+  }
+}
+
 std::u16string FromAnsi(const char *text) {
   WCHAR out[261] = {};
   if (text && *text) MultiByteToWideChar(CP_ACP, 0, text, -1, out, 260);
@@ -176,16 +185,23 @@ int HeaderMargin(HWND list) {
   return margin > 0 ? margin : 6;
 }
 
-// The name and comment columns as wide as their widest text.
+// Each column as wide as its widest text: the name and comment columns as
+// their rows ask, none narrower than its title, and the location column
+// wide enough for the location a row shows.
 void FitColumns(HWND dialog, int id) {
   HWND list = List(dialog, id);
   if (!list) return;
   const int margin = HeaderMargin(list);
-  int widths[2] = {0, 0};
+  int widths[3] = {0, 0, 0};
   for (int row = 0; row < Rows(dialog, id); ++row)
-    for (int c = 0; c < 2; ++c) widths[c] = std::max(widths[c], TextWidth(list, Cell(dialog, id, row, c)));
-  SendMessageW(list, LVM_SETCOLUMNWIDTH, 0, std::max(50, widths[0] + margin + 16));
-  SendMessageW(list, LVM_SETCOLUMNWIDTH, 1, std::max(50, widths[1] + margin));
+    for (int c = 0; c < 3; ++c) widths[c] = std::max(widths[c], TextWidth(list, Cell(dialog, id, row, c)));
+  const int fitted[3] = {std::max(50, widths[0] + margin + 16), std::max(50, widths[1] + margin), widths[2] + 2 * margin};
+  for (int c = 0; c < 3; ++c) {
+    const int title = TextWidth(list, HeadText(c)) + 2 * margin;
+    const int now = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(c), 0));
+    const int width = std::max(fitted[c], title);
+    if (c < 2 || width > now) SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(c), width);
+  }
 }
 
 void FillLists(HWND dialog) {
@@ -438,9 +454,7 @@ void SetUpList(HWND dialog, int id) {
   if (!list) return;
   if (HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0)))
     SetWindowLongW(header, GWL_STYLE, GetWindowLongW(header, GWL_STYLE) & ~LONG(HDS_BUTTONS));
-  const std::u16string heads[3] = {Text("OvlForm_FileNameList", u"File Name"),
-                                   Text("OvlForm_FormNameList", u"Overlay Name"),
-                                   Text("OvlForm_LocationList", u"Location")};
+  const std::u16string heads[3] = {HeadText(0), HeadText(1), HeadText(2)};
   const int margin = HeaderMargin(list);
   for (int c = 0; c < 3; ++c) {
     LVCOLUMNW column{};
