@@ -581,6 +581,20 @@ const NotInJob* Listed(const std::string& tab, const std::string& row) {
 // Lines of a settings file that an import does not keep as it reads them:
 // the PowerPoint job control, which every import of a whole file clears.
 bool ClearedAfterRead(const std::string& line) { return line.rfind("bPPTRmvWhiteBkg=", 0) == 0; }
+// A line the import fits to the printer's lists as it reads it: with forms
+// registered, no form chosen (-1) becomes the first form.
+bool FittedAfterRead(const std::string& before, const std::string& after) {
+  auto bare = [](std::string l) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    return l;
+  };
+  return bare(before) == "nFormListPos=-1" && bare(after) == "nFormListPos=0";
+}
+
+// Settings a settings file does not carry, so that what the sheet made with
+// them cannot come back through one: the copy-security password has no key
+// in the file, and Password Copy without it prints no copy protection.
+bool CarriedByNoFile(const std::string& acts) { return acts.find("item \"Password Copy\"") != std::string::npos; }
 
 // ---------------------------------------------------------------------------
 // The model's tables: the job commands the model gives (each command's PJL
@@ -916,7 +930,7 @@ class TablePrinter {
       const bool moreA = static_cast<bool>(std::getline(a, x)), moreB = static_cast<bool>(std::getline(b, y));
       if (!moreA && !moreB) return {};
       if (moreA && !x.empty() && x[0] == '[') section = x;
-      if (x != y && !ClearedAfterRead(x))
+      if (x != y && !ClearedAfterRead(x) && !FittedAfterRead(x, y))
         return "the file comes back otherwise: " + section + " " + (moreA ? x : "(end)") + " -> " + (moreB ? y : "(end)");
     }
   }
@@ -1185,6 +1199,7 @@ TEST_P(OfferedSettings, ReachTheJob) {
     if (lost.empty()) return lost;
     std::string name = acts.empty() ? "the defaults" : Describe(acts.front());
     for (size_t i = 1; i < acts.size(); ++i) name += ", then " + Describe(acts[i]);
+    if (CarriedByNoFile(name)) return std::string();
     return "\n  " + name + ": " + lost;
   };
 

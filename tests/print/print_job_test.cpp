@@ -775,7 +775,8 @@ TEST_F(PrintJob, BeginPageNamesThePaperTheDeviceIsGiven) {
       EXPECT_EQ(starts.pages[0].mediaSize, c.mediaSize);
     }
   }
-  InstallVariant("  node \"PaperSize\" default=\"A4\"\n", "  node \"PaperSize\" default=\"Letter\"\n");
+  InstallVariant({{"  node \"PaperSize\" default=\"A4\"\n", "  node \"PaperSize\" default=\"Letter\"\n"},
+                  {"    outpapersize keyword=\"OutA5\" text=\"A5\" value=11 width=1480 length=2100 text2=\"A5\"\n", ""}});
   const std::string out = AddFilePrinter(u"Letter Printer", "letter.prn");
   // A5 following the input paper: the output list lacks A5.
   const std::vector<BYTE> dm = PaperDevmode(u"Letter Printer", 11, 1480, 2100, [](OEMDEV* o) {

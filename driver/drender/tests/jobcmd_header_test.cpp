@@ -57,6 +57,7 @@ class JobHeader : public SampleJob {
            "@PJL SET ORIENTATION=PORTRAIT\r\n" +
            (paper.empty() ? std::string() : "@PJL SET PAPER=" + paper + "\r\n") +
            "@PJL SET CUSTOMPAPER0=" + custom + "\r\n"
+           "@PJL SET MEDIASOURCE=\"Auto\"\r\n"
            "@PJL SET TRAYCHAIN=ON\r\n@PJL SET TRAYMAPPING=OFF\r\n"
            "@PJL SET MEDIAWEIGHT=\"NORMAL\"\r\n@PJL SET MEDIATYPE=PLAIN\r\n"
            "@PJL SET MEDIACOLOR=\"WHITE\"\r\n@PJL SET PREPUNCHED=OFF\r\n"
@@ -387,7 +388,7 @@ TEST_F(JobHeader, TrailerAndStreamReadAsOneJob) {
   pxl::Error err;
   ASSERT_TRUE(pxl::ScanJob({reinterpret_cast<const uint8_t*>(job.data()), job.size()}, v, err)) << err.reason;
   EXPECT_EQ(v.ops, 6u);
-  EXPECT_EQ(v.lines.size(), 82u);  // every command of the header, the trailer included
+  EXPECT_EQ(v.lines.size(), 83u);  // every command of the header, the trailer included
 }
 
 TEST_F(JobHeader, NoListsWriteNothing) {

@@ -473,7 +473,8 @@ TEST_F(VxPrint, DriverWithoutItsFilesFailsWithAReason) {
       std::filesystem::remove(e.path());
   }
   EXPECT_EQ(Run("--printer \"VX-C4030 (file)\" " + Doc("vector.pdf"), &out), 1) << out;
-  EXPECT_NE(out.find("vxprint: cannot open printer \"VX-C4030 (file)\" (error "), std::string::npos) << out;
+  EXPECT_NE(out.find("vxprint: cannot open printer \"VX-C4030 (file)\": "), std::string::npos) << out;
+  EXPECT_NE(out.find(" is missing. Reinstall the driver."), std::string::npos) << out;
   EXPECT_EQ(out.find("(error 0)"), std::string::npos) << out;
 }
 

@@ -71,8 +71,9 @@ TEST(OtherAddress, OneAtSignBetweenSingleByteCharacters) {
   } cases[] = {
       {u"", 1},          {u"user@example.com", 1}, {u"a@b", 1},         {u"@example.com", 0},
       {u"user@", 0},     {u"user@@example.com", 0}, {u"a@b@c", 0},     {u"user.example.com", 0},
-      // The Email Setting dialog's rule: what a job cannot carry as typed.
-      {u"\"a\"@b", 0},   {u"a@b\r\n", 0},          {u"a'@b", 0},       {u"\u4e00@b", 0},
+      // Only the at sign is judged: quotes and line ends reach the job
+      // header blanked or swapped, as every outside text does.
+      {u"\"a\"@b", 1},   {u"a@b\r\n", 1},          {u"a'@b", 1},       {u"\u4e00@b", 0},
       {u"first.last+tag@example.com", 1},
   };
   for (const Case &c : cases) EXPECT_EQ(Other_IsValidEmailAddress(c.address), c.valid) << vx::ToUtf8(c.address);

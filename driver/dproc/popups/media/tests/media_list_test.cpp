@@ -72,14 +72,15 @@ qmdc::Bytes ManyTrays(int trays) {
   text << in.rdbuf();
   std::string source = text.str();
   const size_t group = source.find("group trays-c4030");
-  const std::string last = "intray keyword=\"InTrayLCT\" text=\"Large Capacity Tray\" value=1000 present=1\n";
-  const size_t at = group == std::string::npos ? group : source.find(last, group);
-  if (at == std::string::npos) return {};
+  // After the group's last tray, whatever its line carries after the keyword.
+  const size_t lct = group == std::string::npos ? group : source.find("intray keyword=\"InTrayLCT\"", group);
+  const size_t end = lct == std::string::npos ? lct : source.find('\n', lct);
+  if (end == std::string::npos) return {};
   std::string more;
   for (int n = 7; n <= trays; ++n)
     more += "    intray keyword=\"InTrayX" + std::to_string(n) + "\" text=\"Extra " + std::to_string(n) +
             "\" value=" + std::to_string(400 + n) + " present=1\n";
-  source.insert(at + last.size(), more);
+  source.insert(end + 1, more);
   return qmdc::CompileText(source);
 }
 
