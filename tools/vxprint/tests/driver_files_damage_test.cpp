@@ -18,9 +18,13 @@
 #include <string>
 #include <vector>
 
+#include "cipher/cipher.h"
+#include "cipher/cipher_keys.h"
+#include "context/model_context.h"
 #include "print_runs.h"
 #include "qmd/qmd_file.h"
 #include "qmdc/qmdc.h"
+#include "records/prndev.h"
 #include "temp_sysroot.h"
 #include "vx/paths.h"
 
@@ -29,6 +33,7 @@ namespace {
 using vxprint_test::DriverFile;
 using vxprint_test::Put32;
 using vxprint_test::RunPrint;
+using vxprint_test::SetPrinterSettings;
 using vxprint_test::WriteBytes;
 
 // Where model VX-C4030's block of a node file lies, and its nodes.
@@ -443,6 +448,57 @@ TEST_F(DriverFilesDamage, ModulesThatAreNoModulesAreRefusedByName) {
     }
     WriteBytes(path, whole);
   }
+}
+
+// A job that signs its user in enciphers what it sends with a key of the
+// key file: without the file, the print stops and names it, and no job is
+// written; the same printer prints again once the file is back.
+TEST_F(DriverFilesDamage, MissingKeyFileIsNamedWhenTheJobSignsIn) {
+  const std::u16string printer = u"VX-C4030 (file)";
+  const std::string path = DriverFile("VORDEX_K.DAT");
+  // The user's password is kept enciphered as the sheet keeps it: by the
+  // model's cipher (the sample's AES, key 7) under the printer's own key.
+  BYTE password[162] = {};
+  int32_t length = 0;
+  {
+    std::u16string name = printer;
+    HANDLE h = nullptr;
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(name.data(), &h, &all));
+    DevOption opt{};
+    ASSERT_EQ(PrnDev_GetDevOption(h, &opt, nullptr), kPrnDevOk);
+    opt.nOptionChoice[5] = 1;  // "DevUserAuthentication": by the device
+    opt.PopupAuthenticDlg = 0;
+    ASSERT_EQ(PrnDev_SetDevOption(h, &opt), kPrnDevOk);
+    auto ctx = std::make_unique<ModelContext>();
+    ctx->encryptionType = 2;
+    ctx->encKeyId = 7;
+    Ctx_SetCurrent(ctx.get());
+    CipherKeys_SetFile(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\VORDEX_K.DAT");
+    std::memcpy(password, u"pw", 4);
+    length = Cipher_EncryptPasswordBinary(h, password, sizeof password, 4);
+    CipherKeys_SetFile(nullptr);
+    Ctx_SetCurrent(nullptr);
+    ClosePrinter(h);
+  }
+  ASSERT_GT(length, 0);
+  ASSERT_TRUE(SetPrinterSettings(printer, [&](OEMDEV* o) {
+    std::memset(o->szUserNameW, 0, sizeof o->szUserNameW);
+    std::memcpy(o->szUserNameW, u"alice", 10);
+    std::memcpy(o->byUserPass, password, sizeof o->byUserPass);
+    o->wUserPassLen = static_cast<WORD>(length);
+    o->bUserAuthOn = 1;
+    o->nUserType = 1;
+  }));
+  const std::vector<uint8_t> whole = vx::test::ReadFileBytes(path);
+  ASSERT_FALSE(whole.empty()) << path;
+  std::string out;
+  ASSERT_EQ(RunPrint(root_, "--out " + job_ + " --check " + doc_, &out), 0) << out;
+  std::filesystem::remove(path);
+  ExpectRefusedOrWhole(path, "VORDEX_K.DAT is missing. Reinstall the driver.", false, false);
+  EXPECT_EQ(out.find("error 13"), std::string::npos) << out;
+  WriteBytes(path, whole);
+  EXPECT_EQ(RunPrint(root_, "--out " + job_ + " --check " + doc_, &out), 0) << out;
 }
 
 // vxprint installs the driver from its own folder: a module file there that

@@ -32,6 +32,7 @@
 #include "records/devmode.h"
 #include "context/model_context.h"
 #include "per_page/per_page_lists.h"
+#include "print_runs.h"
 #include "transfer/document/settings_doc.h"
 #include "rec_printer.h"
 #include "temp_sysroot.h"
@@ -41,6 +42,8 @@
 #include "winspool.h"
 
 namespace {
+
+using vxprint_test::SetPrinterSettings;
 
 // A PDF of `depth` nested forms, each drawing the next twice: a few hundred
 // bytes asking for 2^depth small rectangles.
@@ -293,33 +296,6 @@ TEST_F(VxPrint, PrintsToAFileInstallingTheSampleDriver) {
       << out;
   EXPECT_NE(out.find("use --out FILE"), std::string::npos) << out;
   EXPECT_EQ(std::filesystem::file_size(file), first);
-}
-
-// The settings `printer` prints with when a program names none, changed by
-// `edit` and kept as the printer's own.
-bool SetPrinterSettings(const std::u16string& printer, const std::function<void(OEMDEV*)>& edit) {
-  std::u16string name = printer;
-  HANDLE h = nullptr;
-  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  if (!OpenPrinterW(name.data(), &h, &all)) return false;
-  const LONG size = DocumentPropertiesW(nullptr, h, name.data(), nullptr, nullptr, 0);
-  std::vector<BYTE> dm(size > 0 ? static_cast<size_t>(size) : 1);
-  OEMDEV* oem = nullptr;
-  if (size > 0 &&
-      DocumentPropertiesW(nullptr, h, name.data(), reinterpret_cast<DEVMODEW*>(dm.data()), nullptr, DM_OUT_BUFFER) == IDOK)
-    oem = OEMDev_FindInDevMode(reinterpret_cast<DEVMODEW*>(dm.data()), dm.size());
-  bool set = false;
-  DWORD need = 0;
-  GetPrinterW(h, 2, nullptr, 0, &need);
-  std::vector<BYTE> info(need ? need : 1);
-  if (oem && need && GetPrinterW(h, 2, info.data(), need, &need)) {
-    edit(oem);
-    OEMDev_SetChecksum(oem);
-    reinterpret_cast<PRINTER_INFO_2W*>(info.data())->pDevMode = reinterpret_cast<DEVMODEW*>(dm.data());
-    set = SetPrinterW(h, 2, info.data(), 0) != FALSE;
-  }
-  ClosePrinter(h);
-  return set;
 }
 
 // The check counts what the layout makes of the pages printed: a booklet's
