@@ -1006,9 +1006,11 @@ const std::vector<std::array<const char*, 3>> kBrings = {
     {"OpZFoldUnit", "Folding_op", "Z_Fold1"},          {"OpInTrayUnit", "InTray", "InTrayLCT"},
     {"OpCoverSheetUnit", "PerPageListPaperSrc", "PPSPITray1"}, {"OpCoverSheetUnit", "PerPageListPaperSrc", "PPSPITray2"},
     {"OpInTrayUnit", "CC_CopyTrayLCT", "CC_CopyTrayLCTON"},
-    {"DevFinisher", "PerPageListStaple", "PPS_StapleLeftTop"},  {"DevFinisher", "PerPageListStaple", "PPS_StapleRightTop"}};
+    {"DevFinisher", "PerPageListStaple", "PPS_StapleLeftTop"},  {"DevFinisher", "PerPageListStaple", "PPS_StapleRightTop"},
+    {"OpCoverSheetUnit", "PBCoverTray", "Cover_Tray_PI1"}, {"OpCoverSheetUnit", "PBCoverTray", "Cover_Tray_PI2"}};
 // The lists of the sheet and its popups that feed paper from a tray.
-const char* const kSourceLists[] = {"InTray", "FCoverTray", "BCoverTray", "OHPIntTray", "PerPageListPaperSrc"};
+const char* const kSourceLists[] = {"InTray", "FCoverTray", "BCoverTray", "OHPIntTray", "PerPageListPaperSrc",
+                                    "PBCoverTray"};
 
 // Whether the model's feature switch `key` is "Enable".
 bool Switched(const std::u16string& model, const std::string& key) {
@@ -1023,6 +1025,12 @@ bool Switched(const std::u16string& model, const std::string& key) {
       if (k == key) return v == "Enable";
     }
   return false;
+}
+
+// Whether the model offers the setting `keyword` at all: the perfect-binding
+// cover tray only where the model binds books.
+bool Offers(const std::u16string& model, const std::string& keyword) {
+  return keyword != "PBCoverTray" || Switched(model, "PerfectBinding");
 }
 
 // The trays the model's Carbon Copy dialog offers: each one's setting and
@@ -1072,7 +1080,7 @@ std::vector<Need> Needs(const std::u16string& model) {
   };
   for (const RemovableOption& o : RemovableOptions(model)) {
     for (const char* list : kSourceLists)
-      if (const qmdc::Node* n = ModelNode(model, list))
+      if (const qmdc::Node* n = Offers(model, list) ? ModelNode(model, list) : nullptr)
         for (const qmdc::Record& r : n->entries)
           if (EntryText(r) == o.name) add({o.keyword, list, EntryKeyword(r), {}});
     const auto trays = CarbonCopyTrays(model);
@@ -1084,7 +1092,7 @@ std::vector<Need> Needs(const std::u16string& model) {
     for (const auto& [key, text] : trays)
       if (text == o.name) add({o.keyword, key, key + "ON", {}});
     for (const auto& [option, keyword, value] : kBrings) {
-      if (o.keyword != option) continue;
+      if (o.keyword != option || !Offers(model, keyword)) continue;
       // An on/off setting (a carbon-copy tray where the dialog offers it), or
       // a value of a list the model has.
       const std::string k = keyword;
@@ -1194,6 +1202,26 @@ std::function<bool(Hand&, const std::u16string&)> CarbonCopyTray(int box) {
   };
 }
 
+// Perfect binding on the Finish page, and its Perfect Binding Setting popup.
+enum : int { kPerfectBinding = 2304, kPerfectBindingSetting = 2305, kCoverTray = 2313 };
+
+// The book's cover tray `text` chosen in Perfect Binding Setting: true when
+// the popup keeps it.
+bool PerfectBindingCover(Hand& h, const std::u16string& text) {
+  bool offered = false, kept = false;
+  const bool ok = InPopup([&] { return h.Click(kPerfectBindingSetting); }, [&](HWND d) {
+    HWND trays = GetDlgItem(d, kCoverTray);
+    for (int i = 0, n = static_cast<int>(SendMessageW(trays, CB_GETCOUNT, 0, 0)); i < n && !offered; ++i)
+      if (ComboText(trays, i) == text) {
+        offered = true;
+        vx::ui::Pick(trays, i);
+        kept = static_cast<int>(SendMessageW(trays, CB_GETCURSEL, 0, 0)) == i;
+      }
+  });
+  if (!offered) return h.Fail("control " + std::to_string(kCoverTray) + " offers nothing with \"" + U8(text) + "\"");
+  return ok && kept;
+}
+
 // An output method that keeps the job on the printer, chosen on the Basics
 // page: the User Setting popup the choice opens (it opens while the user has
 // no box stored) is given a file name and a box number and left with OK.
@@ -1236,7 +1264,8 @@ const std::map<std::string, Way>& Ways() {
       {"CC_CopyTray3", {kCover, 3336, true, nullptr, nullptr, CarbonCopyTray(3336)}},
       {"CC_CopyTray4", {kCover, 3338, true, nullptr, nullptr, CarbonCopyTray(3338)}},
       {"CC_CopyTray5", {kCover, 3340, true, nullptr, nullptr, CarbonCopyTray(3340)}},
-      {"CC_CopyTrayLCT", {kCover, 3342, true, nullptr, nullptr, CarbonCopyTray(3342)}}};
+      {"CC_CopyTrayLCT", {kCover, 3342, true, nullptr, nullptr, CarbonCopyTray(3342)}},
+      {"PBCoverTray", {kFinish, kPerfectBinding, false, check(kFinish, kPerfectBinding), nullptr, PerfectBindingCover}}};
   return ways;
 }
 
