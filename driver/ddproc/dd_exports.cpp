@@ -193,10 +193,13 @@ VX_EXPORT BOOL WINAPI DDProc_GetPrinterInfo_MIB2(int bits, int skipModelCheck, c
   return BdcQuery_GetPrinterInfo(args);
 }
 namespace {
-// The series tables answer for models whose database asks for them.
+// The tables of the printer's model answer: the series tables for models
+// whose database asks for them, and the model's own machine types.
 UsbStatVariant UsbVariant(HANDLE printer) {
+  if (printer) Inst_SelectByPrinterHandle(printer);
+  else DD_BindCurrentDriver(nullptr);
   const ModelContext* ctx = Ctx_Current();
-  return {ctx && ctx->devCap && ctx->devCap->bCapDDPROC_MIBMerge != 0, printer};
+  return {ctx && ctx->devCap && ctx->devCap->bCapDDPROC_MIBMerge != 0, printer, ctx ? ctx->devCap : nullptr};
 }
 }  // namespace
 VX_EXPORT void* WINAPI DDProc_GetPrinterStatus_USB(HANDLE printer) {
@@ -215,7 +218,6 @@ VX_EXPORT int WINAPI DDProc_EntryPaperNameStatus(const char* address, int* count
                                        prefetchedCount);
 }
 VX_EXPORT int WINAPI DDProc_InputTrayStatus_USB(HANDLE printer, void* block, UINT count, TrayStatusItem* items) {
-  DD_BindCurrentDriver(nullptr);
   if (!items && count) return 0;
   return UsbStat_MapTrays(UsbVariant(printer), static_cast<DeviceStatusBlock*>(block), count, items);
 }
@@ -224,11 +226,9 @@ VX_EXPORT int WINAPI DDProc_IsEnableBdcLib() {
   return BdcQuery_IsEnable();
 }
 VX_EXPORT int WINAPI DDProc_IsSupportModel_USB(HANDLE printer, void* block) {
-  DD_BindCurrentDriver(nullptr);
   return UsbStat_IsSupportedModel(UsbVariant(printer), static_cast<DeviceStatusBlock*>(block));
 }
 VX_EXPORT int WINAPI DDProc_OptionRequest_USB(HANDLE printer, void* block, UINT count, MibOptionItem* items) {
-  DD_BindCurrentDriver(nullptr);
   if (!items && count) return 0;
   return UsbStat_MapOptions(UsbVariant(printer), static_cast<DeviceStatusBlock*>(block), count, items);
 }

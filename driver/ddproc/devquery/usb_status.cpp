@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "context/instances.h"
+#include "devcap/devcap.h"
 #include "qmd/qmd_file.h"
 #include "vx/paths.h"
 #include "winspool.h"
@@ -119,10 +120,9 @@ struct OptionRule {
   std::vector<Candidate> candidates;
 };
 
-// Model data of the product line: the machine code each device model
-// answers with, firmware generations and optional units.  Which devices the
-// driver serves is the model database's to say, not this table's.
-const char* const kMachineModels[6] = {"VX-C3020", "VX-C4030", "VX-C5040", "VX-C6050", "VX-M3020", "VX-M4030"};
+// Which devices the driver serves, and the machine type a device model
+// answers as, are the model database's to say; the tables below hold the
+// firmware generations and optional units of the product line.
 
 // The series table: {hardware id, series, model text}.  The hardware id is
 // the one the driver is installed for (a USB printer-class device id).
@@ -149,10 +149,7 @@ std::vector<OptionRule> BuildOptionMap(bool series) {
   };
   auto def = [](std::string result) { return Candidate{{}, result, ""}; };
   if (!series) {
-    std::vector<Candidate> c;
-    const char* results[6] = {"OpMachine1", "OpMachine2", "OpMachine3", "OpMachine9", "OpMachine10", "OpMachine11"};
-    for (int i = 0; i < 6; ++i) c.push_back(on("MODEL", kMachineModels[i], results[i]));
-    add("OpMachine", c);
+    add("OpMachine", {});  // the model's machine types (MachineRows)
     add("OpMachinePhase", {on("FWVERSION", "FW1", "OpMPhase1"), on("FWVERSION", "FW2", "OpMPhase2"),
                            on("FWVERSION", "FW3", "OpMPhase3"), on("FWVERSION", "FW4", "OpMPhase4"), def("OpMPhase1")});
   } else {
@@ -248,6 +245,24 @@ std::vector<OptionRule> BuildOptionMap(bool series) {
                       on("NETEXERPMODE", "DUAL_ETHERNET_AP", "OpWLAN_Mode_NotUse"),
                       on("NETEXERPMODE", "DISABLE", "OpWLAN_Mode_NotUse"), def("OpWLAN_Mode_NotUse")});
   return m;
+}
+
+// The unit rows of "OpMachine" in the plain map: each machine type of the
+// model's machine information that names the device model answering as it
+// ("DeviceModel"), in the model's order.
+std::vector<Candidate> MachineRows(const CmnDevCap* cap) {
+  std::vector<Candidate> rows;
+  for (LONG i = 0; cap && cap->pMachineInfo && i < cap->nMachineInfoCount && cap->pMachineInfo[i].name[0]; ++i) {
+    const MachineInfoEntry& m = cap->pMachineInfo[i];
+    const std::string machine(m.name, strnlen(m.name, sizeof m.name));
+    for (LONG j = 0; m.values && j < m.valueCount && m.values[j].key[0]; ++j) {
+      const MachineInfoValue& v = m.values[j];
+      const std::string key(v.key, strnlen(v.key, sizeof v.key));
+      if (FoldEquals(key.c_str(), "DeviceModel") && memchr(v.text, 0, sizeof v.text) && v.text[0])
+        rows.push_back({{{"MODEL", v.text}}, machine, ""});
+    }
+  }
+  return rows;
 }
 
 const std::vector<OptionRule>& OptionMap(bool series) {
@@ -507,7 +522,9 @@ BOOL UsbStat_MapOptions(const UsbStatVariant& v, const DeviceStatusBlock* b, UIN
     CopyText(name, sizeof name, item.name);
     for (auto& rule : OptionMap(v.series)) {
       if (!FoldEquals(rule.option.c_str(), name)) continue;
-      for (auto& c : rule.candidates) {
+      const bool machines = !v.series && rule.option == "OpMachine";
+      const std::vector<Candidate> own = machines ? MachineRows(v.cap) : std::vector<Candidate>{};
+      for (auto& c : machines ? own : rule.candidates) {
         if (v.series && !c.conds.empty() && !ForSeries(c.series, series)) continue;
         bool all = true;
         for (auto& cond : c.conds)

@@ -32,9 +32,11 @@ void UsbStat_FreeBlock(DeviceStatusBlock* block);
 // model text together with the printer's hardware id, and rows may belong to
 // one series of the product line.  The series is found anew by every call
 // from its own block and printer, so concurrent queries never mix series.
+struct CmnDevCap;
 struct UsbStatVariant {
   bool series;
-  HANDLE printer;  // for the hardware-id match of the series tables
+  HANDLE printer;              // for the hardware-id match of the series tables
+  const CmnDevCap* cap = nullptr;  // the model's machine types (plain tables)
 };
 BOOL UsbStat_IsSupportedModel(const UsbStatVariant& variant, const DeviceStatusBlock* block);
 // The series the answering device belongs to (empty when the device is

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -199,14 +200,30 @@ TEST_F(UsbStatus, SilentDeviceAnswersNullAfterFiveTries) {
   EXPECT_EQ(got, 0u);
 }
 
+// The keywords of the model's list `node` (the first node of that name).
+std::vector<std::string> ListKeywords(const qmdc::Block& model, const std::string& node) {
+  std::vector<std::string> out;
+  for (const qmdc::Node& n : model.nodes) {
+    if (n.name != node) continue;
+    for (const qmdc::Record& r : n.entries)
+      for (const qmdc::Field& f : r.fields)
+        if (f.spec.name == "key") out.push_back(f.value.text);
+    break;
+  }
+  return out;
+}
+
 // Every model the database names is known by the model text its device
 // answers with, on a printer installed for it, whichever tables the model
-// uses; a text the database does not name is refused on each.
+// uses, and is answered with a machine type its own list offers; a text the
+// database does not name is refused on each.
 TEST(UsbModels, EveryModelOfTheDatabaseIsKnownByItsAnswer) {
   const qmdc::Source source = qmdc::Parse(vx::test::ReadSource(VX_SAMPLE_MODEL_SOURCE), "VORDEX_D.qmds");
   ASSERT_FALSE(source.models.empty());
   for (const qmdc::Block& model : source.models) {
     SCOPED_TRACE(model.model);
+    const std::vector<std::string> machines = ListKeywords(model, "OpMachine");
+    ASSERT_FALSE(machines.empty());
     vx::test::SamplePrinters env(std::u16string(model.model.begin(), model.model.end()));
     ASSERT_TRUE(env.installed());
     HANDLE printer = env.Add(u"Desk");
@@ -226,11 +243,17 @@ TEST(UsbModels, EveryModelOfTheDatabaseIsKnownByItsAnswer) {
       std::strcpy(block->entries[0].value, answer.c_str());
       std::strcpy(block->entries[1].key, "HDD");
       std::strcpy(block->entries[1].value, "ENABLE");
-      MibOptionItem item{};
-      std::strcpy(item.name, "OpHDD");
+      MibOptionItem items[2] = {};
+      std::strcpy(items[0].name, "OpHDD");
+      std::strcpy(items[1].name, "OpMachine");
       EXPECT_EQ(known(printer, block), own ? 1 : 0) << answer;
-      EXPECT_EQ(options(printer, block, 1, &item), own ? 1 : 0) << answer;
-      EXPECT_STREQ(item.value, own ? "EnaOpHDD" : "") << answer;
+      EXPECT_EQ(options(printer, block, 2, items), own ? 1 : 0) << answer;
+      EXPECT_STREQ(items[0].value, own ? "EnaOpHDD" : "") << answer;
+      if (own)
+        EXPECT_NE(std::find(machines.begin(), machines.end(), std::string(items[1].value)), machines.end())
+            << "answered machine type \"" << items[1].value << "\"";
+      else
+        EXPECT_STREQ(items[1].value, "") << answer;
     }
     FreeLibrary(module);
   }
