@@ -321,6 +321,28 @@ TEST_F(JobHeader, ColourAdjustment) {
   EXPECT_EQ(h.find("SMOOTHING"), std::string::npos);
 }
 
+// The image intent follows a coloured copy-protect pattern only where the
+// driver draws the pattern from its own editor of the first kind: the
+// model's copy protect is the driver's, and its editor type is the driver's
+// type 1, not the device's.
+TEST_F(JobHeader, CopyProtectColourTakesTheImageIntentOnlyForTheDriversOwnEditor) {
+  CmnDevCap& cap = *ctx()->devCap;
+  cap.nCapCopyProtect = 256;
+  cap.nCapCopyProtect_DlgType = 1;
+  oem().bCopyProtect = 1;
+  oem().nCPE_CP_Color = 6;  // magenta
+  struct Case {
+    int32_t driverEditor;
+    bool vivid;
+  } cases[] = {{1, true}, {0, false}};
+  for (const Case& c : cases) {
+    cap.bCapCopyProtect_DlgDriver = c.driverEditor;
+    const std::string h = Header();
+    EXPECT_EQ(h.find("@PJL SET IMAGEINTENT=VIVID\r\n") != std::string::npos, c.vivid) << c.driverEditor << h;
+    EXPECT_EQ(h.find("IMAGEINTENT"), h.rfind("IMAGEINTENT"));
+  }
+}
+
 TEST_F(JobHeader, CustomMediaWithoutASecondSideFallsBackToTheDefault) {
   ASSERT_TRUE(ctx()->devCap->bCapCustomMediaType);
   oem().nMediaType = 1021;
