@@ -308,8 +308,8 @@ TEST(ColourLines, CustomColourPrintsWhatTheColorSettingDialogShows) {
   EXPECT_EQ(faults, "");
 }
 
-// The record an entry prints by the preset, or by the copy-protect colour
-// where the driver's own editor of the first kind draws the pattern.
+// The record an entry prints by the Auto preset, or by the copy-protect
+// colour where the driver's own editor of the first kind draws the pattern.
 std::string PresetRecord(const std::string& model, const std::string& entry, const OEMDEV& o) {
   const auto& sw = TheSample().switches.at(model);
   auto is = [&](const char* key, const char* value) { return sw.count(key) && sw.at(key) == value; };
@@ -318,10 +318,8 @@ std::string PresetRecord(const std::string& model, const std::string& entry, con
     if (entry == "Img_RGBColorMatch" && !black) return "Img_Vivid";
     if (entry == "Img_RGBGray" && black) return "Img_BandG";
   }
-  const std::string set = o.nColorMatch == 2 ? "Color_Photo" : o.nColorMatch == 3 ? "Color_Presen"
-                          : o.nColorMatch == 9 ? "Color_Disable" : "Color_Auto";
   const auto& presets = TheSample().presets.at(model);
-  const auto named = presets.find(set);
+  const auto named = presets.find("Color_Auto");
   if (named == presets.end() || !named->second.count(entry)) return {};
   return named->second.at(entry);
 }
@@ -341,6 +339,7 @@ TEST(ColourLines, PresetsPrintTheirOwnLinesAndCopyProtectOnlyWhereTheDriverDraws
       }, got.get());
       if (copyProtect && !ticked) continue;  // the model offers no copy protect
       EXPECT_EQ(got->oemDev.bCopyProtect, copyProtect ? 1 : 0) << p.model;
+      EXPECT_EQ(got->oemDev.nColorMatch, 0) << p.model << ": the model's colour setting is Auto";
       std::string here;
       const std::vector<ColourLine> lines = ColourLines(job, &here);
       OEMDEV plain = got->oemDev;
