@@ -97,9 +97,6 @@ const Gate kGates[] = {
     {"DPE_PN_*", "PageNumberType", "TYPE2"},         {"DPE_*", "DateTimePage", nullptr},
     {"DevOvl*", "Overlay_DlgType", "SoftAndPrinter2Overlay"},
     {"ColAdj_MatchBalance", "Dlg_ColorAdjust", nullptr}, {"ColAdj_ScreenSmooth", "Dlg_ColorAdjust", nullptr},
-    {"Img_*", "Dlg_ColorSetting", nullptr},          {"Text_*", "Dlg_ColorSetting", nullptr},
-    {"Graph_*", "Dlg_ColorSetting", nullptr},        {"Graphics", "Dlg_ColorSetting", nullptr},
-    {"HPProfile", "Dlg_ColorSetting", nullptr},
     // The first command version's date stamp and numbering.
     {"DateStamp", "QVPJLVer", "1"},                  {"Numbering", "QVPJLVer", "1"},
 };
@@ -122,6 +119,45 @@ bool Holds(const std::map<std::string, std::string>& switches, const char* key, 
 
 bool HasFeature(const std::map<std::string, std::string>& switches, const Gate* g) {
   return !g || Holds(switches, g->feature, g->value);
+}
+
+// The colours per object kind go by the model's Color Setting dialog: the
+// entries of the controls each type's dialog shows (type 1 when the model
+// names none).
+struct ColourDialog {
+  const char* types;
+  std::set<std::string> entries;
+};
+const ColourDialog kColourDialogs[] = {
+    {" TYPE1 TYPE3 ",
+     {"Img_RGBProf", "Img_RGBColorMatch", "Img_RGBGray", "Img_Halftone", "Text_RGBProf", "Text_RGBColorMatch",
+      "Text_RGBGray", "Text_Halftone", "Graphics"}},
+    {" TYPE2 ",
+     {"HPProfile", "Img_RGBColorMatch", "Img_Halftone", "Text_RGBColorMatch", "Text_RGBGray", "Text_Halftone",
+      "Graphics"}},
+    {" TYPE4 ",
+     {"Img_RGBProf", "Img_RGBColorMatch", "Img_RGBGray", "Img_Halftone", "Img_Edge", "Text_RGBProf",
+      "Text_RGBColorMatch", "Text_RGBGray", "Text_Halftone", "Text_Edge", "Graph_RGBProf", "Graph_RGBColorMatch",
+      "Graph_RGBGray", "Graph_Halftone", "Graph_Edge"}},
+    {" TYPE5 ",
+     {"HPProfile", "Img_RGBColorMatch", "Img_RGBGray", "Img_Halftone", "Text_RGBColorMatch", "Text_RGBGray",
+      "Text_Halftone", "Graphics"}},
+    {" TYPE6 ", {"Img_Halftone", "Text_Halftone", "Graph_Halftone"}},
+    {" TYPE7 ",
+     {"HPProfile", "Img_RGBColorMatch", "Img_RGBGray", "Img_Halftone", "Text_RGBColorMatch", "Text_RGBGray",
+      "Text_Halftone", "Graph_RGBColorMatch", "Graph_RGBGray", "Graph_Halftone"}},
+};
+bool IsColourEntry(const std::string& entry) {
+  for (const ColourDialog& d : kColourDialogs)
+    if (d.entries.count(entry)) return true;
+  return false;
+}
+bool ColourDialogShows(const std::map<std::string, std::string>& switches, const std::string& entry) {
+  const auto it = switches.find("Dlg_ColorSetting");
+  const std::string type = " " + (it == switches.end() ? std::string("TYPE1") : it->second) + " ";
+  for (const ColourDialog& d : kColourDialogs)
+    if (std::string(d.types).find(type) != std::string::npos) return d.entries.count(entry) != 0;
+  return false;
 }
 
 // Entries a model may leave out, and why.
@@ -152,7 +188,9 @@ TEST(CommandEntries, EveryEntryTheHeaderWriterKnowsIsInEachModelWithItsFeature) 
   for (const auto& [model, c] : commands)
     for (const std::string& entry : known) {
       if (c.entries.count(entry) || OptionalEntry(entry)) continue;
-      if (!HasFeature(switches.at(model), GateOf(entry))) continue;
+      if (IsColourEntry(entry) ? !ColourDialogShows(switches.at(model), entry)
+                               : !HasFeature(switches.at(model), GateOf(entry)))
+        continue;
       ++count;
       missing += "\n  " + model + ": " + entry;
     }

@@ -127,11 +127,15 @@ const Case kCases[] = {
       {"OEMDEV", "ColorImage.nScreen", "1"}, {"OEMDEV", "ColorChar.nColorChg", "3"}, {"OEMDEV", "ColorChar.nScreen", "0"},
       {"OEMDEV", "nColorGraphics", "0"}, {"OEMDEV", "ColorGraphics.nColorChg", "1"}},
      {"COLORSETTING=CUSTOM", "RGBSOURCE=SRGB", "IMAGEINTENT=PROOF", "IMAGEHALFTONE=DETAIL", "TEXTINTENT=COLORIMETRIC",
-      "TEXTHALFTONE=FINEDETAIL", "GRAPHICSCOLOR=TEXT", "GRAPHICSINTENT=PHOTOGRAPHIC"}},
+      "TEXTHALFTONE=FINEDETAIL", "GRAPHICSCOLOR=TEXT"},
+     // Its dialog has one source for all objects, and Graphics follow Text.
+     {"IMAGERGBSOURCE", "TEXTRGBSOURCE", "GRAPHICSRGBSOURCE", "GRAPHICSINTENT"}},
     {"custom colour, per-object sources", u"VX-C3020",
      {{"OEMDEV", "nColorMatch", "8"}, {"OEMDEV", "nCommonRGBColor", "0"}, {"OEMDEV", "nImageRGBColor", "128"},
       {"OEMDEV", "nCharRGBColor", "1"}, {"OEMDEV", "ColorImage.nColorChg", "0"}},
-     {"RGBSOURCE=DEVICERGB", "IMAGERGBSOURCE=ADOBERGB1998", "TEXTRGBSOURCE=SRGB", "IMAGEINTENT=VIVID"}},
+     {"IMAGERGBSOURCE=ADOBERGB1998", "TEXTRGBSOURCE=SRGB", "IMAGEINTENT=VIVID"},
+     // Its dialog has a source per object and none for all objects.
+     {"RGBSOURCE"}},
     {"device overlay 5, red, 50, over the document", u"VX-C4030",
      {{"OEMDEV", "nOverlay_Switch_op", "3"}, {"OEMDEV", "DevOvlInfo.bDevOvlSurfacePrint", "1"},
       {"OEMDEV", "DevOvlInfo.DevOvlSurface.nDevOvlNo", "5"}, {"OEMDEV", "DevOvlInfo.DevOvlSurface.nDevOvlColor", "3"},

@@ -327,8 +327,12 @@ void Walk::Colour(const char* n, bool& done) {
     return v == 0 ? four : v == 1 ? bg : black;
   };
   done = true;
+  // The copy-protect pattern that the driver draws on a model whose editor is
+  // the driver's first kind (both the driver flag and the type) keeps its
+  // colour through the device's image rendering.
   if (Is(n, "Img_RGBColorMatch") || Is(n, "Img_RGBGray")) {
-    if (cap && cap->nCapCopyProtect == 256 && cap->nCapCopyProtect_DlgType == 1 && o->bCopyProtect) {
+    if (cap && cap->nCapCopyProtect == 256 && cap->bCapCopyProtect_DlgDriver == 1 &&
+        cap->nCapCopyProtect_DlgType == 1 && o->bCopyProtect) {
       const bool black = o->nCPE_CP_Color == 1;
       if (Is(n, "Img_RGBColorMatch") && !black) return Emit("Img_Vivid");
       if (Is(n, "Img_RGBGray") && black) return Emit("Img_BandG");

@@ -63,13 +63,13 @@ class JobHeader : public SampleJob {
            "@PJL SET MEDIACOLOR=\"WHITE\"\r\n@PJL SET PREPUNCHED=OFF\r\n"
            "@PJL SET OUTBIN=\"Center tray\"\r\n";
   }
-  static std::string Colour(const std::string& gray = "FOURCOLOR\r\n@PJL SET TEXTGRAY=BLACKANDGRAY\r\n"
-                                                      "@PJL SET GRAPHICSGRAY=FOURCOLOR",
-                            const std::string& setting = "AUTO") {
+  // The model's Color Setting dialog shows a gray treatment for text only,
+  // so of the colour-setting set's lines only the text's is printed.
+  static std::string Colour(const std::string& textGray = "BLACKANDGRAY", const std::string& setting = "AUTO") {
     return "@PJL SET RENDERMODE=COLOR\r\n"
            "@PJL SET RESOLUTION=600\r\n"
            "@PJL SET COLORSETTING=" + setting + "\r\n"
-           "@PJL SET IMAGEGRAY=" + gray + "\r\n";
+           "@PJL SET TEXTGRAY=" + textGray + "\r\n";
   }
   static std::string WholePageAdjustment() {
     return "@PJL SET COLORADJUST=SIMPLE\r\n"
@@ -283,7 +283,7 @@ TEST_F(JobHeader, ColourAdjustment) {
   oem().nColorMatch = 2;  // photographs: the colour-setting set of that name
   EXPECT_EQ(Header(),
             Opening() + "@PJL SET QTY=1\r\n@PJL SET HOLD=OFF\r\n@PJL SET USERAUTH=OFF\r\n" + Paper() +
-                Colour("FOURCOLOR\r\n@PJL SET TEXTGRAY=FOURCOLOR\r\n@PJL SET GRAPHICSGRAY=FOURCOLOR", "PHOTO") +
+                Colour("FOURCOLOR", "PHOTO") +
                 "@PJL SET COLORADJUST=DETAIL\r\n"
                 "@PJL SET MATCHBALANCE=PHOTO\r\n@PJL SET SCREENSMOOTH=AUTO\r\n"
                 "@PJL SET BRIGHTNESSTEXT=-3\r\n@PJL SET BRIGHTNESSPHOTO=2\r\n@PJL SET BRIGHTNESSGRAPH=0\r\n"
@@ -319,6 +319,28 @@ TEST_F(JobHeader, ColourAdjustment) {
   EXPECT_EQ(h.find("BALANCE"), std::string::npos);
   EXPECT_EQ(h.find("COLORMATCH"), std::string::npos);
   EXPECT_EQ(h.find("SMOOTHING"), std::string::npos);
+}
+
+// The image intent follows a coloured copy-protect pattern only where the
+// driver draws the pattern from its own editor of the first kind: the
+// model's copy protect is the driver's, and its editor type is the driver's
+// type 1, not the device's.
+TEST_F(JobHeader, CopyProtectColourTakesTheImageIntentOnlyForTheDriversOwnEditor) {
+  CmnDevCap& cap = *ctx()->devCap;
+  cap.nCapCopyProtect = 256;
+  cap.nCapCopyProtect_DlgType = 1;
+  oem().bCopyProtect = 1;
+  oem().nCPE_CP_Color = 6;  // magenta
+  struct Case {
+    int32_t driverEditor;
+    bool vivid;
+  } cases[] = {{1, true}, {0, false}};
+  for (const Case& c : cases) {
+    cap.bCapCopyProtect_DlgDriver = c.driverEditor;
+    const std::string h = Header();
+    EXPECT_EQ(h.find("@PJL SET IMAGEINTENT=VIVID\r\n") != std::string::npos, c.vivid) << c.driverEditor << h;
+    EXPECT_EQ(h.find("IMAGEINTENT"), h.rfind("IMAGEINTENT"));
+  }
 }
 
 TEST_F(JobHeader, CustomMediaWithoutASecondSideFallsBackToTheDefault) {
@@ -388,7 +410,7 @@ TEST_F(JobHeader, TrailerAndStreamReadAsOneJob) {
   pxl::Error err;
   ASSERT_TRUE(pxl::ScanJob({reinterpret_cast<const uint8_t*>(job.data()), job.size()}, v, err)) << err.reason;
   EXPECT_EQ(v.ops, 6u);
-  EXPECT_EQ(v.lines.size(), 83u);  // every command of the header, the trailer included
+  EXPECT_EQ(v.lines.size(), 81u);  // every command of the header, the trailer included
 }
 
 TEST_F(JobHeader, NoListsWriteNothing) {

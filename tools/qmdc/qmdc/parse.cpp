@@ -322,7 +322,19 @@ class Parser {
       const Line& l = lines_[pos_++];
       const std::string& w = Word(l, 0);
       if (w == "end") return;
-      if (w == "inline") {
+      if (w == "use") {
+        // The entries of the group's node of the same name, in their place.
+        auto it = groups_.find(Word(l, 1));
+        if (it == groups_.end()) Fail(l, "no group '" + Word(l, 1) + "'");
+        const Node* part = nullptr;
+        for (const Node& n : it->second)
+          if (n.name == node.name) part = &n;
+        if (!part) Fail(l, "group '" + Word(l, 1) + "' has no node \"" + node.name + "\"");
+        if (!node.entries.empty() && !part->entries.empty() && node.entries.front().kind != part->entries.front().kind)
+          Fail(l, "group '" + Word(l, 1) + "' holds other records than this node");
+        spliced_ += groupLines_[Word(l, 1)];
+        node.entries.insert(node.entries.end(), part->entries.begin(), part->entries.end());
+      } else if (w == "inline") {
         node.inlineRecord = ReadRecord(l, 1);
       } else if (w == "default-record") {
         node.defaultRecord = ReadRecord(l, 1);
@@ -443,8 +455,9 @@ class Parser {
         if (layout == Layout::kConstraints) Fail(l, "a constraint file has no nodes");
         Node n;
         const size_t first = pos_;
+        spliced_ = 0;
         ReadNode(n, l);
-        AddLines(l, 1 + pos_ - first, &block_lines);
+        AddLines(l, 1 + pos_ - first + spliced_, &block_lines);
         block.nodes.push_back(std::move(n));
       } else if (w == "constraints") {
         if (layout != Layout::kConstraints) Fail(l, "constraints belong to a constraint file");
@@ -464,6 +477,7 @@ class Parser {
   std::map<std::string, std::vector<Node>> groups_;
   std::map<std::string, size_t> groupLines_;
   size_t total_lines_ = 0;
+  size_t spliced_ = 0;  // node lines the node being read takes from groups
 };
 
 }  // namespace

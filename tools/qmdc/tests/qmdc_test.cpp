@@ -100,6 +100,33 @@ TEST(Qmdc, CommandListsInTheOlderLayout) {
   EXPECT_EQ(u32(second + 40), 0u);
 }
 
+// Blocks share the parts of a node that they have in common: a node put
+// together from groups is the node written out whole.
+TEST(Qmdc, ANodeTakesEntriesFromGroupsInPlace) {
+  const std::string a = "    command name=\"A\"\n      - command-item name=\"A1\" value=\"\\\"a\\\"\"\n";
+  const std::string b = "    command name=\"B\"\n      - command-item name=\"B1\" value=\"\\\"b\\\"\"\n";
+  const std::string c = "    command name=\"C\"\n      - command-item name=\"C1\" value=\"\\\"c\\\"\"\n";
+  const qmdc::Bytes whole = qmdc::CompileText("layout old-nodes\nleading\n  node \"PJL_StartCommand\"\n" + a + b + c +
+                                              "  end\nend\n");
+  const qmdc::Bytes parts = qmdc::CompileText(
+      "layout old-nodes\ngroup head\n  node \"PJL_StartCommand\"\n" + a + "  end\n  node \"Other\"\n" + b +
+      "  end\nend\ngroup tail\n  node \"PJL_StartCommand\"\n" + c + "  end\nend\n"
+      "leading\n  node \"PJL_StartCommand\"\n    use head\n" + b + "    use tail\n  end\nend\n");
+  EXPECT_EQ(parts, whole);
+  // A group without that node, or whose node holds other records, is an error.
+  const std::string groups[] = {"  node \"Else\"\n" + a, "  node \"PJL_StartCommand\"\n    item key=\"x\"\n"};
+  for (const std::string& group : groups) {
+    try {
+      qmdc::CompileText("layout old-nodes\ngroup g\n" + group + "  end\nend\nleading\n  node \"PJL_StartCommand\"\n" +
+                            a + "    use g\n  end\nend\n",
+                        "src");
+      ADD_FAILURE() << group;
+    } catch (const qmdc::Error& e) {
+      EXPECT_NE(std::string(e.what()).find(": group 'g'"), std::string::npos) << e.what();
+    }
+  }
+}
+
 TEST(Qmdc, EditFieldLimitsRoundTrip) {
   const qmdc::Bytes file = qmdc::CompileText(
       "layout nodes\nleading\n"
