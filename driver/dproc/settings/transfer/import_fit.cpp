@@ -158,6 +158,12 @@ ConstraintItem FieldItem(const char* key) {
   return item;
 }
 
+// A field a dialog fills from a list of its own beside the item's: the
+// copy-protect editors' stamp list adds, on some models, the user's own text.
+bool DialogOffers(size_t offset, int32_t value) {
+  return offset == offsetof(OEMDEV, nFixedStamp) && CopyProtect_OffersFixedStamp(value) == 1;
+}
+
 bool IsList(const ConstraintItem& item) {
   return (item.nCtrlKind == kCstCtrlCombo || item.nCtrlKind == kCstCtrlList || item.nCtrlKind == kCstCtrlRadio) &&
          item.pOptions;
@@ -248,7 +254,7 @@ void EachBoundSetting(const OEMDEV* dev, Visit visit) {
       const int32_t value = Cst_ReadTypedValue(at, item.nValueType);
       const bool offered = Offered(item.pOptions, value) || SheetsOwnPaper(item, value) ||
                            (item.nValueType == kColourValue && ColourOffered(item.pOptions, value)) ||
-                           otherSheetOffers(item.pValue, value);
+                           otherSheetOffers(item.pValue, value) || DialogOffers(offset, value);
       shown.push_back(offset);
       visit(item, offset, width, value, true, offered ? value : 1, offered ? value : 0, isDefault(offset, width),
             !DetailOfSwitchedOff(item, items, base));
