@@ -357,6 +357,14 @@ int Import_TakeModelDefaults(OEMDEV* dev, const std::vector<ImportSetting>& unfi
   return changed;
 }
 
+std::vector<ImportSetting> Import_FitListValues(OEMDEV* dev) {
+  std::vector<ImportSetting> fitted;
+  for (const ImportSetting& s : Import_FindUnfitValues(dev))
+    if (s.listed) fitted.push_back(s);
+  Import_TakeModelDefaults(dev, fitted);
+  return fitted;
+}
+
 void Import_NameRange(const OEMDEV* dev, OemDevValue* wrapped) {
   if (!wrapped) return;
   bool named = false;
