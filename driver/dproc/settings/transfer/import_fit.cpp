@@ -309,8 +309,24 @@ void EachBoundSetting(const OEMDEV* dev, Visit visit) {
     } else if (!f.range(*copy, f.offset, &lo, &hi)) {
       continue;
     }
-    visit(FieldItem(value.key), f.offset, f.width, value.value, listed, lo, hi, isDefault(f.offset, f.width), true);
+    // Named as the model's item of the same field names it, where one is
+    // bound to it.
+    const ConstraintItem* named = nullptr;
+    for (const ConstraintItem& item : items)
+      if (!named && item.szKeyword[0] && item.pValue == base + f.offset) named = &item;
+    visit(named ? *named : FieldItem(value.key), f.offset, f.width, value.value, listed, lo, hi,
+          isDefault(f.offset, f.width), true);
   }
+}
+
+// The tray record whose tray value lies at `offset`, if one does.
+bool TrayValueOf(size_t offset, size_t* record) {
+  constexpr size_t first = offsetof(OEMDEV, PTInfoEach), end = first + sizeof(OEMDEV::PTInfoEach);
+  if (offset < first || offset >= end) return false;
+  const size_t at = first + (offset - first) / sizeof(PaperTypeInfo) * sizeof(PaperTypeInfo);
+  if (offset != at + offsetof(PaperTypeInfo, nValue)) return false;
+  *record = at;
+  return true;
 }
 
 std::string KeyAt(const OEMDEV* dev, size_t offset) {
@@ -341,7 +357,29 @@ std::vector<ImportSetting> Import_FindUnfitValues(const OEMDEV* dev) {
     Cst_WideToAnsi(item.szKeyword, s.keyword, sizeof s.keyword);
     unfit.push_back(s);
   });
-  return unfit;
+  // A tray record naming a tray the model's list lacks is the record of a
+  // tray this model does not have: the whole record, its key included, is
+  // the model's own for that place, and as the user set nothing on this
+  // printer's trays it is fitted without a word.
+  std::vector<ImportSetting> records;
+  for (const ImportSetting& s : unfit) {
+    size_t record = 0;
+    if (!s.listed || !TrayValueOf(s.offset, &record)) continue;
+    ImportSetting whole = s;
+    whole.offset = record;
+    whole.width = sizeof(PaperTypeInfo);
+    whole.inEffect = false;
+    records.push_back(whole);
+  }
+  if (records.empty()) return unfit;
+  std::vector<ImportSetting> out;
+  for (const ImportSetting& s : unfit) {
+    bool inRecord = false;
+    for (const ImportSetting& r : records) inRecord = inRecord || (s.offset >= r.offset && s.offset < r.offset + r.width);
+    if (!inRecord) out.push_back(s);
+  }
+  for (const ImportSetting& r : records) out.push_back(r);
+  return out;
 }
 
 int Import_TakeModelDefaults(OEMDEV* dev, const std::vector<ImportSetting>& unfit) {

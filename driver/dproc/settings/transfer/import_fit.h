@@ -26,7 +26,8 @@ struct ImportSetting {
 };
 
 // Every value of `dev` the current model does not take, once per field, in
-// the order of the model's settings.
+// the order of the model's settings.  A tray record naming a tray the
+// model's list lacks is one setting, the whole record, not in effect.
 std::vector<ImportSetting> Import_FindUnfitValues(const OEMDEV* dev);
 
 struct SettingsImage;
