@@ -615,6 +615,17 @@ TEST_F(EditEasySetImport, ARecordOfATrayThisModelLacksIsTheModelsOwn) {
             vx::FromUtf8(std::string(own.szKey, strnlen(own.szKey, sizeof own.szKey))));
 }
 
+// The media of a tray this model has, of a list the model does not offer,
+// is fitted and named as the sheet names it, not by its key.
+TEST_F(EditEasySetImport, ATraysMediaIsNamedAsTheSheetNamesIt) {
+  EasySet_ClearList(list_);
+  Add(u"Alpha", 1);
+  const std::u16string said = Import(File({{u"PTInfoEach[1].nPaperWeight", u"999"}}));
+  EXPECT_NE(said.find(u"Paper Weight"), std::u16string::npos) << vx::ToUtf8(said);
+  EXPECT_EQ(said.find(u"PTInfoEach"), std::u16string::npos) << vx::ToUtf8(said);
+  EXPECT_NE(Value(u"Moved", u"PTInfoEach[1].nPaperWeight"), u"999");
+}
+
 // A favourite of a model with features this one lacks (perfect binding,
 // centre erase, carbon copies from a tray this model does not take them
 // from): each is given up and said; the carbon copy from a tray this model
