@@ -596,11 +596,6 @@ bool FittedAfterRead(const std::string& before, const std::string& after) {
 // in the file, and Password Copy without it prints no copy protection.
 bool CarriedByNoFile(const std::string& acts) { return acts.find("item \"Password Copy\"") != std::string::npos; }
 
-// Known faults of the import, still open: the copy-protect editor's "Own
-// text" (nFixedStamp 100) is an entry the editor adds to the model's stamp
-// list, and the import judges the field by the model's list alone.
-bool KnownNotYetBack(const std::string& acts) { return acts.find("item \"Own text\"") != std::string::npos; }
-
 // ---------------------------------------------------------------------------
 // The model's tables: the job commands the model gives (each command's PJL
 // lines as patterns, a parameter standing for any text) and its option
@@ -1205,10 +1200,6 @@ TEST_P(OfferedSettings, ReachTheJob) {
     std::string name = acts.empty() ? "the defaults" : Describe(acts.front());
     for (size_t i = 1; i < acts.size(); ++i) name += ", then " + Describe(acts[i]);
     if (CarriedByNoFile(name)) return std::string();
-    if (KnownNotYetBack(name)) {
-      std::cout << "known, not yet mended: " << name << ": " << lost << "\n";
-      return std::string();
-    }
     return "\n  " + name + ": " + lost;
   };
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "availability/availability.h"
 #include "cipher/cipher.h"
 #include "cipher/cipher_keys.h"
 #include "context/model_context.h"
@@ -97,7 +98,7 @@ const Record *Selected(HWND dialog, int id) {
 }  // namespace
 
 int WO_FillStampCombo(HWND dialog, const PageContext *) {
-  WO_FillRegisteredCombo(dialog, kStampCombo, BL_CopyProtectStringList);
+  WO_FillRegisteredCombo(dialog, kStampCombo, CopyProtect_StampList());
   return 0;
 }
 

@@ -226,3 +226,17 @@ void Page_ShowAvailableControls(HWND dialog, const PageContext *context, const i
 int CarbonCopy_TrayOffered(int k) {
   return k >= 0 && k < static_cast<int>(std::size(kCarbonCopyTrayBox)) ? Model_OffersControl(kCarbonCopyTrayBox[k]) : 0;
 }
+
+BuiltinList CopyProtect_StampList() { return BL_CopyProtectStringList; }
+
+int CopyProtect_OffersFixedStamp(int32_t value) {
+  ModelContext *ctx = Ctx_Current();
+  const OptionRecord *e = ctx ? Ctx_OptionList(ctx, CopyProtect_StampList()) : nullptr;
+  for (; e && e->keyword[0] && e->size >= sizeof(OptionTextExRecord);
+       e = reinterpret_cast<const OptionRecord *>(reinterpret_cast<const BYTE *>(e) + e->size)) {
+    // The low byte of the entry's extra word marks a registration slot.
+    const bool slot = (reinterpret_cast<const OptionTextExRecord *>(e)->extra & 0xFF) == 1;
+    if (!slot && e->value == value) return 1;
+  }
+  return 0;
+}

@@ -53,10 +53,7 @@ int EasySet_FitToPrinter(const PageContext* page, HWND window, OEMDEV* settings,
   if (!page || !settings || !ctx) return 0;
   // Only list values are fitted: a number out of its range is the sheet's
   // to bound (an import refuses it before it gets here).
-  std::vector<ImportSetting> unfit;
-  for (const ImportSetting& s : Import_FindUnfitValues(settings))
-    if (s.listed) unfit.push_back(s);
-  Import_TakeModelDefaults(settings, unfit);
+  const std::vector<ImportSetting> unfit = Import_FitListValues(settings);
   WCHAR told[kCstBoxTextUnits] = {};
   const CstPage sheet{window, settings, Sheet_GetDeviceOptions(page), Sheet_GetWorkArea(page),
                       Sheet_IsUICoreSheet(page), nullptr, page};

@@ -158,6 +158,12 @@ ConstraintItem FieldItem(const char* key) {
   return item;
 }
 
+// A field a dialog fills from a list of its own beside the item's: the
+// copy-protect editors' stamp list adds, on some models, the user's own text.
+bool DialogOffers(size_t offset, int32_t value) {
+  return offset == offsetof(OEMDEV, nFixedStamp) && CopyProtect_OffersFixedStamp(value) == 1;
+}
+
 bool IsList(const ConstraintItem& item) {
   return (item.nCtrlKind == kCstCtrlCombo || item.nCtrlKind == kCstCtrlList || item.nCtrlKind == kCstCtrlRadio) &&
          item.pOptions;
@@ -178,6 +184,16 @@ bool DetailOfSwitchedOff(const ConstraintItem& item, const std::vector<Constrain
     return Cst_ReadTypedValue(at, other.nValueType) == 0;
   }
   return false;
+}
+
+// The offset inside its tray record of a field of the automatic tray's or
+// a tray's record, -1 for a field of no tray record.
+int TrayRecordMember(size_t offset) {
+  constexpr size_t autoTray = offsetof(OEMDEV, PTInfoAuto);
+  constexpr size_t first = offsetof(OEMDEV, PTInfoEach), end = first + sizeof(OEMDEV::PTInfoEach);
+  if (offset >= autoTray && offset < autoTray + sizeof(PaperTypeInfo)) return static_cast<int>(offset - autoTray);
+  if (offset >= first && offset < end) return static_cast<int>((offset - first) % sizeof(PaperTypeInfo));
+  return -1;
 }
 
 // Every setting of `dev` the model bounds, bound to a copy of it: `visit`
@@ -248,7 +264,7 @@ void EachBoundSetting(const OEMDEV* dev, Visit visit) {
       const int32_t value = Cst_ReadTypedValue(at, item.nValueType);
       const bool offered = Offered(item.pOptions, value) || SheetsOwnPaper(item, value) ||
                            (item.nValueType == kColourValue && ColourOffered(item.pOptions, value)) ||
-                           otherSheetOffers(item.pValue, value);
+                           otherSheetOffers(item.pValue, value) || DialogOffers(offset, value);
       shown.push_back(offset);
       visit(item, offset, width, value, true, offered ? value : 1, offered ? value : 0, isDefault(offset, width),
             !DetailOfSwitchedOff(item, items, base));
@@ -303,8 +319,32 @@ void EachBoundSetting(const OEMDEV* dev, Visit visit) {
     } else if (!f.range(*copy, f.offset, &lo, &hi)) {
       continue;
     }
-    visit(FieldItem(value.key), f.offset, f.width, value.value, listed, lo, hi, isDefault(f.offset, f.width), true);
+    // Named as the model's item of the same field names it, where one is
+    // bound to it; a member of a tray record as the item of that member of
+    // the record the sheet shows.
+    const ConstraintItem* named = nullptr;
+    for (const ConstraintItem& item : items)
+      if (!named && item.szKeyword[0] && item.pValue == base + f.offset) named = &item;
+    const int member = TrayRecordMember(f.offset);
+    for (const ConstraintItem& item : items) {
+      const auto* at = static_cast<const uint8_t*>(item.pValue);
+      if (!named && member >= 0 && item.szKeyword[0] && at >= base && at < base + sizeof(OEMDEV) &&
+          TrayRecordMember(static_cast<size_t>(at - base)) == member)
+        named = &item;
+    }
+    visit(named ? *named : FieldItem(value.key), f.offset, f.width, value.value, listed, lo, hi,
+          isDefault(f.offset, f.width), true);
   }
+}
+
+// The tray record whose tray value lies at `offset`, if one does.
+bool TrayValueOf(size_t offset, size_t* record) {
+  constexpr size_t first = offsetof(OEMDEV, PTInfoEach), end = first + sizeof(OEMDEV::PTInfoEach);
+  if (offset < first || offset >= end) return false;
+  const size_t at = first + (offset - first) / sizeof(PaperTypeInfo) * sizeof(PaperTypeInfo);
+  if (offset != at + offsetof(PaperTypeInfo, nValue)) return false;
+  *record = at;
+  return true;
 }
 
 std::string KeyAt(const OEMDEV* dev, size_t offset) {
@@ -335,7 +375,29 @@ std::vector<ImportSetting> Import_FindUnfitValues(const OEMDEV* dev) {
     Cst_WideToAnsi(item.szKeyword, s.keyword, sizeof s.keyword);
     unfit.push_back(s);
   });
-  return unfit;
+  // A tray record naming a tray the model's list lacks is the record of a
+  // tray this model does not have: the whole record, its key included, is
+  // the model's own for that place, and as the user set nothing on this
+  // printer's trays it is fitted without a word.
+  std::vector<ImportSetting> records;
+  for (const ImportSetting& s : unfit) {
+    size_t record = 0;
+    if (!s.listed || !TrayValueOf(s.offset, &record)) continue;
+    ImportSetting whole = s;
+    whole.offset = record;
+    whole.width = sizeof(PaperTypeInfo);
+    whole.inEffect = false;
+    records.push_back(whole);
+  }
+  if (records.empty()) return unfit;
+  std::vector<ImportSetting> out;
+  for (const ImportSetting& s : unfit) {
+    bool inRecord = false;
+    for (const ImportSetting& r : records) inRecord = inRecord || (s.offset >= r.offset && s.offset < r.offset + r.width);
+    if (!inRecord) out.push_back(s);
+  }
+  for (const ImportSetting& r : records) out.push_back(r);
+  return out;
 }
 
 int Import_TakeModelDefaults(OEMDEV* dev, const std::vector<ImportSetting>& unfit) {
@@ -349,6 +411,14 @@ int Import_TakeModelDefaults(OEMDEV* dev, const std::vector<ImportSetting>& unfi
     ++changed;
   }
   return changed;
+}
+
+std::vector<ImportSetting> Import_FitListValues(OEMDEV* dev) {
+  std::vector<ImportSetting> fitted;
+  for (const ImportSetting& s : Import_FindUnfitValues(dev))
+    if (s.listed) fitted.push_back(s);
+  Import_TakeModelDefaults(dev, fitted);
+  return fitted;
 }
 
 void Import_NameRange(const OEMDEV* dev, OemDevValue* wrapped) {

@@ -26,7 +26,8 @@ struct ImportSetting {
 };
 
 // Every value of `dev` the current model does not take, once per field, in
-// the order of the model's settings.
+// the order of the model's settings.  A tray record naming a tray the
+// model's list lacks is one setting, the whole record, not in effect.
 std::vector<ImportSetting> Import_FindUnfitValues(const OEMDEV* dev);
 
 struct SettingsImage;
@@ -85,6 +86,14 @@ bool Import_FindUnknownDeviceOption(SettingsDoc* doc, OemDevValue* out, char* te
 // Gives each listed setting of `unfit` the model's starting value; answers
 // how many changed.
 int Import_TakeModelDefaults(OEMDEV* dev, const std::vector<ImportSetting>& unfit);
+
+// Gives every list setting of `dev` that the current model does not offer
+// the model's starting value, as the sheet holds settings of another model
+// once chosen (a number outside its range is its bound's to refuse, and is
+// left): the settings fitted, in the order of the model's settings.  Every
+// way settings come in from outside the printer's sheet (a favourite, an
+// application's DEVMODE) fits them so.
+std::vector<ImportSetting> Import_FitListValues(OEMDEV* dev);
 
 // A value that would wrap in its field (`wrapped`, as the document holds
 // it) takes the range of its setting where the model bounds it, so that the

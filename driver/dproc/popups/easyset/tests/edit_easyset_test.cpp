@@ -443,6 +443,18 @@ class EditEasySetImport : public EditEasySet {
     }
     return u"(no favourite)";
   }
+  // The text of `key` in the "OEMDEV" lines of the favourite named `name`.
+  std::u16string Text(const std::u16string& name, const char16_t* key) {
+    for (const EasySetRecord* e = EasySet_GetHead(list_); e; e = EasySet_GetNext(e)) {
+      if (Name(e) != name) continue;
+      SettingsDoc* doc = SetDoc_ParseBuffer(e->text, e->header.dataSize);
+      WCHAR text[64] = {};
+      const bool read = doc && SetDoc_ReadString(doc, u"OEMDEV", key, text, 64);
+      SetDoc_Free(doc);
+      return read ? std::u16string(text) : u"(none)";
+    }
+    return u"(no favourite)";
+  }
 };
 
 // A number the sheet would not take, or one that would wrap in its field,
@@ -583,6 +595,35 @@ TEST_F(EditEasySetImport, AnotherPrintersValuesAreFittedAndSaid) {
   EXPECT_NE(finisher.find(u"finisher"), std::u16string::npos) << vx::ToUtf8(finisher);
   EXPECT_NE(Value(u"Moved", u"nOutBin"), u"3");
   EXPECT_EQ(Value(u"Moved", u"bStaple"), u"0");
+}
+
+// A tray record of a tray this model does not have (a favourite of a
+// model with more trays) is the model's own record again, key and all,
+// and without a word: the user set nothing on this printer's trays.
+TEST_F(EditEasySetImport, ARecordOfATrayThisModelLacksIsTheModelsOwn) {
+  EasySet_ClearList(list_);
+  Add(u"Alpha", 1);
+  const PaperTypeInfo& own = Sheet_GetPrivateDevMode(&sheet_.context)->PTInfoEach[4];
+  const std::u16string said =
+      Import(File({{u"PTInfoEach[4].szKey", u"\"InTray9\""}, {u"PTInfoEach[4].nValue", u"999"},
+                   {u"PTInfoEach[4].nPaperWeight", u"999"}}));
+  EXPECT_EQ(said, u"");
+  EXPECT_EQ(Names(list_), (std::vector<std::u16string>{u"p:Alpha", u"p:Moved"}));
+  EXPECT_EQ(Value(u"Moved", u"PTInfoEach[4].nValue"), vx::FromUtf8(std::to_string(own.nValue)));
+  EXPECT_EQ(Value(u"Moved", u"PTInfoEach[4].nPaperWeight"), vx::FromUtf8(std::to_string(own.nPaperWeight)));
+  EXPECT_EQ(Text(u"Moved", u"PTInfoEach[4].szKey"),
+            vx::FromUtf8(std::string(own.szKey, strnlen(own.szKey, sizeof own.szKey))));
+}
+
+// The media of a tray this model has, of a list the model does not offer,
+// is fitted and named as the sheet names it, not by its key.
+TEST_F(EditEasySetImport, ATraysMediaIsNamedAsTheSheetNamesIt) {
+  EasySet_ClearList(list_);
+  Add(u"Alpha", 1);
+  const std::u16string said = Import(File({{u"PTInfoEach[1].nPaperWeight", u"999"}}));
+  EXPECT_NE(said.find(u"Paper Weight"), std::u16string::npos) << vx::ToUtf8(said);
+  EXPECT_EQ(said.find(u"PTInfoEach"), std::u16string::npos) << vx::ToUtf8(said);
+  EXPECT_NE(Value(u"Moved", u"PTInfoEach[1].nPaperWeight"), u"999");
 }
 
 // A favourite of a model with features this one lacks (perfect binding,

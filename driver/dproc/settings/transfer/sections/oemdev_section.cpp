@@ -182,6 +182,25 @@ struct Outcome {
   }
 };
 
+// Writes one key with the value of its field at `p` (`cleared`: 0 in place
+// of an integer's value).
+BOOL WriteKey(SettingsDoc* doc, const PlanItem& it, const uint8_t* p, bool cleared) {
+  const OemDevKey& k = *it.row;
+  if (k.type == OemKeyType::Char) {
+    char text[1024];
+    memcpy(text, p, k.length);
+    text[k.length - 1] = 0;  // never past the field, terminated or not
+    return SetDoc_WriteStringA(doc, kOemDevSection, it.wide, text);
+  }
+  if (k.type == OemKeyType::WChar) {
+    WCHAR text[1024];
+    memcpy(text, p, size_t(k.length) * sizeof(WCHAR));
+    text[k.length - 1] = 0;
+    return SetDoc_WriteString(doc, kOemDevSection, it.wide, text);
+  }
+  return SetDoc_WriteInt(doc, kOemDevSection, it.wide, cleared ? 0 : IntValue(p, k.type));
+}
+
 void WriteKeys(SettingsDoc* doc, int fullFile, const OEMDEV* dev, const ModelSwitches& sw, Outcome* out) {
   // A copy-protected job that the device itself would refuse to copy leaves
   // the document with copy protection off; the caller's part is not touched.
@@ -191,23 +210,8 @@ void WriteKeys(SettingsDoc* doc, int fullFile, const OEMDEV* dev, const ModelSwi
   for (const PlanItem& it : Plan()) {
     const OemDevKey& k = *it.row;
     if (it.secret || !Passes(k, fullFile, sw)) continue;
-    const uint8_t* p = FieldOf(src, it);
-    BOOL done;
-    if (k.type == OemKeyType::Char) {
-      char text[1024];
-      memcpy(text, p, k.length);
-      text[k.length - 1] = 0;  // never past the field, terminated or not
-      done = SetDoc_WriteStringA(doc, kOemDevSection, it.wide, text);
-    } else if (k.type == OemKeyType::WChar) {
-      WCHAR text[1024];
-      memcpy(text, p, size_t(k.length) * sizeof(WCHAR));
-      text[k.length - 1] = 0;
-      done = SetDoc_WriteString(doc, kOemDevSection, it.wide, text);
-    } else {
-      LONG v = (clearCopyProtect && IsKey(it, "bCopyProtect")) ? 0 : IntValue(p, k.type);
-      done = SetDoc_WriteInt(doc, kOemDevSection, it.wide, v);
-    }
-    if (!done) out->Fail();
+    const bool cleared = clearCopyProtect && IsKey(it, "bCopyProtect");
+    if (!WriteKey(doc, it, FieldOf(src, it), cleared)) out->Fail();
   }
 }
 
@@ -376,11 +380,11 @@ int SetIO_WriteChangedOEMDEV(SettingsDoc* doc, const OEMDEV* before, const OEMDE
   int ok = 1;
   for (const PlanItem& it : Plan()) {
     const OemDevKey& k = *it.row;
-    if (!IsInteger(k.type) || it.secret) continue;
+    if (it.secret) continue;
     const uint8_t* was = FieldOf(const_cast<OEMDEV*>(before), it);
     const uint8_t* now = FieldOf(const_cast<OEMDEV*>(after), it);
     if (memcmp(was, now, OemDevKey_Width(k)) == 0) continue;
-    if (!SetDoc_WriteInt(doc, kOemDevSection, it.wide, IntValue(now, k.type))) ok = 0;
+    if (!WriteKey(doc, it, now, false)) ok = 0;
   }
   return ok;
 }

@@ -77,7 +77,7 @@ std::vector<OemDevValue> SetIO_FindOEMDEVAdjusted(SettingsDoc* doc, int fullFile
 // when no key carries that byte.
 bool SetIO_OEMDEVKeyAt(const OEMDEV* dev, size_t offset, OemDevValue* out);
 
-// Writes into the section the integer keys whose fields differ between
+// Writes into the section the keys whose fields differ between
 // `before` and `after`, with their values in `after`; the other lines stay
 // as they are.  1 when every write succeeded.
 int SetIO_WriteChangedOEMDEV(SettingsDoc* doc, const OEMDEV* before, const OEMDEV* after);
