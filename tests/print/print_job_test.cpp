@@ -44,6 +44,7 @@
 #include "sso_device.h"
 #include "sample_model.h"
 #include "cipher/cipher_keys.h"
+#include "cipher/ciphra.h"
 #include "devcom/auth/device_values.h"
 #include "devcom/rlva_client.h"
 #include "model_defaults/model_defaults.h"
@@ -1357,6 +1358,57 @@ TEST_F(PrintJob, SecurePrintPopupAnswersReachTheJobHeader) {
   ASSERT_NE(storedKey, std::string::npos);
   EXPECT_NE(unasked[storedKey + 18], '"');
   vx::ui::ResetScript();
+}
+
+// VX-C3020 enciphers the job's secrets with DES, by the key of its machine
+// type (machine type 1 names its device code for the key).  The header is
+// text: the enciphered password goes out whole as hexadecimal digits on its
+// own line, and the device deciphers what the user typed.
+TEST_F(PrintJob, DesModelSendsTheSecurePrintPasswordAsText) {
+  env_.reset();
+  vx::test::SampleModel model;
+  ASSERT_TRUE(model.Select(u"VX-C3020", u"DES Printer", u"NUL:"));
+  const std::u16string keys = model.env->DriverDir() + u"\\VORDEX_K.DAT";
+  struct Case {
+    const char* machine;
+    int32_t keyId, modelId;  // of the device's DES key
+  };
+  for (const Case& c : {Case{"OpMachine1", 2, 1}, Case{"Standard", 1, 1}}) {
+    SCOPED_TRACE(c.machine);
+    const std::u16string name = u"DES Printer " + vx::FromUtf8(c.machine);
+    const std::string out = (dir_ / (std::string(c.machine) + ".prn")).string();
+    ASSERT_NE(model.env->Add(name, vx::WindowsPath(out)), nullptr);
+    ASSERT_NO_FATAL_FAILURE(SetDeviceOptions(name, [&](DevOption& opt) {
+      ASSERT_TRUE(vx::test::SelectOption(opt, "OpMachine", c.machine));
+      opt.PopupUserSettingDlg = 1;
+      opt.SecurePrintModeChoice = 1;
+    }));
+    const std::vector<BYTE> dm = EditedDevmode(name, [](OEMDEV* o) { o->nOutputMethod = 3; });
+    ASSERT_FALSE(dm.empty());
+    vx::ui::ResetScript();
+    vx::ui::AnswerDialog({vx::ui::SetText(1424, u"12345678"), vx::ui::SetText(2027, u"pass+word"),
+                          vx::ui::Press(IDOK)});
+    const std::vector<uint8_t> bytes =
+        vx::test::PrintOnePageJob(name, out, reinterpret_cast<const DEVMODEW*>(dm.data()), u"secure");
+    vx::ui::ResetScript();
+    const std::string job(bytes.begin(), bytes.end());
+    const std::string lead = "@PJL SET HOLDKEY=\"";
+    const size_t at = job.find(lead);
+    ASSERT_NE(at, std::string::npos);
+    const size_t end = job.find("\"\r\n", at + lead.size());
+    ASSERT_NE(end, std::string::npos);
+    const std::string digits = job.substr(at + lead.size(), end - at - lead.size());
+    ASSERT_EQ(digits.size(), 144u) << digits;
+    ASSERT_EQ(digits.find_first_not_of("0123456789ABCDEF"), std::string::npos) << digits;
+    std::string block(72, '\0');
+    for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(std::stoi(digits.substr(2 * i, 2), nullptr, 16));
+    CipherKeys_SetFile(keys.c_str());
+    uint32_t plain = 0;
+    const bool deciphered = Ciphra_DesDecrypt(reinterpret_cast<uint8_t*>(block.data()), 72, &plain, c.keyId, c.modelId);
+    CipherKeys_SetFile(nullptr);
+    ASSERT_TRUE(deciphered);
+    EXPECT_EQ(block.substr(0, 64), "pass+word" + std::string(55, '+'));
+  }
 }
 
 // vxprint tells why the job was not made: a box the user answered inside

@@ -181,7 +181,13 @@ int Tpl_ExpandParam(PDEV* pdev, const char* text, char* value, uint32_t size, ui
       return 0;
     }
     length = static_cast<uint32_t>(enc);
-    if (model == 1) {
+    // The header is text: enciphered bytes go out as hexadecimal digits,
+    // never raw (a quote, CR, LF or NUL among them would end the command).
+    // A DES value is a fixed block set whose maximum counts its bytes, so
+    // it is cut before it is written out, never its digits.
+    const bool bytesCounted = model == 2;
+    if (bytesCounted && effective < size && length > effective) length = effective;
+    if (model != 0) {
       if (uint64_t{length} * 2 + 1 > size) {
         Cipher_Wipe(value, size);
         return 0;
@@ -192,6 +198,10 @@ int Tpl_ExpandParam(PDEV* pdev, const char* text, char* value, uint32_t size, ui
         std::snprintf(hex.p + 2 * i, 3, "%02X", static_cast<uint8_t>(value[i]));
       length *= 2;
       std::memcpy(value, hex.p, length + 1);
+    }
+    if (bytesCounted) {
+      *valueLength = length;
+      return result;
     }
   } else if (param->kind == kTplSecret && length > 0) {
     // A secret the model's command takes as it stands: it is still a value
@@ -231,7 +241,6 @@ int Tpl_EmitCommand(PDEV* pdev, const char* text) {
   // The body holds escaped bytes, so it is measured by the unescaped length.
   const uint32_t bodyLength = static_cast<uint32_t>(strnlen(body.p, kTplTextSize));
   uint32_t used = 0;  // bytes of the command so far
-  uint8_t lastCipher = 0;
   uint32_t at = 0;
   auto append = [&](const char* bytes, uint32_t n) -> bool {
     if (uint64_t{used} + n >= kTplCommandSize) return false;
@@ -250,15 +259,12 @@ int Tpl_EmitCommand(PDEV* pdev, const char* text) {
     if (!r) return 0;
     if (omit && value.p[0] == 0) return r;
     if (!append(value.p, valueLength)) return 0;
-    lastCipher = kind;
     const char* brace = std::strchr(pct, '}');
     at = static_cast<uint32_t>(brace - body.p) + 1;
   }
   if (!append(body.p + at, bodyLength - at)) return 0;
 
-  // Binary cipher values count every byte; otherwise the text up to its NUL.
-  uint32_t length = used;
-  if (!(lastCipher != 0 && Tpl_ModelCipherKind() == 2)) length = static_cast<uint32_t>(strnlen(command.p, used));
+  const uint32_t length = static_cast<uint32_t>(strnlen(command.p, used));
   return JobCmd_Write(pdev, command.p, length) ? 1 : 0;
 }
 

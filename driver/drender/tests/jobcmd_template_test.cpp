@@ -220,21 +220,38 @@ TEST_F(Template, SecretsAreNeverSentEmptyOrInClearByMistake) {
   EXPECT_EQ(result, 1);
 }
 
-TEST_F(Template, DesValuesAreBinaryAndCountEveryByte) {
+// The header is text: a DES value (its 72 enciphered bytes, whatever bytes
+// they are) goes out whole as hexadecimal digits and deciphers back.
+TEST_F(Template, DesValuesGoOutWholeAsHexadecimalText) {
   // The settings keep the password with the model's UI cipher; the device
   // cipher of this model is DES (key of the machine code "Standard").
-  StorePassword(oem().bySecurePrintPass, sizeof oem().bySecurePrintPass, &oem().wSecurePrintPassLen, u"pw");
   ctx()->devCap->byDevInfo_MachineEncryption = 2;
-  int result = 0;
-  const std::string out = Emit(R"("K=%s{SET(SecPassword),200,,DES}E")", &result);
-  ASSERT_EQ(result, 1);
-  ASSERT_EQ(out.size(), 2u + 72u + 1u);
-  EXPECT_EQ(out.back(), 'E');
-  std::string block = out.substr(2, 72);
-  uint32_t plain = 0;
-  ASSERT_TRUE(Ciphra_DesDecrypt(reinterpret_cast<uint8_t*>(block.data()), 72, &plain, 1, 1));
-  EXPECT_EQ(plain, 64u);
-  EXPECT_EQ(block.substr(0, 64), "pw" + std::string(62, '+'));
+  struct Typed {
+    std::u16string wide;
+    std::string text;
+  };
+  for (const Typed& typed : {Typed{u"pw", "pw"}, Typed{u"4321", "4321"}, Typed{u"a\"quote", "a\"quote"}}) {
+    StorePassword(oem().bySecurePrintPass, sizeof oem().bySecurePrintPass, &oem().wSecurePrintPassLen, typed.wide);
+    // The placeholder's own maximum and the model's SecPassword record.
+    for (const char* text : {R"("K=%s{SET(SecPassword),200,,DES}E")", R"("K=%s{SET(SecPassword),96,UTF8,AES}E")"}) {
+      SCOPED_TRACE(text);
+      int result = 0;
+      const std::string out = Emit(text, &result);
+      ASSERT_EQ(result, 1);
+      ASSERT_EQ(out.size(), 2u + 144u + 1u);
+      EXPECT_EQ(out.back(), 'E');
+      std::string block(72, '\0');
+      for (int i = 0; i < 72; ++i) {
+        const std::string digits = out.substr(2 + 2 * i, 2);
+        ASSERT_EQ(digits.find_first_not_of("0123456789ABCDEF"), std::string::npos) << digits;
+        block[i] = static_cast<char>(std::stoi(digits, nullptr, 16));
+      }
+      uint32_t plain = 0;
+      ASSERT_TRUE(Ciphra_DesDecrypt(reinterpret_cast<uint8_t*>(block.data()), 72, &plain, 1, 1));
+      EXPECT_EQ(plain, 64u);
+      EXPECT_EQ(block.substr(0, 64), typed.text + std::string(64 - typed.text.size(), '+'));
+    }
+  }
 }
 
 }  // namespace

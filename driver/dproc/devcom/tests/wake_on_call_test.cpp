@@ -158,11 +158,11 @@ class WakeExport : public ::testing::Test {
 TEST_F(WakeExport, AnswersByPortAndInterfaceVersion) {
   ASSERT_TRUE(Open(u"192.0.2.10:9100"));
   EXPECT_EQ(Ctx_Current()->devCap->nCapWakeOnCall, 2);
-  // The high-speed machine speaks a wake-up version; without wireless-LAN
-  // options that match a row nothing is sent, and that is no failure.
+  // The high-speed machine speaks a wake-up version: with the wake-up ticked
+  // and no wireless LAN, the web service is asked to wake the device.
   ASSERT_TRUE(vx::test::SelectOption(options_, "OpMachine", "Fast"));
   EXPECT_EQ(Wake(), 0);
-  EXPECT_TRUE(device_->Requests().empty());
+  EXPECT_EQ(device_->Requests("WakeUpDevice").size(), 1u);
   // A machine whose interface has no wake-up cannot be woken.
   ASSERT_TRUE(vx::test::SelectOption(options_, "OpMachine", "Standard"));
   EXPECT_EQ(Wake(), 16);
@@ -202,13 +202,9 @@ TEST_P(WakeOnLanGate, SendsWhatTheModelAndTheTableAllow) {
     ASSERT_TRUE(DevCom_StoreMacAddress(sample_.printer, c.storedMac));
   }
   ASSERT_TRUE(vx::test::SelectOption(options_, "OpMachine", "Fast"));
-  // The VX-C4030 has no wireless-LAN options: no row of the table matches.
-  const bool wireless = vx::test::SelectOption(options_, "OpWLAN", "EnaOpWLAN");
-  EXPECT_EQ(wireless, std::u16string(c.model) == u"VX-C5040");
-  if (wireless) {
-    ASSERT_TRUE(vx::test::SelectOption(options_, "OpWLAN_Mode", "OpWLAN_Mode_ErPOnly"));
-    ASSERT_TRUE(vx::test::SelectOption(options_, "OpWLAN_ErpRet", "OpWLAN_ErpRet_MP"));
-  }
+  ASSERT_TRUE(vx::test::SelectOption(options_, "OpWLAN", "EnaOpWLAN"));
+  ASSERT_TRUE(vx::test::SelectOption(options_, "OpWLAN_Mode", "OpWLAN_Mode_ErPOnly"));
+  ASSERT_TRUE(vx::test::SelectOption(options_, "OpWLAN_ErpRet", "OpWLAN_ErpRet_MP"));
   EXPECT_EQ(Wake(), 0);
   EXPECT_EQ(Lines(BdcCalls(), "BdcSendWOL\t00005E0053AF"), c.wol ? 1u : 0u) << BdcCalls();
   EXPECT_EQ(BdcCalls().find("BdcSendWOL") != std::string::npos, c.wol) << BdcCalls();
@@ -221,8 +217,39 @@ INSTANTIATE_TEST_SUITE_P(
                       WolCase{"SleepAndErpTypedMac", u"VX-C5040", nullptr, 3, "<UI_>00-00-5E-00-53-AF", true, 1},
                       WolCase{"SleepAndErpNoMac", u"VX-C5040", nullptr, 3, nullptr, false, 1},
                       WolCase{"SleepOnly", u"VX-C5040", "SLEEP2", 2, "<BDC>00005E0053AF", false, 1},
-                      WolCase{"NoWirelessOptions", u"VX-C4030", nullptr, 2, "<BDC>00005E0053AF", false, 0}),
+                      WolCase{"SleepOnlyModel", u"VX-C4030", nullptr, 2, "<BDC>00005E0053AF", false, 1}),
     [](const ::testing::TestParamInfo<WolCase>& info) { return std::string(info.param.what); });
+
+// Every sample model that offers the wake-up carries the wireless-LAN options
+// the wake-up decides on: with the wake-up ticked, a device without wireless
+// LAN is woken through its web service.  (The VX-C3020's machines speak an
+// interface without the wake-up, and it does not offer it.)
+class WakeOnEveryModel : public WakeExport, public ::testing::WithParamInterface<const char16_t*> {};
+
+TEST_P(WakeOnEveryModel, TickedWakeUpWakesTheDevice) {
+  ASSERT_TRUE(Open(u"192.0.2.10:9100", GetParam()));
+  ASSERT_NE(Ctx_Current()->devCap->nCapWakeOnCall, 0);
+  ASSERT_TRUE(vx::test::SelectOption(options_, "OpMachine", "Fast"));
+  ASSERT_TRUE(vx::test::SelectOption(options_, "OpWLAN", "DisOpWLAN"));
+  ASSERT_TRUE(vx::test::SelectOption(options_, "OpWLAN_Mode", "OpWLAN_Mode_NotUse"));
+  ASSERT_TRUE(vx::test::SelectOption(options_, "OpWLAN_ErpRet", "OpWLAN_ErpRet_NotUse"));
+  EXPECT_EQ(Wake(), 0);
+  EXPECT_EQ(device_->Requests("WakeUpDevice").size(), 1u);
+  // Not ticked: nothing is asked.
+  options_.ChkWakeUpDevice = 0;
+  EXPECT_EQ(Wake(), 0);
+  EXPECT_EQ(device_->Requests("WakeUpDevice").size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, WakeOnEveryModel,
+                         ::testing::Values(u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060",
+                                           u"VX-M4030", u"VX-C8070", u"VX-C9080", u"VX-M3020"),
+                         [](const ::testing::TestParamInfo<const char16_t*>& info) {
+                           std::string name;
+                           for (const char16_t* c = info.param; *c; ++c)
+                             if (*c != u'-') name += static_cast<char>(*c);
+                           return name;
+                         });
 
 // Before printing, the network wake-up state is asked of a model with the
 // MIB switch for output methods 0, 8 and 10 only, through the print-start
