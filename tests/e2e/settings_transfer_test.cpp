@@ -495,6 +495,16 @@ TEST_F(SettingsTransfer, TextsAndSwitchesTheDialogsRefuseAreRefusedByName) {
     const char* named;  // null: taken
   };
   const std::string longText = "\"" + std::string(40, 'x') + "\"";
+  // A custom paper as the Custom Paper dialog makes it, with a name of
+  // `chars` characters.
+  auto paper = [](size_t chars) {
+    return std::vector<std::array<std::string, 3>>{
+        {"CustomPaper", "PaperCount", "1"},         {"CustomPaper", "name1", "\"" + std::string(chars, 'p') + "\""},
+        {"CustomPaper", "width1", "210000"},        {"CustomPaper", "length1", "297000"},
+        {"CustomPaper", "image1.left", "4230"},     {"CustomPaper", "image1.top", "4230"},
+        {"CustomPaper", "image1.right", "205770"},  {"CustomPaper", "image1.bottom", "292770"},
+        {"CustomPaper", "paper1", "512"},           {"CustomPaper", "unit1", "0"}};
+  };
   const Case cases[] = {
       {"a typed MAC address", {{"WakeOnLanSetting", "MacAddress", EncipheredHex("<UI_>00-16-3E-0A-0B-0C")}}, nullptr},
       {"a MAC address the device reported", {{"WakeOnLanSetting", "MacAddress", EncipheredHex("<BDC>00163E0A0B0C")}},
@@ -519,6 +529,14 @@ TEST_F(SettingsTransfer, TextsAndSwitchesTheDialogsRefuseAreRefusedByName) {
       {"a list's text past its field",
        {{"Watermark_Order", "WMOrderCnt", "1"}, {"Watermark_Order", "WMOrder1.szKey", longText}}, "WMOrder1.szKey"},
       {"a wide text that fills its field", {{"OEMDEV", "szCPText", "\"" + std::string(31, 'x') + "\""}}, nullptr},
+      // The names and captions of the lists, as their dialogs take them.
+      {"a list name", {{"InterSheet2", "InterSheetListName", "\"Chapters\""}}, nullptr},
+      {"a list name of two lines", {{"InterSheet2", "InterSheetListName", "\"Chap\\nters\""}},
+       "InterSheet2.InterSheetListName"},
+      {"a custom media name", {{"CustomMedia", "name4", "\"Recycled blue\""}}, nullptr},
+      {"a custom media name with a tab", {{"CustomMedia", "name4", "\"Recycled\tblue\""}}, "CustomMedia.name4"},
+      {"a custom paper name", paper(31), nullptr},
+      {"a custom paper name past its field", paper(32), "CustomPaper.name1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,6 +1,7 @@
 // Edit-field input limits: loading from the model data, unit conversions,
 // the character filter and the checks.
 #include "edit_limits/edit_limits.h"
+#include "edit_limits/text_fields.h"
 
 #include <cstring>
 #include <string>
@@ -675,12 +676,17 @@ int TBLimit_CheckString(const char* fieldName, const char16_t* text, int default
   return !row || !row->limit ? 1 : TakesText(row->limit, text, defaultMaxLength);
 }
 
-int TBLimit_CheckControlText(int32_t controlId, const char16_t* text, int defaultLength) {
-  if (const TBLimitInfo* info = TBLimit_Find(controlId)) return TakesText(info, text, defaultLength);
+int TBLimit_FieldTakes(const TBTextField& field, const char16_t* text) {
+  if (const TBLimitInfo* info = TBLimit_Find(field.controlId)) return TakesText(info, text, field.chars);
   // Without a record of the model the field keeps its own length.
   int count = 0;
   while (text && text[count]) ++count;
-  return defaultLength < 1 || count <= defaultLength ? 1 : 0;
+  return field.chars < 1 || count <= field.chars ? 1 : 0;
+}
+
+LONG TBLimit_FieldChars(const TBTextField& field) {
+  const TBLimitInfo* info = TBLimit_Find(field.controlId);
+  return info && TBLimit_LengthType(info) != kTBLenNone ? EffectiveMax(info, field.chars) : field.chars;
 }
 
 int TBLimit_CheckMinMaxFromString(const char* fieldName, const char16_t* text, int storedUnit, int displayUnit) {

@@ -21,7 +21,7 @@
 #include "mytab/mytab_store.h"
 #include "transfer/document/section_io.h"
 #include "transfer/import_fit.h"
-#include "transfer/printer_texts.h"
+#include "transfer/typed_texts.h"
 #include "transfer/transfer_codes.h"
 #include "transfer/transfer_store.h"
 
@@ -154,6 +154,7 @@ struct Session {
       return Refuse(entry);
     if (Import_FindUnknownDeviceOption(doc, &entry, refusedText, sizeof refusedText)) return Refuse(entry);
     if (Import_FindRefusedPrinterText(image, handle, &entry)) return Refuse(entry, XferRefusal::Text);
+    if (Import_FindRefusedListText(image, &entry)) return Refuse(entry, XferRefusal::Text);
     entry = OemDevValue{};
     if (MyTab_FindUnfitManagement(path, entry.key, sizeof entry.key, &entry.value)) {
       entry.min = 0, entry.max = 1;

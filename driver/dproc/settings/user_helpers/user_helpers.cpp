@@ -10,7 +10,6 @@
 
 #include "context/model_context.h"
 #include "devcap/devcap.h"
-#include "edit_limits/edit_limits.h"
 #include "text_blocks/text_block.h"
 #include "text_format/text_format.h"
 #include "vx/thread_slot.h"
@@ -384,10 +383,6 @@ int Acq_DestinationFault(BYTE custom, const WCHAR *address) {
   while (address && length < 64 && address[length]) ++length;
   if (!length) return kMsgNoAcquisitionAddress;
   return length < 64 && Cmn_IsValidHostAddress(address, length) ? 0 : kMsgNotAHost;
-}
-
-int Dev_TakesText(const DeviceTextEdit &edit, const WCHAR *text) {
-  return TBLimit_CheckControlText(edit.controlId, text, edit.chars);
 }
 
 namespace {

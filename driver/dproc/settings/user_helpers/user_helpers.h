@@ -122,20 +122,6 @@ int Cmn_IsValidHostAddress(const WCHAR *text, size_t length);
 // at most 63 characters before its end.
 constexpr int kMsgNoAcquisitionAddress = 150;
 int Acq_DestinationFault(BYTE custom, const WCHAR *address);
-// The edit fields of the device dialogs whose texts the printer keeps in
-// its data: the SNMP read community and the driver's own device password of
-// the Acquisition Setting dialog, and the MAC address of the Wake on LAN
-// Setting dialog, each with the length the field keeps where the model
-// gives it no input limit.
-struct DeviceTextEdit {
-  int controlId;
-  int chars;
-};
-inline constexpr DeviceTextEdit kCommunityEdit{3302, 63}, kDriverPasswordEdit{3282, 31}, kMacAddressEdit{3504, 31};
-// 1 when the field `edit` takes `text` whole, as its dialog does when it is
-// left with OK: the field's input limits of the model (characters and
-// length), else its own length.
-int Dev_TakesText(const DeviceTextEdit &edit, const WCHAR *text);
 // Opens a document or web address with the shell's "open" verb in the
 // current directory.  An address with a scheme is opened only when it is an
 // http or https address whose host passes Cmn_IsValidHostAddress.  1 when the
