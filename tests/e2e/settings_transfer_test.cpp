@@ -103,6 +103,23 @@ std::vector<int32_t> UserValue(const char16_t* printer, const char16_t* subkey, 
   return out;
 }
 
+// A printer-data value of a printer as a quoted hexadecimal text.
+std::string PrinterDataHex(const char16_t* printer, const char16_t* name) {
+  HANDLE h = nullptr;
+  std::string hex = "\"";
+  if (!OpenPrinterW(const_cast<LPWSTR>(printer), &h, nullptr)) return hex;
+  BYTE data[128] = {};
+  DWORD type = 0, need = 0;
+  if (GetPrinterDataW(h, const_cast<LPWSTR>(name), &type, data, sizeof data, &need) == ERROR_SUCCESS)
+    for (DWORD i = 0; i < need && i < sizeof data; ++i) {
+      char two[3];
+      std::snprintf(two, sizeof two, "%02X", data[i]);
+      hex += two;
+    }
+  ClosePrinter(h);
+  return hex;
+}
+
 // The public part of the user's stored DEVMODE of a printer, as stored.
 DEVMODEW StoredUserDevMode(const char16_t* printer) {
   DEVMODEW out{};
@@ -165,6 +182,31 @@ class SettingsTransfer : public ::testing::Test {
     CipherKeys_SetFile(nullptr);
     Ctx_SetCurrent(nullptr);
     return text;
+  }
+
+  // `text` enciphered with the sample model's key, as the dialogs store it
+  // in the printer's data (a value of at most `field` bytes), in the file's
+  // hexadecimal form.
+  std::string EncipheredHex(const std::string& text, DWORD field = 73) {
+    auto model = std::make_unique<ModelContext>();
+    model->encryptionType = CipherType_Aes;
+    model->encKeyId = 7;
+    Ctx_SetCurrent(model.get());
+    const std::u16string keys = env_->DriverDir() + u"\\VORDEX_K.DAT";
+    CipherKeys_SetFile(keys.c_str());
+    BYTE bytes[96] = {};
+    memcpy(bytes, text.data(), text.size());
+    const int32_t n = Cipher_EncryptPassword(nullptr, bytes, field);
+    EXPECT_GT(n, 0) << text;
+    CipherKeys_SetFile(nullptr);
+    Ctx_SetCurrent(nullptr);
+    std::string hex = "\"";
+    for (int32_t i = 0; i < n; ++i) {
+      char two[3];
+      std::snprintf(two, sizeof two, "%02X", bytes[i]);
+      hex += two;
+    }
+    return hex + "\"";
   }
 
   // Everything a printer's export carries, taken by exporting it.
@@ -439,6 +481,111 @@ TEST_F(SettingsTransfer, ValuesTheSheetsDialogsRefuseAreRefused) {
   }
 }
 
+// The texts a file carries that the sheet's dialogs check as they are typed
+// (the device's MAC address, SNMP community and the driver's own password,
+// kept enciphered; the private part's texts within their fields) and the
+// administrator's My Tab switches: what the dialogs refuse, the import
+// refuses and names, and stores nothing; what they take comes in.
+TEST_F(SettingsTransfer, TextsAndSwitchesTheDialogsRefuseAreRefusedByName) {
+  ASSERT_EQ(export_("Office A", File("texts.txt").c_str()), 0);
+  ASSERT_EQ(export_("Office B", File("texts-b.txt").c_str()), 0);
+  struct Case {
+    const char* name;
+    std::vector<std::array<std::string, 3>> edits;
+    const char* named;  // null: taken
+  };
+  const std::string longText = "\"" + std::string(40, 'x') + "\"";
+  // A custom paper as the Custom Paper dialog makes it, with a name of
+  // `chars` characters.
+  auto paper = [](size_t chars) {
+    return std::vector<std::array<std::string, 3>>{
+        {"CustomPaper", "PaperCount", "1"},         {"CustomPaper", "name1", "\"" + std::string(chars, 'p') + "\""},
+        {"CustomPaper", "width1", "210000"},        {"CustomPaper", "length1", "297000"},
+        {"CustomPaper", "image1.left", "4230"},     {"CustomPaper", "image1.top", "4230"},
+        {"CustomPaper", "image1.right", "205770"},  {"CustomPaper", "image1.bottom", "292770"},
+        {"CustomPaper", "paper1", "512"},           {"CustomPaper", "unit1", "0"}};
+  };
+  const Case cases[] = {
+      {"a typed MAC address", {{"WakeOnLanSetting", "MacAddress", EncipheredHex("<UI_>00-16-3E-0A-0B-0C")}}, nullptr},
+      {"a MAC address the device reported", {{"WakeOnLanSetting", "MacAddress", EncipheredHex("<BDC>00163E0A0B0C")}},
+       nullptr},
+      {"a MAC address with a letter past F",
+       {{"WakeOnLanSetting", "MacAddress", EncipheredHex("<UI_>00-16-3E-0A-0B-0G")}}, "MacAddress"},
+      {"a MAC address too long", {{"WakeOnLanSetting", "MacAddress", EncipheredHex("<UI_>00-16-3E-0A-0B-0C-0D")}},
+       "MacAddress"},
+      {"a MAC address no dialog stored", {{"WakeOnLanSetting", "MacAddress", EncipheredHex("00-16-3E-0A-0B-0C")}},
+       "MacAddress"},
+      {"a community", {{"AcquistionSetting", "ReadCommunityName", EncipheredHex("public", 82)}}, nullptr},
+      {"a community too long", {{"AcquistionSetting", "ReadCommunityName", EncipheredHex(std::string(64, 'c'), 82)}},
+       "ReadCommunityName"},
+      {"a driver password", {{"AcquistionSetting", "RelvaneDrvUserPass", EncipheredHex("s3cret")}}, nullptr},
+      {"a driver password too long",
+       {{"AcquistionSetting", "RelvaneDrvUserPass", EncipheredHex(std::string(32, 'p'))}}, "RelvaneDrvUserPass"},
+      {"My Tab shared", {{"MyTab_Management", "MT_MngShare", "1"}}, nullptr},
+      {"My Tab shared twice over", {{"MyTab_Management", "MT_MngShare", "2"}}, "MT_MngShare=2"},
+      {"My Tab guide of a byte's wrap", {{"MyTab_Management", "MT_MngGuide", "300"}}, "MT_MngGuide=300"},
+      {"a wide text past its field", {{"OEMDEV", "szCPText", longText}}, "szCPText"},
+      {"an ANSI text past its field", {{"OEMDEV", "WmkInfo.szKey", longText}}, "WmkInfo.szKey"},
+      {"a list's text past its field",
+       {{"Watermark_Order", "WMOrderCnt", "1"}, {"Watermark_Order", "WMOrder1.szKey", longText}}, "WMOrder1.szKey"},
+      {"a wide text that fills its field", {{"OEMDEV", "szCPText", "\"" + std::string(31, 'x') + "\""}}, nullptr},
+      // The names and captions of the lists, as their dialogs take them.
+      {"a list name", {{"InterSheet2", "InterSheetListName", "\"Chapters\""}}, nullptr},
+      {"a list name of two lines", {{"InterSheet2", "InterSheetListName", "\"Chap\\nters\""}},
+       "InterSheet2.InterSheetListName"},
+      {"a custom media name", {{"CustomMedia", "name4", "\"Recycled blue\""}}, nullptr},
+      {"a custom media name with a tab", {{"CustomMedia", "name4", "\"Recycled\tblue\""}}, "CustomMedia.name4"},
+      {"a custom paper name", paper(31), nullptr},
+      {"a custom paper name past its field", paper(32), "CustomPaper.name1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::copy_file(dir_ + "/texts.txt", dir_ + "/texts-case.txt",
+                               std::filesystem::copy_options::overwrite_existing);
+    const std::string f = File("texts-case.txt");
+    Edit(f, c.edits);
+    const DocMap before = Snapshot("Office B");
+    const int code = import_("Office B", f.c_str());
+    if (c.named) {
+      EXPECT_EQ(code, 7);
+      EXPECT_NE(std::string(message_(code)).find(c.named), std::string::npos) << message_(code);
+      EXPECT_TRUE(Snapshot("Office B") == before) << "a refused file stored something";
+      continue;
+    }
+    ASSERT_EQ(code, 0) << message_(code);
+    // A credential is stored but never exported: its printer data holds it.
+    const DocMap after = Snapshot("Office B");
+    const std::map<std::string, const char16_t*> credentials = {{"ReadCommunityName", u"SNMPReadCommunityName"},
+                                                                {"RelvaneDrvUserPass", u"RelvaneDrvUserPass"}};
+    for (const auto& [section, key, value] : c.edits) {
+      if (credentials.count(key)) EXPECT_EQ(PrinterDataHex(u"Office B", credentials.at(key)).substr(0, value.size() - 1),
+                                            value.substr(0, value.size() - 1)) << key;
+      else EXPECT_EQ(after.at(section).at(key), value) << section << "." << key;
+    }
+    ASSERT_EQ(import_("Office B", File("texts-b.txt").c_str()), 0) << message_(7);
+  }
+}
+
+// A file whose lines end in a line feed alone is no settings file of this
+// driver (its lines end in CR LF): the import says so, whatever the header
+// would say once read.
+TEST_F(SettingsTransfer, AFileOfLineFeedsAloneIsRefusedForItsLineEnds) {
+  const std::string f = File("lf.txt");
+  ASSERT_EQ(export_("Office A", f.c_str()), 0);
+  std::string text;
+  {
+    std::ifstream in(dir_ + "/lf.txt", std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  ASSERT_NE(text.find("\r\n"), std::string::npos);
+  for (size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
+  std::ofstream(dir_ + "/lf.txt", std::ios::binary) << text;
+  const DocMap before = Snapshot("Office B");
+  EXPECT_EQ(import_("Office B", f.c_str()), 7);
+  EXPECT_NE(std::string(message_(7)).find("lone line feed"), std::string::npos) << message_(7);
+  EXPECT_TRUE(Snapshot("Office B") == before);
+}
+
 // A watermark colour picked in the colour chooser (its mark 0xFF000000
 // with the colour below it) is one the colour list offers: a file holding
 // it comes back in as it stands.
@@ -649,6 +796,12 @@ TEST_F(SettingsTransfer, WhatTheDialogsRefuseTheImportRefusesAndWhatTheyMakeItTa
       {"a combination of the orientation", portraitCombined, {{"OEMDEV", "nLayoutMode", "2"}}, nullptr},
       {"a combination of the other orientation", portraitCombined, {{"OEMDEV", "nLayoutMode", "4"}},
        "nLayoutMode=4, which no list of this printer offers."},
+      // The poster's pages across follow the pages per sheet chosen.
+      {"a poster of three pages across", {{"OEMDEV", "bNup", "1"}, {"OEMDEV", "nNup", "8"}},
+       {{"OEMDEV", "byPosterPages", "3"}}, nullptr},
+      {"a poster of other pages across", {{"OEMDEV", "bNup", "1"}, {"OEMDEV", "nNup", "8"}},
+       {{"OEMDEV", "byPosterPages", "4"}}, "byPosterPages=4, which this printer does not take: it takes 3 to 3."},
+      {"poster pages without a poster", {}, {{"OEMDEV", "byPosterPages", "2"}}, "byPosterPages=2"},
   };
   std::string faults;
   for (const Case& c : cases) {

@@ -77,16 +77,7 @@ size_t ReadText(HANDLE printer, const WCHAR* name, DWORD cap, char* out, DWORD s
   out[0] = 0;
   BYTE area[96] = {};
   const long n = GetData(printer, name, area, cap);
-  size_t length = 0;
-  if (n > 0) {
-    const int32_t plain = Cipher_DecryptPassword(printer, area, DWORD(n), cap);
-    if (plain > 0) {
-      length = strnlen(reinterpret_cast<const char*>(area), cap - 1);
-      if (length > size - 1) length = size - 1;
-      std::memcpy(out, area, length);
-      out[length] = 0;
-    }
-  }
+  const size_t length = n > 0 ? Cipher_DecryptStoredText(printer, area, DWORD(n), cap, out, size) : 0;
   Cipher_Wipe(area, sizeof area);
   return length;
 }

@@ -174,7 +174,7 @@ bool ReadNup(HWND page, const PageContext *context) {
   int32_t v = 0;
   if (!Dlg_GetComboSelValue(page, kNup, &v)) return false;
   oem->nNup = static_cast<BYTE>(v);
-  oem->byPosterPages = v == 7 ? 2 : v == 8 ? 3 : v == 9 ? 4 : 1;
+  oem->byPosterPages = Layout_PosterPagesOf(v);
   if (!Sheet_IsUICoreSheet(context)) {
     const bool poster = v == 7 || v == 8 || v == 9;
     HostItem(context, 16, !oem->bNup || poster ? kHostNupOff : SelectedHostValue(page));

@@ -19,6 +19,7 @@
 #include "devcom/link/port_address.h"
 #include "dialog_helpers/dialog_helpers.h"
 #include "edit_limits/edit_limits.h"
+#include "edit_limits/text_fields.h"
 #include "help_files/help_files.h"
 #include "locale_defaults/locale_defaults.h"
 #include "machine_types/machine_types.h"
@@ -36,7 +37,8 @@ namespace {
 
 enum : int {
   kAuto = 1851, kDestGroup = 1853, kPort = 1852, kByName = 1855, kAddress = 1857, kSnmpIcon = 3303,
-  kSnmpLabel = 3301, kSnmp = 3302, kPassIcon = 3283, kPassLabel = 3281, kPass = 3282, kProxyIcon = 3585,
+  kSnmpLabel = 3301, kSnmp = kCommunityField.controlId, kPassIcon = 3283, kPassLabel = 3281,
+  kPass = kDriverPasswordField.controlId, kProxyIcon = 3585,
   kProxy = 3584, kDefault = 1032, kHelp = 9,
 };
 constexpr int kTemplateId = 154;
@@ -145,8 +147,8 @@ INT_PTR OnInit(HWND d, LPARAM parameter) {
   }
   ShowValues(d, s);
   TBLimit_SetEditLimit(d, nullptr, kAddress, 63);
-  if (SnmpShown()) TBLimit_SetEditLimit(d, nullptr, kSnmp, 63);
-  if (PassShown()) TBLimit_SetEditLimit(d, nullptr, kPass, 31);
+  if (SnmpShown()) TBLimit_SetEditLimit(d, nullptr, kSnmp, kCommunityField.chars);
+  if (PassShown()) TBLimit_SetEditLimit(d, nullptr, kPass, kDriverPasswordField.chars);
   Run(d, s, 0);
   AddressEnable(d, s);
   return TRUE;
@@ -198,8 +200,8 @@ void OnOk(HWND d, State *s) {
   DevOption *o = Options(s);
   if (!o) return;
   if (!TBLimit_CheckCtrl(d, nullptr, kAddress, 0, 0, 0, 63)) return;
-  if (SnmpShown() && !TBLimit_CheckCtrl(d, nullptr, kSnmp, 0, 0, 0, 63)) return;
-  if (PassShown() && !TBLimit_CheckCtrl(d, nullptr, kPass, 0, 0, 0, 31)) return;
+  if (SnmpShown() && !TBLimit_CheckCtrl(d, nullptr, kSnmp, 0, 0, 0, kCommunityField.chars)) return;
+  if (PassShown() && !TBLimit_CheckCtrl(d, nullptr, kPass, 0, 0, 0, kDriverPasswordField.chars)) return;
   const BYTE custom = MayPickDevice(s) ? (IsDlgButtonChecked(d, kPort) == BST_CHECKED ? 0 : 2) : s->custom;
   const std::u16string address = ItemText(d, kAddress, 63);
   if (MayPickDevice(s) && custom == 2) {
@@ -282,7 +284,8 @@ INT_PTR OnCommand(HWND d, State *s, WPARAM wParam) {
     case kPass:
       if ((code == EN_UPDATE || code == EN_CHANGE) && !s->writing) {
         (id == kSnmp ? s->typedSnmp : s->typedPass) = true;
-        if (code == EN_UPDATE) TBLimit_CheckNumberCtrl(d, nullptr, id, 0, 0, 0, id == kSnmp ? 63 : 31);
+        if (code == EN_UPDATE)
+          TBLimit_CheckNumberCtrl(d, nullptr, id, 0, 0, 0, (id == kSnmp ? kCommunityField : kDriverPasswordField).chars);
       }
       return TRUE;
     default: return FALSE;

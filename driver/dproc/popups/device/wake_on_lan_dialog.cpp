@@ -16,6 +16,7 @@
 #include "devcom/link/device_link.h"
 #include "dialog_helpers/dialog_helpers.h"
 #include "edit_limits/edit_limits.h"
+#include "edit_limits/text_fields.h"
 #include "help_files/help_files.h"
 #include "hint_panel/hint_panel.h"
 #include "locale_defaults/locale_defaults.h"
@@ -29,11 +30,11 @@
 
 namespace {
 
-enum : int { kCheck = 3502, kMacLabel = 3503, kMac = 3504, kStopIcon = 3507, kDefault = 1032, kHelp = 9 };
+enum : int { kCheck = 3502, kMacLabel = 3503, kMac = kMacAddressField.controlId, kStopIcon = 3507, kDefault = 1032, kHelp = 9 };
 constexpr int kTemplateId = 3501;
 constexpr int kHelpContext = 8310;
 constexpr int kMacChars = 32;       // typed characters the work area keeps
-constexpr int kDefaultLimit = 31;   // the field's limit without a model limit
+constexpr int kDefaultLimit = kMacAddressField.chars;  // the field's limit without a model limit
 const DWORD kHelpTable[] = {3502, 8311, 3503, 8312, 3504, 8312, 1032, 9510, 0, 0};
 
 struct State {

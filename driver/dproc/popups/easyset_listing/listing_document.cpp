@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "context/model_context.h"
+#include "devmode_rules/layout_rules.h"
 #include "context/ui_type.h"
 #include "devcap/devcap.h"
 #include "devmode_rules/paper_rules.h"
@@ -234,7 +235,7 @@ void EasySetSummary_ListLayout(const EasySetListing& l) {
   const bool booklet = !Sheet_IsUICoreSheet(l.page) || Cmn_GetOSVersionCode() != 0;
   if (cap.bCapBookletPrint && booklet && (d.nDuplex == 3 || d.nDuplex == 4)) {
     w.Option(w.Line("ES_BookletBinding", 1),
-             CtxList(d.nOrientation == 1 ? BL_PortraitBookletBindingList : BL_LandscapeBookletBindingList),
+             CtxList(Layout_BookletOrderList(&d)),
              d.nBookletOrder);
     w.Line("ES_BookletBorder", 1, 1, d.bBookletBorder);
   }

@@ -7,6 +7,7 @@
 
 #include "combo_tips/combo_tips.h"
 #include "context/model_context.h"
+#include "devmode_rules/layout_rules.h"
 #include "dialog_helpers/dialog_helpers.h"
 #include "dialog_helpers/dialog_items.h"
 #include "dialog_helpers/owner_draw.h"
@@ -57,7 +58,7 @@ void FillOrders(HWND dialog) {
   SendDlgItemMessageW(dialog, kOrder, CB_SETITEMHEIGHT, WPARAM(-1), kItemHeight);
   if (!ctx || !oem) return;
   const auto *o = static_cast<const OptionRecord *>(
-      Ctx_List(ctx, oem->nOrientation == 1 ? BL_PortraitBookletBindingList : BL_LandscapeBookletBindingList));
+      Ctx_List(ctx, Layout_BookletOrderList(oem)));
   for (; o && o->size && o->keyword[0]; o = reinterpret_cast<const OptionRecord *>(
                                              reinterpret_cast<const uint8_t *>(o) + o->size)) {
     const auto *text = reinterpret_cast<const OptionTextRecord *>(o)->text;

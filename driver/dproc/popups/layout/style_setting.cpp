@@ -10,6 +10,7 @@
 
 #include "combo_tips/combo_tips.h"
 #include "context/model_context.h"
+#include "devmode_rules/layout_rules.h"
 #include "devcap/devcap.h"
 #include "devmode_rules/paper_rules.h"
 #include "dialog_helpers/dialog_helpers.h"
@@ -146,7 +147,7 @@ bool StoreNup(HWND dialog) {
   OEMDEV *oem = Settings(dialog);
   if (!e || !oem) return false;
   oem->nNup = static_cast<BYTE>(e->value);
-  oem->byPosterPages = e->value == 7 ? 2 : e->value == 8 ? 3 : e->value == 9 ? 4 : 1;
+  oem->byPosterPages = Layout_PosterPagesOf(e->value);
   SetHostNup(dialog, e);
   return true;
 }

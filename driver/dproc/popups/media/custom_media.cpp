@@ -18,6 +18,7 @@
 #include "devcap/devcap.h"
 #include "dialog_helpers/dialog_helpers.h"
 #include "edit_limits/edit_limits.h"
+#include "edit_limits/text_fields.h"
 #include "help_files/help_files.h"
 #include "media/media_combos.h"
 #include "media_list/media_list.h"
@@ -34,9 +35,9 @@
 namespace {
 
 enum : int {
-  kGroup = 3363, kList = 3364, kNameLabel = 3365, kName = 3366, kPaperLabel = 3367, kPaper = 3368,
+  kGroup = 3363, kList = 3364, kNameLabel = 3365, kName = kCustomMediaNameField.controlId, kPaperLabel = 3367, kPaper = 3368,
 };
-constexpr int kNameChars = 127;     // the name edit's length without a model limit
+constexpr int kNameChars = kCustomMediaNameField.chars;  // the name edit's length without a model limit
 constexpr int kMediaTextChars = 31; // a media type's display text without its terminator
 constexpr LONG kFirstName = 1001, kFirstSecondName = 1021;
 constexpr int kHelpContext = 7500;

@@ -21,6 +21,7 @@
 #include "dialog_helpers/dialog_helpers.h"
 #include "dialog_helpers/dialog_items.h"
 #include "edit_limits/edit_limits.h"
+#include "edit_limits/text_fields.h"
 #include "help_files/help_files.h"
 #include "hint_panel/hint_panel.h"
 #include "locale_defaults/locale_defaults.h"
@@ -42,7 +43,7 @@
 namespace {
 
 enum : int {
-  kListLabel = 1546, kList = 1547, kFullIcon = 1548, kAdd = 1549, kDelete = 1550, kNameLabel = 1552, kName = 1553,
+  kListLabel = 1546, kList = 1547, kFullIcon = 1548, kAdd = 1549, kDelete = 1550, kNameLabel = 1552, kName = kCustomPaperNameField.controlId,
   kWidthLabel = 1554, kWidth = 1555, kWidthSpin = 1556, kWidthRange = 1557, kLengthLabel = 1558, kLength = 1559,
   kLengthSpin = 1560, kLengthRange = 1561, kMm = 1240, kInch = 1241, kHintIcon = 1015, kHelp = 9,
 };
@@ -50,7 +51,7 @@ constexpr int kDialogId = 115;
 constexpr int kOpeningHints = 2225;
 constexpr int kHelpContext = 8090;
 constexpr int kNameMax = 35;
-constexpr int kNameLimit = 31;  // typed characters without an input-limit record
+constexpr int kNameLimit = kCustomPaperNameField.chars;  // typed characters without an input-limit record
 constexpr int kTextMax = 260;
 // The model's texts of this dialog's refusals and questions.
 constexpr int kMsgLengthMm = 14, kMsgLengthInches = 15, kMsgNotStored = 633, kMsgTenthDropped = 637;

@@ -338,7 +338,7 @@ void OnPageTyping(HWND dialog, State &s) {
 }
 
 void OnCaptionTyping(HWND dialog, State &s) {
-  TBLimit_CheckNumberCtrl(dialog, nullptr, kCaptionEdit, 0, 0, 0, int(kTabTextChars));
+  TBLimit_CheckNumberCtrl(dialog, nullptr, kCaptionEdit, 0, 0, 0, kCaptionField.chars);
   const std::u16string text = Text(dialog, kCaptionEdit, int(kTabTextChars) + 1);
   if (text.size() > kTabTextChars) return;
   CopyText(Edit(s).tabText.szText, text);

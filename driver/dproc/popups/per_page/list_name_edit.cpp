@@ -7,6 +7,7 @@
 #include "dialog_helpers/dialog_helpers.h"
 #include "dialog_helpers/dialog_items.h"
 #include "edit_limits/edit_limits.h"
+#include "edit_limits/text_fields.h"
 #include "features/builtin_list_ids.h"
 #include "help_files/help_files.h"
 #include "layout/layout_dialog.h"
@@ -21,9 +22,9 @@
 
 namespace {
 
-enum : int { kName = 1626, kDefault = 1032, kHelp = 9 };
+enum : int { kName = kPerPageNameField.controlId, kDefault = 1032, kHelp = 9 };
 constexpr int kHelpContext = 3410;
-constexpr int kNameChars = int(kPerPageNameChars);
+constexpr int kNameChars = kPerPageNameField.chars;
 constexpr UINT kExclaim = MB_ICONEXCLAMATION | MB_OK;
 const DWORD kHelpTable[] = {1623, 3400, 1626, 3400, 1069, DWORD(-1), 1032, 9510, 0, 0};
 const WCHAR kStateProp[] = u"VxListNameEdit";

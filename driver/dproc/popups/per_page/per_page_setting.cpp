@@ -193,7 +193,7 @@ void OnInitDialog(HWND dialog, LPARAM parameter) {
       SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ListSubclass)));
   const CmnDevCap *cap = Cap();
   TBLimit_SetEditLimit(dialog, nullptr, kPageEdit, cap && cap->bCapPPS_TabPaper ? 14 : 20);
-  TBLimit_SetEditLimit(dialog, nullptr, kCaptionEdit, int(kTabTextChars));
+  TBLimit_SetEditLimit(dialog, nullptr, kCaptionEdit, kCaptionField.chars);
   // Two copies of every list: the one edited and the one Cancel gives back.
   const PageWorkArea *work = Sheet_GetWorkArea(s->page);
   for (int k = 0; k < kPerPageListCount; ++k) {
@@ -276,7 +276,7 @@ void HandOver(State &s, int k, const PerPageList *from) {
 
 void OnOk(HWND dialog, State &s) {
   if (!TBLimit_CheckCtrl(dialog, nullptr, kPageEdit, 0, 0, 0, Cap() && Cap()->bCapPPS_TabPaper ? 14 : 20) ||
-      !TBLimit_CheckCtrl(dialog, nullptr, kCaptionEdit, 0, 0, 0, int(kTabTextChars)))
+      !TBLimit_CheckCtrl(dialog, nullptr, kCaptionEdit, 0, 0, 0, kCaptionField.chars))
     return;
   if (EntryRow(s) && !(CheckPageNumbers(dialog, s, true) && CheckInsertCount(dialog, s))) return;
   Renumber(s);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "context/model_context.h"
+#include "edit_limits/text_fields.h"
 #include "features/option_records.h"
 #include "per_page/per_page_records.h"
 #include "sheet/sheet.h"
@@ -20,7 +21,7 @@ enum Control : int {
   kDown = 1105, kAdd = 1102, kDelete = 1098, kIndexPaper = 1109, kPunch = 1107, kStaple = 1100,
   kEditGroup = 1284, kPageLabel = 1613, kPageEdit = 1614, kPageExample = 2234, kKindLabel = 1616,
   kKindList = 1609, kValueCombo = 1610, kInsertLabel = 2299, kInsertEdit = 2300, kInsertSpin = 2301,
-  kInsertRange = 2302, kCapPosLabel = 1674, kCapPosCombo = 1676, kCaptionLabel = 1618, kCaptionEdit = 1146,
+  kInsertRange = 2302, kCapPosLabel = 1674, kCapPosCombo = 1676, kCaptionLabel = 1618, kCaptionEdit = kCaptionField.controlId,
   kCaptionDetail = 1620, kSummary = 1235, kEntryIcon = 2545, kHelp = 9,
 };
 

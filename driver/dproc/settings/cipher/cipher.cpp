@@ -412,6 +412,24 @@ void Cipher_DecryptWidePassword(HANDLE printer, const BYTE* stored, DWORD stored
   Cipher_Wipe(plain.data(), plain.size());
 }
 
+size_t Cipher_DecryptStoredText(HANDLE printer, const BYTE* stored, DWORD storedLength, DWORD fieldBytes, char* out,
+                                size_t size) {
+  if (!out || !size) return 0;
+  out[0] = 0;
+  if (!stored || !storedLength || storedLength > fieldBytes) return 0;
+  std::vector<BYTE> plain(size_t{fieldBytes} + 1, 0);
+  std::memcpy(plain.data(), stored, storedLength);
+  size_t length = 0;
+  if (Cipher_DecryptPassword(printer, plain.data(), storedLength, fieldBytes) > 0) {
+    length = strnlen(reinterpret_cast<const char*>(plain.data()), fieldBytes - 1);
+    if (length > size - 1) length = size - 1;
+    std::memcpy(out, plain.data(), length);
+    out[length] = 0;
+  }
+  Cipher_Wipe(plain.data(), plain.size());
+  return length;
+}
+
 int Cipher_EncryptSecret(HANDLE printer, const BYTE* plain, DWORD plainBytes, BYTE* out, DWORD outCapacity) {
   if (!plain || !out || plainBytes > outCapacity) return 0;
   memcpy(out, plain, plainBytes);

@@ -91,6 +91,13 @@ int32_t Cipher_DecryptPasswordBinaryAs(HANDLE printer, BYTE* buffer, DWORD ciphe
 // it is shown; the copies made here are wiped.
 void Cipher_DecryptWidePassword(HANDLE printer, const BYTE* stored, DWORD storedLength, DWORD fieldBytes, WCHAR* out,
                                 size_t chars);
+// A text stored enciphered by Cipher_EncryptPassword (`storedLength` cipher
+// bytes of a value of at most `fieldBytes`: the SNMP community, the MAC
+// address of the printer's data) deciphered into `out`: at most `size` - 1
+// bytes, terminated.  Its length; 0 (an empty text) when it does not
+// decipher.  The copies made here are wiped.
+size_t Cipher_DecryptStoredText(HANDLE printer, const BYTE* stored, DWORD storedLength, DWORD fieldBytes, char* out,
+                                size_t size);
 // The same under the printer's own key alone, whatever the current model's
 // cipher: for values one module writes and another reads (the sign-on
 // token the device module stores and the interface module takes into the

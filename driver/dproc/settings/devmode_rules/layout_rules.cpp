@@ -48,6 +48,12 @@ void Layout_ForEachCombination(const OEMDEV* oem, const std::function<bool(const
   }
 }
 
+BuiltinList Layout_BookletOrderList(const OEMDEV* oem) {
+  return oem && oem->nOrientation == 1 ? BL_PortraitBookletBindingList : BL_LandscapeBookletBindingList;
+}
+
+BYTE Layout_PosterPagesOf(int nup) { return nup == 7 ? 2 : nup == 8 ? 3 : nup == 9 ? 4 : 1; }
+
 void Layout_SetKeptFields(OEMDEV* oem) {
   if (!oem) return;
   oem->bNupBorder = 0;

@@ -6,11 +6,20 @@
 #include <functional>
 
 #include "devcap/devcap_record.h"
+#include "features/builtin_list_ids.h"
 #include "records/oemdev.h"
 
 // A booklet the driver makes itself: booklet two-sided printing on a model
 // that prints booklets.
 bool Layout_IsDriverBooklet(const OEMDEV* oem);
+
+// The list the Booklet Setting dialog offers the booklet's page order from:
+// the portrait list in portrait, else the landscape list.
+BuiltinList Layout_BookletOrderList(const OEMDEV* oem);
+
+// The poster's pages across that the pages-per-sheet choice `nup` gives
+// (the posters 7, 8 and 9: 2, 3 and 4), else 1.
+BYTE Layout_PosterPagesOf(int nup);
 
 // Each combination the page offers for the settings `oem`: the model's
 // combination records that the list of the settings' orientation names, in

@@ -1,6 +1,7 @@
 // Edit-field input limits: loading from the model data, unit conversions,
 // the character filter and the checks.
 #include "edit_limits/edit_limits.h"
+#include "edit_limits/text_fields.h"
 
 #include <cstring>
 #include <string>
@@ -647,10 +648,13 @@ int TBLimit_ShowRangeMessage(HWND dialog, int controlId, int storedUnit, int dis
 // ---------------------------------------------------------------------------
 // Checks of the exports.
 
-int TBLimit_CheckString(const char* fieldName, const char16_t* text, int defaultMaxLength) {
-  const TBLimitEntry* row = TBLimit_FindByName(Ctx_Current(), fieldName);
-  if (!row || !row->limit || row->limit->check.kind == kTBCheckNone) return 1;
-  const TBLimitInfo* info = row->limit;
+namespace {
+
+// Whether a field with the input limits `info` takes `text` whole: no
+// character its tables refuse (a filtering field never lets one be typed)
+// and a length within its limits.
+int TakesText(const TBLimitInfo* info, const char16_t* text, int defaultMaxLength) {
+  if (info->check.kind == kTBCheckNone) return 1;
   const DWORD type = TBLimit_LengthType(info);
   std::u16string t;
   for (int i = 0; text && i < kTextUnits - 1 && text[i]; ++i) t.push_back(text[i]);
@@ -663,6 +667,26 @@ int TBLimit_CheckString(const char* fieldName, const char16_t* text, int default
   const int minimum = static_cast<int>(TBLimit_MinLength(info));
   const int count = TextCount(type, t);
   return count <= maximum && (minimum < 1 || count >= minimum) ? 1 : 0;
+}
+
+}  // namespace
+
+int TBLimit_CheckString(const char* fieldName, const char16_t* text, int defaultMaxLength) {
+  const TBLimitEntry* row = TBLimit_FindByName(Ctx_Current(), fieldName);
+  return !row || !row->limit ? 1 : TakesText(row->limit, text, defaultMaxLength);
+}
+
+int TBLimit_FieldTakes(const TBTextField& field, const char16_t* text) {
+  if (const TBLimitInfo* info = TBLimit_Find(field.controlId)) return TakesText(info, text, field.chars);
+  // Without a record of the model the field keeps its own length.
+  int count = 0;
+  while (text && text[count]) ++count;
+  return field.chars < 1 || count <= field.chars ? 1 : 0;
+}
+
+LONG TBLimit_FieldChars(const TBTextField& field) {
+  const TBLimitInfo* info = TBLimit_Find(field.controlId);
+  return info && TBLimit_LengthType(info) != kTBLenNone ? EffectiveMax(info, field.chars) : field.chars;
 }
 
 int TBLimit_CheckMinMaxFromString(const char* fieldName, const char16_t* text, int storedUnit, int displayUnit) {

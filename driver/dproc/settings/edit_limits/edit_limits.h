@@ -114,6 +114,14 @@ int TBLimit_ShowRangeMessage(HWND dialog, int controlId, int storedUnit, int dis
 
 // ---- Checks of the exports (no messages): 1 acceptable, 0 refused.
 int TBLimit_CheckString(const char* fieldName, const char16_t* text, int defaultMaxLength);
+// The same check of a text the dialog field `field` would hold, where no
+// dialog is open (a value read from a settings file): 1 when the field
+// takes it whole as its dialog's OK does (the field's record of the model:
+// characters and length; else the field's own length).
+struct TBTextField;
+int TBLimit_FieldTakes(const TBTextField& field, const char16_t* text);
+// The most characters the field holds.
+LONG TBLimit_FieldChars(const TBTextField& field);
 int TBLimit_CheckMinMaxFromString(const char* fieldName, const char16_t* text, int storedUnit, int displayUnit);
 // The exports: select the printer's model first.
 int Prc_TBLimit_CheckString_Impl(const char* fieldName, const char16_t* text, int defaultMaxLength, HANDLE printer);

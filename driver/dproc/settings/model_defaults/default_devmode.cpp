@@ -26,12 +26,6 @@ struct Fld {
 #define FLD(x) Fld{static_cast<void*>(&(x)), sizeof(x)}
 void Put(Fld f, LONG v) { std::memcpy(f.p, &v, f.n < sizeof v ? f.n : sizeof v); }
 
-// The settings only some colour-setting dialogs show: the per-object
-// destinations (the dialog of type 3) and edge enhancement (type 4).  A
-// model whose dialog shows them must give their defaults; another may
-// leave their nodes out.
-bool ShowsDestinations(const CmnDevCap* cap) { return cap && cap->nCapDlg_ColorSetting == 3; }
-bool ShowsEdgeEnhancement(const CmnDevCap* cap) { return cap && cap->nCapDlg_ColorSetting == 4; }
 
 struct Builder {
   ModelContext* ctx;
@@ -630,9 +624,9 @@ void Qmd_BuildDefaultDevModeFor(ModelContext* ctx, QmdFile* file, CmnDevCap* cap
       dev.SimProfile.dwSrcType = dev.DestProfile.dwSrcType = static_cast<DWORD>(where);
     }
   }
-  b.Keyword("Text_Destination", FLD(dev.nCharDestColor), nullptr, ShowsDestinations(cap));
-  b.Keyword("Img_Destination", FLD(dev.nImageDestColor), nullptr, ShowsDestinations(cap));
-  b.Keyword("Graph_Destination", FLD(dev.nGraphDestColor), nullptr, ShowsDestinations(cap));
+  b.Keyword("Text_Destination", FLD(dev.nCharDestColor), nullptr, ColourSetting_ShowsDestinations(cap));
+  b.Keyword("Img_Destination", FLD(dev.nImageDestColor), nullptr, ColourSetting_ShowsDestinations(cap));
+  b.Keyword("Graph_Destination", FLD(dev.nGraphDestColor), nullptr, ColourSetting_ShowsDestinations(cap));
   b.Keyword("SimulationProf", FLD(dev.nSimProfileMode));
   b.Keyword("DestinationProf", FLD(dev.nDestProfileMode));
   b.Keyword("Simu_CMYKGray", FLD(dev.nSimCMYKGray));
@@ -651,9 +645,9 @@ void Qmd_BuildDefaultDevModeFor(ModelContext* ctx, QmdFile* file, CmnDevCap* cap
   b.Range("Dnst_Density", FLD(dev.nMonoDensity));
   b.Range("ColAdj_Brightness", FLD(dev.nMonoBrightness));
   b.Range("ColAdj_Contrast", FLD(dev.nMonoContrast));
-  b.Default("Img_Edge", FLD(dev.bImageEdgeEnhance), ShowsEdgeEnhancement(cap));
-  b.Default("Text_Edge", FLD(dev.bCharEdgeEnhance), ShowsEdgeEnhancement(cap));
-  b.Default("Graph_Edge", FLD(dev.bGraphEdgeEnhance), ShowsEdgeEnhancement(cap));
+  b.Default("Img_Edge", FLD(dev.bImageEdgeEnhance), ColourSetting_ShowsEdgeEnhancement(cap));
+  b.Default("Text_Edge", FLD(dev.bCharEdgeEnhance), ColourSetting_ShowsEdgeEnhancement(cap));
+  b.Default("Graph_Edge", FLD(dev.bGraphEdgeEnhance), ColourSetting_ShowsEdgeEnhancement(cap));
   b.Default("EdgeType", FLD(dev.bEdgeType), cap && cap->bCapEdgeType);
   b.Keyword("PrintWithBlack_op", FLD(dev.nPrintBlack));
   b.Default("AutoTrapping", FLD(dev.bAutoTrapping), cap && cap->bCapAutoTrapping);
@@ -743,3 +737,6 @@ void Qmd_BuildDefaultDevMode(QmdFile* file, CmnDevCap* cap, int flag, const char
                              LPCWSTR fontModule) {
   Qmd_BuildDefaultDevModeFor(Ctx_Current(), file, cap, flag, countryPaper, module, fontModule);
 }
+
+bool ColourSetting_ShowsDestinations(const CmnDevCap* cap) { return cap && cap->nCapDlg_ColorSetting == 3; }
+bool ColourSetting_ShowsEdgeEnhancement(const CmnDevCap* cap) { return cap && cap->nCapDlg_ColorSetting == 4; }

@@ -97,6 +97,13 @@ void Qmd_BuildDefaultDevMode(QmdFile* file, CmnDevCap* cap, int flag, const char
 void Qmd_BuildDefaultDevModeFor(ModelContext* ctx, QmdFile* file, CmnDevCap* cap, int flag, const char* countryPaper,
                                 HMODULE module, LPCWSTR fontModule);
 
+// The settings only some colour-setting dialogs of the device module show:
+// the per-object destinations (the dialog of type 3) and the edge
+// enhancement boxes (type 4).  A model whose dialog shows them gives their
+// defaults, and its dialog sets them; another may leave their nodes out.
+bool ColourSetting_ShowsDestinations(const CmnDevCap* cap);
+bool ColourSetting_ShowsEdgeEnhancement(const CmnDevCap* cap);
+
 // The model-name text every default section carries.
 extern const char kDefaultModelName[16];
 

@@ -23,6 +23,17 @@ bool ManagementEnabled() {
   return ctx && ctx->devCap && ctx->devCap->bCapMyTab_Management;
 }
 
+// The administrator's four My Tab bytes of the device-option record, by the
+// keys that carry them in a settings file.
+struct ManagementByte {
+  const WCHAR* key;
+  BYTE DevOption::*field;
+};
+constexpr ManagementByte kManagementBytes[] = {{u"MT_MngOpen", &DevOption::MT_MngOpen},
+                                               {u"MT_MngShare", &DevOption::MT_MngShare},
+                                               {u"MT_MngEdit", &DevOption::MT_MngEdit},
+                                               {u"MT_MngGuide", &DevOption::MT_MngGuide}};
+
 bool UserKey(HANDLE printer, WCHAR* out) {
   return Cmn_BuildPrinterUserKey(printer, Ctx_Current()->vendorKeyName, out, kPrinterUserKeyChars);
 }
@@ -144,14 +155,8 @@ int MyTab_ExportSettings(HANDLE printer, const WCHAR* printerName, const WCHAR* 
   if (!printer || !printerName || !file || !dev) return 0;
   if (!ManagementEnabled()) return 1;
   WritePrivateProfileStringW(kManagement, u"Type", u"2", file);
-  const struct {
-    const WCHAR* key;
-    BYTE value;
-  } bytes[] = {{u"MT_MngOpen", dev->MT_MngOpen},
-               {u"MT_MngShare", dev->MT_MngShare},
-               {u"MT_MngEdit", dev->MT_MngEdit},
-               {u"MT_MngGuide", dev->MT_MngGuide}};
-  for (const auto& b : bytes) WritePrivateProfileStringW(kManagement, b.key, Decimal(b.value).c_str(), file);
+  for (const ManagementByte& b : kManagementBytes)
+    WritePrivateProfileStringW(kManagement, b.key, Decimal(dev->*b.field).c_str(), file);
 
   WritePrivateProfileStringW(kArrangement, nullptr, nullptr, file);
   DWORD size = 0;
@@ -181,15 +186,8 @@ int MyTab_ExportSettings(HANDLE printer, const WCHAR* printerName, const WCHAR* 
 int MyTab_ImportSettings(HANDLE printer, const WCHAR* printerName, const WCHAR* file, DevOption* dev) {
   if (!printer || !printerName || !file || !dev) return 0;
   if (!ManagementEnabled()) return 1;
-  const struct {
-    const WCHAR* key;
-    BYTE* field;
-  } bytes[] = {{u"MT_MngOpen", &dev->MT_MngOpen},
-               {u"MT_MngShare", &dev->MT_MngShare},
-               {u"MT_MngEdit", &dev->MT_MngEdit},
-               {u"MT_MngGuide", &dev->MT_MngGuide}};
-  for (const auto& b : bytes)
-    if (HasKey(kManagement, b.key, file)) *b.field = static_cast<BYTE>(GetPrivateProfileIntW(kManagement, b.key, 0, file));
+  for (const ManagementByte& b : kManagementBytes)
+    if (HasKey(kManagement, b.key, file)) dev->*b.field = static_cast<BYTE>(GetPrivateProfileIntW(kManagement, b.key, 0, file));
   const uint32_t hideGuide = dev->MT_MngGuide == 0 ? 1 : 0;
   const bool guideStored = MyTab_WriteUserData(printer, &hideGuide, sizeof hideGuide, kMyTabInfo);
 
@@ -205,4 +203,22 @@ int MyTab_ImportSettings(HANDLE printer, const WCHAR* printerName, const WCHAR* 
   const bool stored = dev->MT_MngShare ? MyTab_WritePrinterValue(printer, list.data(), size, kMyTabData)
                                        : MyTab_WriteUserData(printer, list.data(), size, kMyTabData);
   return guideStored && stored ? 1 : 0;
+}
+
+bool MyTab_FindUnfitManagement(const WCHAR* file, char* key, size_t keySize, LONG* value) {
+  if (!file || !ManagementEnabled()) return false;
+  for (const ManagementByte& b : kManagementBytes) {
+    if (!HasKey(kManagement, b.key, file)) continue;
+    // Each is a check box of the My Tab Setting dialog: off or on.
+    const auto held = static_cast<LONG>(GetPrivateProfileIntW(kManagement, b.key, 0, file));
+    if (held == 0 || held == 1) continue;
+    if (key && keySize) {
+      size_t n = 0;
+      for (; b.key[n] && n + 1 < keySize; ++n) key[n] = static_cast<char>(b.key[n]);
+      key[n] = 0;
+    }
+    if (value) *value = held;
+    return true;
+  }
+  return false;
 }

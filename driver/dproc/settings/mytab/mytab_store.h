@@ -46,3 +46,9 @@ int MyTab_ExportSettings(HANDLE printer, const WCHAR* printerName, const WCHAR* 
 // (shared) or the user's store.  0 when an argument is missing or a store
 // failed, else 1.
 int MyTab_ImportSettings(HANDLE printer, const WCHAR* printerName, const WCHAR* file, DevOption* dev);
+// The first of the administrator's My Tab bytes the settings file `file`
+// carries that the My Tab Setting dialog never sets (each is a check box,
+// off or on): its key (at most `keySize` - 1 characters) and the value as
+// the file holds it.  False when each fits, or the model has no My Tab
+// management (the import then reads none of them).
+bool MyTab_FindUnfitManagement(const WCHAR* file, char* key, size_t keySize, LONG* value);

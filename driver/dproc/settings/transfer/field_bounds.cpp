@@ -148,8 +148,12 @@ bool Balance(const OEMDEV&, size_t, int32_t* lo, int32_t* hi) {
 }
 
 
-// The posters' pages across, as the layout's poster choices set them.
-bool PosterPages(const OEMDEV&, size_t, int32_t* lo, int32_t* hi) { return Pair(1, 4, lo, hi); }
+// The posters' pages across, as the layout's poster choices set them with
+// the pages per sheet.
+bool PosterPages(const OEMDEV& d, size_t, int32_t* lo, int32_t* hi) {
+  const int32_t pages = Layout_PosterPagesOf(d.nNup);
+  return Pair(pages, pages, lo, hi);
+}
 // The number of a per-page list.
 bool PerPageList(const OEMDEV&, size_t, int32_t* lo, int32_t* hi) { return Pair(1, kPerPageListCount, lo, hi); }
 
@@ -174,10 +178,9 @@ bool ModelStart(const OEMDEV&, size_t offset, int32_t* lo, int32_t* hi) {
 }
 
 // The edge-enhancement box of each object of the colour setting dialog
-// with three columns (type 4); other models show none.
-constexpr int kThreeColumnColourDialog = 4;
+// that shows them; other models show none.
 bool ColourEdge(const OEMDEV& d, size_t at, int32_t* lo, int32_t* hi) {
-  if (Cap() && Cap()->nCapDlg_ColorSetting == kThreeColumnColourDialog) return Pair(0, 1, lo, hi);
+  if (ColourSetting_ShowsEdgeEnhancement(Cap())) return Pair(0, 1, lo, hi);
   return ModelStart(d, at, lo, hi);
 }
 
@@ -309,9 +312,7 @@ int ColourDepth(const OEMDEV&, size_t, int32_t v) { return Resolution(&DevCapRes
 
 // The booklet's page order, from the list of the sheet's orientation; the
 // order the layout keeps for a booklet is 1 or that one.
-int BookletOrder(const OEMDEV& d, size_t, int32_t v) {
-  return InBuiltin(d.nOrientation == 2 ? BL_LandscapeBookletBindingList : BL_PortraitBookletBindingList, v);
-}
+int BookletOrder(const OEMDEV& d, size_t, int32_t v) { return InBuiltin(Layout_BookletOrderList(&d), v); }
 // The combination, while combining is on: one the Layout page offers for
 // the orientation of the settings.
 int Combination(const OEMDEV& d, size_t, int32_t v) {

@@ -46,10 +46,12 @@ namespace {
 // guarded; a pointer handed out stays valid while the module is loaded.
 // Entries 0 to 15 are the codes' texts, 16 the fallback, 17 and 18 the texts
 // of a refused value (outside its range, not in its list), 19 that of a
-// value taken as another; `refused` is the text naming the value the last
+// value taken as another, 21 that of a refused text, 22 that of a file whose
+// lines do not end in CR LF; `refused` is the text naming the value the last
 // import refused, `adjusted` the one naming the value it took as another,
 // each empty when none.
-constexpr int kFallback = 16, kRefusedRange = 17, kRefusedList = 18, kAdjusted = 19, kRefusedCheck = 20, kTexts = 21;
+constexpr int kFallback = 16, kRefusedRange = 17, kRefusedList = 18, kAdjusted = 19, kRefusedCheck = 20,
+              kRefusedText = 21, kLineEnds = 22, kTexts = 23;
 struct ErrorTable {
   std::mutex lock;
   char texts[kTexts][290] = {};
@@ -73,6 +75,8 @@ int ErrorIndex(const char* key) {
   if (eq(key, "ERMSG_07_LIST")) return kRefusedList;
   if (eq(key, "ERMSG_00_ADJUSTED")) return kAdjusted;
   if (eq(key, "ERMSG_07_CHECK")) return kRefusedCheck;
+  if (eq(key, "ERMSG_07_TEXT")) return kRefusedText;
+  if (eq(key, "ERMSG_07_LINES")) return kLineEnds;
   return eq(key, "ERMSG_XX") ? kFallback : -1;
 }
 
@@ -136,7 +140,7 @@ int ZUDEROV_SettingImport_Impl(const char* printerName, const char* path) {
   ReadUserValues(s);
   // Nothing is written before the whole file has been read and accepted.
   const int read = s.ReadFile();
-  Xfer_NoteRefusedValue(s.refused ? &s.refusedValue : nullptr, s.refusedSaying, s.refusedText);
+  Xfer_NoteRefusedValue(s.refused ? &s.refusedValue : nullptr, s.refusedSaying, s.refusedText, s.refusedKind);
   Xfer_NoteAdjustedValue(!read && s.adjusted ? &s.adjustedValue : nullptr);
   if (read) return read;
 
@@ -183,7 +187,7 @@ int ZUDEROV_DefaultSetting_Impl(const char* printerName, const char* path) {
   if (const DevOption* d = ModelDefaultDevOption()) s.image->devOption = *d;
   s.image->authUseEngine = 0;
   const int read = s.ReadFile();
-  Xfer_NoteRefusedValue(s.refused ? &s.refusedValue : nullptr, s.refusedSaying, s.refusedText);
+  Xfer_NoteRefusedValue(s.refused ? &s.refusedValue : nullptr, s.refusedSaying, s.refusedText, s.refusedKind);
   Xfer_NoteAdjustedValue(!read && s.adjusted ? &s.adjustedValue : nullptr);
   if (read) return read;
   DWORD auth = s.image->authUseEngine;
@@ -217,11 +221,23 @@ const char* ZUDEROV_GetErrorMsg_Impl(int code) {
   return "";
 }
 
-void Xfer_NoteRefusedValue(const OemDevValue* value, const char* saying, const char* valueText) {
+void Xfer_NoteRefusedValue(const OemDevValue* value, const char* saying, const char* valueText, XferRefusal kind) {
   ErrorTable& t = Errors();
   std::lock_guard<std::mutex> g(t.lock);
   t.refused[0] = 0;
   if (!value) return;
+  if (kind == XferRefusal::LineEnds) {
+    if (t.set[kLineEnds]) {
+      const size_t n = strnlen(t.texts[kLineEnds], sizeof t.refused - 1);
+      memcpy(t.refused, t.texts[kLineEnds], n);
+      t.refused[n] = 0;
+    }
+    return;
+  }
+  if (kind == XferRefusal::Text) {
+    if (t.set[kRefusedText]) Import_Describe(*value, t.texts[kRefusedText], t.refused, sizeof t.refused);
+    return;
+  }
   if (saying && saying[0]) {
     snprintf(t.refused, sizeof t.refused, "%s", saying);
     return;
@@ -239,9 +255,9 @@ void Xfer_NoteRefusedValue(const OemDevValue* value, const char* saying, const c
       snprintf(t.refused + used, sizeof t.refused - used, "%s", ansi);
     return;
   }
-  const int kind = value->min > value->max ? kRefusedList : kRefusedRange;
-  if (t.set[kind])
-    Import_Describe(*value, t.texts[kind], t.refused, sizeof t.refused, valueText && valueText[0] ? valueText : nullptr);
+  const int text = value->min > value->max ? kRefusedList : kRefusedRange;
+  if (t.set[text])
+    Import_Describe(*value, t.texts[text], t.refused, sizeof t.refused, valueText && valueText[0] ? valueText : nullptr);
 }
 
 void Xfer_NoteAdjustedValue(const OemDevValue* value) {

@@ -21,7 +21,8 @@ int ZUDEROV_DefaultSetting_Impl(const char* printerName, const char* path);
 const char* ZUDEROV_GetErrorMsg_Impl(int code);
 // Sets the text of message key "ERMSG_00".."ERMSG_15" or "ERMSG_XX" (ASCII
 // case ignored), or of the refused-value texts "ERMSG_07_RANGE" and
-// "ERMSG_07_LIST" (%1 key, %2 value, %3 and %4 the range) or the text of a
+// "ERMSG_07_LIST" (%1 key, %2 value, %3 and %4 the range), "ERMSG_07_CHECK",
+// "ERMSG_07_TEXT" and "ERMSG_07_LINES" (see XferRefusal) or the text of a
 // value taken as another, "ERMSG_00_ADJUSTED" (%1 key, %2 the file's value,
 // %3 the value taken), unless it already
 // has one; the first model loaded supplies the texts.  0 for an unknown key.
@@ -35,7 +36,8 @@ void ZUDEROV_FreeErrorMessages();
 // its own for the value, `saying` (not empty) is that message instead; a
 // value the file holds as a text is named by `valueText` (not empty).
 struct OemDevValue;
-void Xfer_NoteRefusedValue(const OemDevValue* value, const char* saying = nullptr, const char* valueText = nullptr);
+void Xfer_NoteRefusedValue(const OemDevValue* value, const char* saying = nullptr, const char* valueText = nullptr,
+                           XferRefusal kind = XferRefusal::Value);
 // The value of its file a successful import took as another (null: none;
 // `min` holds the value taken), which the message of code 0 names until
 // the next import.

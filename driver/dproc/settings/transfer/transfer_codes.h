@@ -19,3 +19,9 @@ enum : int {
   kXferInputLimit = 14,          // a personal-data value breaks its input limit
   kXferFixedNotStored = 15,
 };
+
+// What an import refused: a value (a number out of its range or list, or
+// one a dialog's check refuses), a text its field or dialog does not take
+// ("ERMSG_07_TEXT": %1 its key, %4 the most characters the field holds),
+// or a file whose lines do not all end in CR LF ("ERMSG_07_LINES").
+enum class XferRefusal { Value, Text, LineEnds };

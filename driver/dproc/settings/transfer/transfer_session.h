@@ -12,13 +12,16 @@
 
 #include "context/instances.h"
 #include "model_texts/system_texts.h"
+#include "mytab/mytab_store.h"
 #include "ranges/ranges.h"
 #include "records/packed_field.h"
 #include "records/devmode.h"
 #include "transfer/sections/section_dispatch.h"
 #include "transfer/document/settings_doc.h"
 #include "transfer/document/settings_header.h"
+#include "transfer/document/section_io.h"
 #include "transfer/import_fit.h"
+#include "transfer/typed_texts.h"
 #include "transfer/transfer_codes.h"
 #include "transfer/transfer_store.h"
 
@@ -94,12 +97,36 @@ struct Session {
     refused = false;
     refusedSaying[0] = 0;
     refusedText[0] = 0;
+    refusedKind = XferRefusal::Value;
     doc = SetDoc_Load(path);
-    if (!doc || SetDoc_HasBrokenLine(doc)) return kXferFileNotRead;
+    if (!doc) return kXferFileNotRead;
+    // A line ending in a lone LF or CR hides the lines after it.
+    if (SetDoc_HasBrokenLine(doc)) return Refuse(OemDevValue{}, XferRefusal::LineEnds);
     OemDevValue wrapped{};
     const RestoreItems all = {{1, 1, 1, 1, 1, 1, 1, 1}};
     const bool wraps = SetIO_FindOEMDEVOverflow(doc, 1, &all, &wrapped);
-    if (!SetIO_All(0, doc, handle, image)) return kXferFileNotRead;
+    // A text longer than its field would fail the read: it is named, once
+    // the header has said the file is for this printer.
+    auto headerFault = [&] {
+      SetIO_ReadHeader(doc, nullptr, &image->header, nullptr);
+      return SetIO_CheckHeaderOfLanguage(&image->header, driver, Lang_GetUiLanguageCode());
+    };
+    OemDevValue longText{};
+    if (SetIO_FindOEMDEVLongText(doc, 1, &all, &longText)) {
+      if (int r = headerFault()) return r;
+      return Refuse(longText, XferRefusal::Text);
+    }
+    setio::LastFailedText() = setio::FailedText{};
+    if (!SetIO_All(0, doc, handle, image)) {
+      // A text of a list or device section longer than its field is named.
+      const setio::FailedText failed = setio::LastFailedText();
+      if (!failed.set) return kXferFileNotRead;
+      if (int r = headerFault()) return r;
+      OemDevValue text{};
+      snprintf(text.key, sizeof text.key, "%s", failed.key);
+      text.max = failed.room;
+      return Refuse(text, XferRefusal::Text);
+    }
     if (int r = SetIO_CheckHeaderOfLanguage(&image->header, driver, Lang_GetUiLanguageCode())) return r;
     if (wraps) {
       Import_NameRange(oem, &wrapped);
@@ -126,16 +153,25 @@ struct Session {
     if (Import_FindUnfitAcquisition(&image->devOption, &entry, refusedSaying, sizeof refusedSaying))
       return Refuse(entry);
     if (Import_FindUnknownDeviceOption(doc, &entry, refusedText, sizeof refusedText)) return Refuse(entry);
+    if (Import_FindRefusedPrinterText(image, handle, &entry)) return Refuse(entry, XferRefusal::Text);
+    if (Import_FindRefusedListText(image, &entry)) return Refuse(entry, XferRefusal::Text);
+    entry = OemDevValue{};
+    if (MyTab_FindUnfitManagement(path, entry.key, sizeof entry.key, &entry.value)) {
+      entry.min = 0, entry.max = 1;
+      return Refuse(entry);
+    }
     return Import_FindUnfitPerPageValue(image, doc, &entry) ? Refuse(entry) : kXferOk;
   }
-  int Refuse(const OemDevValue& value) {
+  int Refuse(const OemDevValue& value, XferRefusal kind = XferRefusal::Value) {
     refused = true;
     refusedValue = value;
+    refusedKind = kind;
     return kXferFileNotRead;
   }
   // The value the last ReadFile refused, when `refused`.
   bool refused = false;
   OemDevValue refusedValue{};
+  XferRefusal refusedKind = XferRefusal::Value;
   // The sheet's own message of the refusal, where its dialog has one.
   char refusedSaying[290] = {};
   // The refused value as the file holds it, where it is a text.

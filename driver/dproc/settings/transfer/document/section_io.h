@@ -35,6 +35,27 @@ struct Outcome {
   }
 };
 
+// The text key whose read failed last on this thread (a text longer than
+// its field), with the most the field holds before its terminator: the
+// import names it.  Cleared by the caller before a read.
+struct FailedText {
+  bool set;
+  char key[64];
+  LONG room;
+};
+inline FailedText& LastFailedText() {
+  static thread_local FailedText failed{};
+  return failed;
+}
+inline void NoteFailedText(const WCHAR* key, DWORD size) {
+  FailedText& f = LastFailedText();
+  if (f.set) return;
+  f = FailedText{};
+  f.set = true;
+  for (size_t i = 0; key && key[i] && i + 1 < sizeof f.key; ++i) f.key[i] = key[i] < 0x80 ? static_cast<char>(key[i]) : '?';
+  f.room = static_cast<LONG>(size) - 1;
+}
+
 // A key name made of a format and an entry number, as UTF-16.
 struct Key {
   WCHAR text[96];
@@ -96,7 +117,12 @@ inline void Field(int direction, SettingsDoc* doc, const WCHAR* section, const W
       out.Check(ok);
       return;
     }
-    case Kind::TextA: out.Check(SetDoc_ReadStringA(doc, section, key, static_cast<char*>(field), size)); return;
+    case Kind::TextA: {
+      const BOOL ok = SetDoc_ReadStringA(doc, section, key, static_cast<char*>(field), size);
+      if (!ok) NoteFailedText(key, size);
+      out.Check(ok);
+      return;
+    }
     default: break;
   }
   LONG v = 0;

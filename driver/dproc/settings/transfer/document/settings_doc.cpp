@@ -299,6 +299,7 @@ BOOL SetDoc_AddLine(SettingsDoc* doc, SettingsSection** current, const WCHAR* li
   if (SetDoc_ParseSectionLine(line, len, name, &nameLen)) {
     SettingsSection* s = SetDoc_AddSection(doc, name, nameLen);
     if (!s) return FALSE;
+    for (DWORD i = 0; i < len && !doc->brokenHeader; ++i) doc->brokenHeader = line[i] == kCR || line[i] == kLF;
     *current = s;
     return TRUE;
   }
@@ -478,6 +479,7 @@ BOOL SetDoc_Save(const SettingsDoc* doc, const WCHAR* path) {
 }
 
 bool SetDoc_HasBrokenLine(const SettingsDoc* doc) {
+  if (doc && doc->brokenHeader) return true;
   for (const SettingsSection* s = doc ? doc->first : nullptr; s; s = s->next)
     for (const SettingsEntry* e = s->first; e; e = e->next)
       for (DWORD i = 0; i < e->rawLen; ++i)

@@ -58,6 +58,9 @@ struct SettingsDoc {
   // Set when the file read held a control byte other than a tab or a line
   // end (a zero byte ends the text read): a sign that it is no text at all.
   bool controlBytes;
+  // Set when a section header line held a lone CR or LF after its "]": the
+  // lines that follow the break are lost in the ignored rest of the header.
+  bool brokenHeader;
 };
 
 // ---- Documents.
@@ -72,10 +75,11 @@ SettingsDoc* SetDoc_Load(const WCHAR* path);
 // The same for a file of at most `maxBytes` bytes; a larger one is refused
 // (ERROR_BAD_FORMAT) before it is read.
 SettingsDoc* SetDoc_LoadAtMost(const WCHAR* path, uint64_t maxBytes);
-// Whether a line of the document holds a lone CR or LF.  A document this
+// Whether a line of the document holds a lone CR or LF (a section header
+// line included: its rest after the "]" is not kept).  A document this
 // driver writes never does (texts carry them escaped), so a file with one
-// was changed by other means, and the key of the line that follows the
-// break is hidden in the value before it.
+// was changed by other means or its lines do not end in CR LF, and the key
+// of the line that follows the break is hidden in the line before it.
 bool SetDoc_HasBrokenLine(const SettingsDoc* doc);
 
 // ---- Text and file forms.

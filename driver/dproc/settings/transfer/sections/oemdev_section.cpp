@@ -340,6 +340,33 @@ bool SetIO_FindOEMDEVOverflow(SettingsDoc* doc, int fullFile, const RestoreItems
   return false;
 }
 
+bool SetIO_FindOEMDEVLongText(SettingsDoc* doc, int fullFile, const RestoreItems* restore, OemDevValue* out) {
+  if (!doc || !out) return false;
+  const ModelSwitches sw = CurrentSwitches();
+  for (const PlanItem& it : Plan()) {
+    const OemDevKey& k = *it.row;
+    if (IsInteger(k.type) || it.secret || !Reads(k, fullFile, restore, false, sw)) continue;
+    if (!SetDoc_HasValue(doc, kOemDevSection, it.wide)) continue;
+    // A text longer than the largest field is longer than this one too.
+    WCHAR text[1024] = {};
+    if (!SetDoc_ReadString(doc, kOemDevSection, it.wide, text, 1024)) continue;
+    const LONG room = LONG(k.length) - 1;
+    LONG held = 0;
+    while (held < 1023 && text[held]) ++held;
+    if (k.type == OemKeyType::Char) {
+      held = held ? WideCharToMultiByte(CP_ACP, 0, text, int(held), nullptr, 0, nullptr, nullptr) : 0;
+      if (held <= 0 && text[0]) held = room + 1;  // a text the code page cannot hold at all
+    }
+    if (held <= room) continue;
+    memset(out, 0, sizeof *out);
+    snprintf(out->key, sizeof out->key, "%s", it.name);
+    out->value = held;
+    out->max = room;
+    return true;
+  }
+  return false;
+}
+
 std::vector<OemDevValue> SetIO_FindOEMDEVAdjusted(SettingsDoc* doc, int fullFile, const RestoreItems* restore,
                                                    const OEMDEV* dev) {
   std::vector<OemDevValue> out;

@@ -64,6 +64,13 @@ struct OemDevValue {
 // value, with the rows as its range.
 bool SetIO_FindOEMDEVOverflow(SettingsDoc* doc, int fullFile, const RestoreItems* restore, OemDevValue* out);
 
+// The first text key that a read with these switches would take whose text
+// in the document does not fit its field (more characters, or for a field
+// of the ANSI code page more bytes, than the field holds before its
+// terminator): `out` gets the key and, as `max`, what the field holds.
+// False when every text fits.
+bool SetIO_FindOEMDEVLongText(SettingsDoc* doc, int fullFile, const RestoreItems* restore, OemDevValue* out);
+
 // Every integer key that a read with these switches took whose value in
 // `dev`, read from `doc`, is not the one the document holds (the reader
 // works some fields out: the output size that follows the paper, the media

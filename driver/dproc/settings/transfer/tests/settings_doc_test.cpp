@@ -91,6 +91,27 @@ TEST(SettingsDoc, CutsLinesOnlyAtCrLf) {
   EXPECT_EQ(doc->first->next, nullptr);
 }
 
+// A lone line end anywhere marks the document as broken, a header line's
+// included: its rest after the "]" (the lines of a file that ends its lines
+// in LF alone) is not kept.
+TEST(SettingsDoc, ALoneLineEndIsABrokenLineWhereverItIs) {
+  const struct {
+    const char16_t* text;
+    bool broken;
+  } cases[] = {
+      {u"[A]\r\nk=1\r\n[B]\r\nx=2\r\n", false},
+      {u"[A]\r\nk=1\nj=2\r\n", true},
+      {u"[A]\nk=1\nj=2\n", true},
+      {u"[A]\r\r\nk=1\r\n", true},
+      {u"k=1\rj=2", true},
+  };
+  for (const auto& c : cases) {
+    DocPtr doc(Parse(c.text));
+    ASSERT_TRUE(doc.get());
+    EXPECT_EQ(SetDoc_HasBrokenLine(doc.get()), c.broken) << A(c.text);
+  }
+}
+
 TEST(SettingsDoc, ParseRejectsNothingToParse) {
   SetLastError(0);
   EXPECT_EQ(SetDoc_ParseText(u"x", 0), nullptr);
