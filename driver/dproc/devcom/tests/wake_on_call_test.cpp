@@ -201,7 +201,7 @@ TEST_P(WakeOnLanGate, SendsWhatTheModelAndTheTableAllow) {
   if (c.storedMac) {
     ASSERT_TRUE(DevCom_StoreMacAddress(sample_.printer, c.storedMac));
   }
-  ASSERT_TRUE(vx::test::SelectOption(options_, "OpMachine", "Fast"));
+  ASSERT_TRUE(vx::test::SelectOfferedOption(options_, "OpMachine", {"Fast", "OpMachine2"}));
   // The VX-C4030 has no wireless-LAN options: no row of the table matches.
   const bool wireless = vx::test::SelectOption(options_, "OpWLAN", "EnaOpWLAN");
   EXPECT_EQ(wireless, std::u16string(c.model) == u"VX-C5040");
