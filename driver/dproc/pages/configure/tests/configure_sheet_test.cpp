@@ -569,8 +569,9 @@ TEST_F(ConfigurePageOnDevice, RefreshAsksTheDeviceAgain) {
 }
 
 // The machine type a device of identifier `oid` at the test address
-// answers as, asked through the device module of `printer`'s driver as the
-// Configure page asks it; empty when the driver does not serve the device.
+// answers as, asked through the device module of the sample printer's
+// driver as the Configure page asks it; empty when the driver does not
+// serve the device.
 std::string AnsweredMachine(const vx::test::SampleModel &sample, const std::string &oid) {
   vx::test::DescribeTestDevice(sample.env->root().path(), "communication 7\noid " + oid + "\n");
   HMODULE dd = LoadLibraryW((sample.env->DriverDir() + u"\\VORDEX_D.DLL").c_str());
