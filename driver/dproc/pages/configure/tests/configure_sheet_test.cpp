@@ -591,27 +591,37 @@ std::string AnsweredMachine(const vx::test::SampleModel &sample, const std::stri
 
 // Every model of the database has a device of its own on the network: one
 // of the product line's machine classes that the model's tables serve
-// answers as a machine type the model offers.  The page that takes the
-// printer's configuration from that device when it opens (the printer's
-// automatic acquisition) stores that machine type; asked again by hand, the
-// device is the machine the printer is set up for, and nothing is asked
-// about it.
+// answers as a machine type the model offers, whichever tables the model
+// uses (the sample's own choice, and the merged tables switched on for every
+// model).  The page that takes the printer's configuration from that device
+// when it opens (the printer's automatic acquisition) stores that machine
+// type; asked again by hand, the device is the machine the printer is set up
+// for, and nothing is asked about it.
 TEST(ConfigureOnEveryModel, ItsOwnDeviceIsTheMachineItIsSetUpFor) {
   std::ifstream in(VX_SAMPLE_MODEL_SOURCE);
   std::stringstream text;
   text << in.rdbuf();
   const qmdc::Source source = qmdc::Parse(text.str(), "VORDEX_D.qmds");
   ASSERT_FALSE(source.models.empty());
+  std::string merged = text.str();
+  const std::string node = "node \"FeatureSetting\"\n    pairtable\n";
+  for (size_t at = merged.find(node); at != std::string::npos; at = merged.find(node, at + 1))
+    merged.insert(at + node.size(), "      - pair key=\"DDPROC_MIBMerge\" value=\"Enable\"\n");
+  const qmdc::Bytes mergedModels = qmdc::CompileText(merged);
+  ASSERT_FALSE(mergedModels.empty());
   // The first identifier of each class of the product line's devices: the
   // classes of the plain tables, then those of the merged ones.
   std::vector<std::string> devices;
   for (int n = 1; n <= 15; ++n) devices.push_back(".1.3.6.1.4.1.52709.1.1.1.2.1.1." + std::to_string(n) + ".1");
   for (int n = 1; n <= 25; ++n) devices.push_back(".1.3.6.1.4.1.52709.1.1.1.2.1.2." + std::to_string(n) + ".1");
-  for (const qmdc::Block &model : source.models) {
-    SCOPED_TRACE(model.model);
+  for (const qmdc::Block &model : source.models)
+  for (const bool mergedTables : {false, true}) {
+    SCOPED_TRACE(model.model + (mergedTables ? ", merged tables" : ""));
     vx::ui::ResetScript();
     vx::test::SampleModel sample;
-    ASSERT_TRUE(sample.Select(std::u16string(model.model.begin(), model.model.end()), u"Office", u"192.0.2.10:9100"));
+    const std::u16string name(model.model.begin(), model.model.end());
+    ASSERT_TRUE(mergedTables ? sample.SelectVariant(mergedModels, name, u"Office", u"192.0.2.10:9100")
+                             : sample.Select(name, u"Office", u"192.0.2.10:9100"));
     ASSERT_TRUE(vx::test::SetInstallationCommunity(Ctx_Current()->vendorKeyName));
     const auto *table = static_cast<const DeviceOptionEntry *>(Ctx_Current()->deviceOptionTable);
     const int machine = Opt_FindFeature(nullptr, table, "OpMachine");
