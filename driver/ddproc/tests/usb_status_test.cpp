@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "devquery/usb_status.h"
+#include "model_variant.h"
 #include "qmdc/qmdc.h"
 #include "sample_printer.h"
 #include "sample_variant.h"
@@ -223,9 +224,7 @@ TEST(UsbModels, EveryModelOfTheDatabaseIsKnownByItsAnswer) {
   const qmdc::Source source = qmdc::Parse(text, "VORDEX_D.qmds");
   ASSERT_FALSE(source.models.empty());
   std::string series = text;
-  const std::string node = "node \"FeatureSetting\"\n    pairtable\n";
-  for (size_t at = series.find(node); at != std::string::npos; at = series.find(node, at + 1))
-    series.insert(at + node.size(), "      - pair key=\"DDPROC_MIBMerge\" value=\"Enable\"\n");
+  vx::test::EnableSwitchOnEveryModel(series, "DDPROC_MIBMerge");
   const qmdc::Bytes seriesModels = qmdc::CompileText(series);
   ASSERT_FALSE(seriesModels.empty());
   for (const qmdc::Block& model : source.models) {

@@ -28,6 +28,7 @@
 #include "doc_sheet_session.h"
 #include "dialog_helpers/dialog_helpers.h"
 #include "model_defaults/model_defaults.h"
+#include "model_variant.h"
 #include "relvane_answers.h"
 #include "sample_model.h"
 #include "records/prndev.h"
@@ -604,9 +605,7 @@ TEST(ConfigureOnEveryModel, ItsOwnDeviceIsTheMachineItIsSetUpFor) {
   const qmdc::Source source = qmdc::Parse(text.str(), "VORDEX_D.qmds");
   ASSERT_FALSE(source.models.empty());
   std::string merged = text.str();
-  const std::string node = "node \"FeatureSetting\"\n    pairtable\n";
-  for (size_t at = merged.find(node); at != std::string::npos; at = merged.find(node, at + 1))
-    merged.insert(at + node.size(), "      - pair key=\"DDPROC_MIBMerge\" value=\"Enable\"\n");
+  vx::test::EnableSwitchOnEveryModel(merged, "DDPROC_MIBMerge");
   const qmdc::Bytes mergedModels = qmdc::CompileText(merged);
   ASSERT_FALSE(mergedModels.empty());
   // The first identifier of each class of the product line's devices: the
@@ -614,58 +613,59 @@ TEST(ConfigureOnEveryModel, ItsOwnDeviceIsTheMachineItIsSetUpFor) {
   std::vector<std::string> devices;
   for (int n = 1; n <= 15; ++n) devices.push_back(".1.3.6.1.4.1.52709.1.1.1.2.1.1." + std::to_string(n) + ".1");
   for (int n = 1; n <= 25; ++n) devices.push_back(".1.3.6.1.4.1.52709.1.1.1.2.1.2." + std::to_string(n) + ".1");
-  for (const qmdc::Block &model : source.models)
-  for (const bool mergedTables : {false, true}) {
-    SCOPED_TRACE(model.model + (mergedTables ? ", merged tables" : ""));
-    vx::ui::ResetScript();
-    vx::test::SampleModel sample;
-    const std::u16string name(model.model.begin(), model.model.end());
-    ASSERT_TRUE(mergedTables ? sample.SelectVariant(mergedModels, name, u"Office", u"192.0.2.10:9100")
-                             : sample.Select(name, u"Office", u"192.0.2.10:9100"));
-    ASSERT_TRUE(vx::test::SetInstallationCommunity(Ctx_Current()->vendorKeyName));
-    const auto *table = static_cast<const DeviceOptionEntry *>(Ctx_Current()->deviceOptionTable);
-    const int machine = Opt_FindFeature(nullptr, table, "OpMachine");
-    ASSERT_GE(machine, 0);
-    std::string own;
-    for (const std::string &oid : devices) {
-      const std::string answer = AnsweredMachine(sample, oid);
-      for (int i = 0; !answer.empty() && own.empty() && i < DevCom_GetMachineTypeCount(table); ++i)
-        if (answer == DevCom_GetMachineTypeName(table, i)) own = oid;
-      if (!own.empty()) break;
-    }
-    if (own.empty()) {
-      ADD_FAILURE() << "no device of the product line answers as a machine type the model offers";
-      continue;
-    }
-    const std::string facts = vx::test::TestDeviceFactsOfClass(own);  // the test device, of that class
+  for (const qmdc::Block &model : source.models) {
+    for (const bool mergedTables : {false, true}) {
+      SCOPED_TRACE(model.model + (mergedTables ? ", merged tables" : ""));
+      vx::ui::ResetScript();
+      vx::test::SampleModel sample;
+      const std::u16string name(model.model.begin(), model.model.end());
+      ASSERT_TRUE(mergedTables ? sample.SelectVariant(mergedModels, name, u"Office", u"192.0.2.10:9100")
+                               : sample.Select(name, u"Office", u"192.0.2.10:9100"));
+      ASSERT_TRUE(vx::test::SetInstallationCommunity(Ctx_Current()->vendorKeyName));
+      const auto *table = static_cast<const DeviceOptionEntry *>(Ctx_Current()->deviceOptionTable);
+      const int machine = Opt_FindFeature(nullptr, table, "OpMachine");
+      ASSERT_GE(machine, 0);
+      std::string own;
+      for (const std::string &oid : devices) {
+        const std::string answer = AnsweredMachine(sample, oid);
+        for (int i = 0; !answer.empty() && own.empty() && i < DevCom_GetMachineTypeCount(table); ++i)
+          if (answer == DevCom_GetMachineTypeName(table, i)) own = oid;
+        if (!own.empty()) break;
+      }
+      if (own.empty()) {
+        ADD_FAILURE() << "no device of the product line answers as a machine type the model offers";
+        continue;
+      }
+      const std::string facts = vx::test::TestDeviceFactsOfClass(own);  // the test device, of that class
 
-    vx::test::DescribeTestDevice(sample.env->root().path(), facts);
-    vx::test::RelvaneDevice device;
-    vx::test::ScriptAuthCapability(device, "Device", 1);
-    vx::test::ScriptEncryptionKey(device, "UserDefined", "KEY-12345");
-    DevOption options{};
-    ASSERT_EQ(PrnDev_GetDevOption(sample.printer, &options, nullptr), kPrnDevOk);
-    options.nAutoAcquisition = 1;
-    ASSERT_EQ(PrnDev_SetDevOption(sample.printer, &options), kPrnDevOk);
-    RunConfigure(sample.printer, [](HWND sheet, HWND, PageContext *) { vx::ui::Press(IDOK)(sheet); });
-    ASSERT_EQ(PrnDev_GetDevOption(sample.printer, &options, nullptr), kPrnDevOk);
-    EXPECT_EQ(std::string(DevCom_GetInstalledMachineType(&options, table)), AnsweredMachine(sample, own));
-    vx::test::DescribeTestDevice(sample.env->root().path(), facts);
-    options.nAutoAcquisition = 0;
-    ASSERT_EQ(PrnDev_SetDevOption(sample.printer, &options), kPrnDevOk);
+      vx::test::DescribeTestDevice(sample.env->root().path(), facts);
+      vx::test::RelvaneDevice device;
+      vx::test::ScriptAuthCapability(device, "Device", 1);
+      vx::test::ScriptEncryptionKey(device, "UserDefined", "KEY-12345");
+      DevOption options{};
+      ASSERT_EQ(PrnDev_GetDevOption(sample.printer, &options, nullptr), kPrnDevOk);
+      options.nAutoAcquisition = 1;
+      ASSERT_EQ(PrnDev_SetDevOption(sample.printer, &options), kPrnDevOk);
+      RunConfigure(sample.printer, [](HWND sheet, HWND, PageContext *) { vx::ui::Press(IDOK)(sheet); });
+      ASSERT_EQ(PrnDev_GetDevOption(sample.printer, &options, nullptr), kPrnDevOk);
+      EXPECT_EQ(std::string(DevCom_GetInstalledMachineType(&options, table)), AnsweredMachine(sample, own));
+      vx::test::DescribeTestDevice(sample.env->root().path(), facts);
+      options.nAutoAcquisition = 0;
+      ASSERT_EQ(PrnDev_SetDevOption(sample.printer, &options), kPrnDevOk);
 
-    std::vector<std::u16string> told;
-    RunConfigure(sample.printer, [&](HWND, HWND page, PageContext *) {
-      const size_t before = vx::ui::MessageBoxes().size();
-      vx::ui::AnswerMessageBox(IDYES);  // ask the device again
-      ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kRefresh)));
-      for (size_t i = before; i < vx::ui::MessageBoxes().size(); ++i) told.push_back(vx::ui::MessageBoxes()[i].text);
-    });
-    ASSERT_FALSE(told.empty());
-    for (const std::u16string &t : told)
-      EXPECT_NE(t.rfind(u"The printer reports another machine type", 0), 0u) << vx::ToUtf8(t);
-    EXPECT_EQ(device.Requests("GetPrinterEncryptionSetting").size(), 2u);
-    vx::ui::ResetScript();
+      std::vector<std::u16string> told;
+      RunConfigure(sample.printer, [&](HWND, HWND page, PageContext *) {
+        const size_t before = vx::ui::MessageBoxes().size();
+        vx::ui::AnswerMessageBox(IDYES);  // ask the device again
+        ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kRefresh)));
+        for (size_t i = before; i < vx::ui::MessageBoxes().size(); ++i) told.push_back(vx::ui::MessageBoxes()[i].text);
+      });
+      ASSERT_FALSE(told.empty());
+      for (const std::u16string &t : told)
+        EXPECT_NE(t.rfind(u"The printer reports another machine type", 0), 0u) << vx::ToUtf8(t);
+      EXPECT_EQ(device.Requests("GetPrinterEncryptionSetting").size(), 2u);
+      vx::ui::ResetScript();
+    }
   }
 }
 
