@@ -2285,7 +2285,7 @@ class DeviceAuthPrint : public ::testing::Test {
   // `simpleLogin` is the device's simple-login answer: 1 on, 2 off;
   // `timeoutMs` the time the device is given to answer; `machine` the
   // device's machine type (whose answers are cached or asked each time).
-  void Prepare(int simpleLogin, int timeoutMs = 3000, const char* machine = "Fast") {
+  void Prepare(int simpleLogin, int timeoutMs = 3000, const char* machine = "OpMachine2") {
     dir_ = std::filesystem::path(::testing::TempDir()) / ("vxprint-auth-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir_);
     out_ = (dir_ / "auth.prn").string();
@@ -2444,7 +2444,7 @@ TEST_F(DeviceAuthPrint, VxprintSignsInOnceAndRefusedPasswordsPrintNothing) {
 TEST_F(DeviceAuthPrint, DriverLoginGoesToTheDeviceAsStored) {
   // A machine whose answers are asked each time, with the configuration
   // that says the device takes the driver's password.
-  ASSERT_NO_FATAL_FAILURE(Prepare(2, 3000, "Standard"));
+  ASSERT_NO_FATAL_FAILURE(Prepare(2, 3000, "OpMachine1"));
   ASSERT_NE(Ctx_Current()->encryptionType, 0) << "the sample model enciphers";
   RlvaConfiguration config{};
   config.driverLoginFlag = 1;
@@ -2598,12 +2598,12 @@ void PrintWithSignOn(const char* machine, const std::string& facts) {
   std::filesystem::remove_all(dir, ec);
 }
 
-TEST(SignOnPrint, SignOnTokenTravelsInTheJobAndLeavesNothingBehind) { PrintWithSignOn("Standard", ""); }
+TEST(SignOnPrint, SignOnTokenTravelsInTheJobAndLeavesNothingBehind) { PrintWithSignOn("OpMachine1", ""); }
 
 // The same through the device module's cache: the sign-on texts come with
 // the cached configuration.
 TEST(SignOnPrint, CachedConversationCarriesTheTokenToo) {
-  PrintWithSignOn("Fast",
+  PrintWithSignOn("OpMachine2",
                   "renewal Option 1\nrenewal Equipment 2\nrenewal InputTray 3\nrenewal AuthSetting 4\n"
                   "relvane-conf 1 443\nauth-capability 2 1 1 0\nencryption 1 1\n");
 }

@@ -247,9 +247,11 @@ std::vector<OptionRule> BuildOptionMap(bool series) {
   return m;
 }
 
-// The unit rows of "OpMachine" in the plain map: each machine type of the
-// model's machine information that names the device model answering as it
-// ("DeviceModel"), in the model's order.
+// The unit rows of "OpMachine" that the model's data gives: each machine
+// type of the model's machine information that names the device model
+// answering as it ("DeviceModel"), in the model's order.  They answer in
+// both maps; the series map's own rows follow for device models of the
+// product line that the model's data does not name.
 std::vector<Candidate> MachineRows(const CmnDevCap* cap) {
   std::vector<Candidate> rows;
   for (LONG i = 0; cap && cap->pMachineInfo && i < cap->nMachineInfoCount && cap->pMachineInfo[i].name[0]; ++i) {
@@ -522,9 +524,12 @@ BOOL UsbStat_MapOptions(const UsbStatVariant& v, const DeviceStatusBlock* b, UIN
     CopyText(name, sizeof name, item.name);
     for (auto& rule : OptionMap(v.series)) {
       if (!FoldEquals(rule.option.c_str(), name)) continue;
-      const bool machines = !v.series && rule.option == "OpMachine";
-      const std::vector<Candidate> own = machines ? MachineRows(v.cap) : std::vector<Candidate>{};
-      for (auto& c : machines ? own : rule.candidates) {
+      std::vector<Candidate> machines;
+      if (rule.option == "OpMachine") {
+        machines = MachineRows(v.cap);
+        machines.insert(machines.end(), rule.candidates.begin(), rule.candidates.end());
+      }
+      for (auto& c : rule.option == "OpMachine" ? machines : rule.candidates) {
         if (v.series && !c.conds.empty() && !ForSeries(c.series, series)) continue;
         bool all = true;
         for (auto& cond : c.conds)

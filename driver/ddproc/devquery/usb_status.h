@@ -36,7 +36,7 @@ struct CmnDevCap;
 struct UsbStatVariant {
   bool series;
   HANDLE printer;              // for the hardware-id match of the series tables
-  const CmnDevCap* cap = nullptr;  // the model's machine types (plain tables)
+  const CmnDevCap* cap = nullptr;  // the model's machine types
 };
 BOOL UsbStat_IsSupportedModel(const UsbStatVariant& variant, const DeviceStatusBlock* block);
 // The series the answering device belongs to (empty when the device is

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "devquery/usb_status.h"
+#include "model_variant.h"
 #include "qmdc/qmdc.h"
 #include "sample_printer.h"
 #include "sample_variant.h"
@@ -215,47 +216,59 @@ std::vector<std::string> ListKeywords(const qmdc::Block& model, const std::strin
 
 // Every model the database names is known by the model text its device
 // answers with, on a printer installed for it, whichever tables the model
-// uses, and is answered with a machine type its own list offers; a text the
-// database does not name is refused on each.
+// uses (the sample's own choice, and the series tables switched on for
+// every model), and is answered with a machine type its own list offers; a
+// text the database does not name is refused on each.
 TEST(UsbModels, EveryModelOfTheDatabaseIsKnownByItsAnswer) {
-  const qmdc::Source source = qmdc::Parse(vx::test::ReadSource(VX_SAMPLE_MODEL_SOURCE), "VORDEX_D.qmds");
+  const std::string text = vx::test::ReadSource(VX_SAMPLE_MODEL_SOURCE);
+  const qmdc::Source source = qmdc::Parse(text, "VORDEX_D.qmds");
   ASSERT_FALSE(source.models.empty());
+  std::string series = text;
+  vx::test::EnableSwitchOnEveryModel(series, "DDPROC_MIBMerge");
+  const qmdc::Bytes seriesModels = qmdc::CompileText(series);
+  ASSERT_FALSE(seriesModels.empty());
   for (const qmdc::Block& model : source.models) {
-    SCOPED_TRACE(model.model);
     const std::vector<std::string> machines = ListKeywords(model, "OpMachine");
     ASSERT_FALSE(machines.empty());
-    vx::test::SamplePrinters env(std::u16string(model.model.begin(), model.model.end()));
-    ASSERT_TRUE(env.installed());
-    HANDLE printer = env.Add(u"Desk");
-    ASSERT_NE(printer, nullptr);
-    HMODULE module = LoadLibraryW((env.DriverDir() + u"\\VORDEX_D.DLL").c_str());
-    ASSERT_NE(module, nullptr);
-    auto known = reinterpret_cast<ModelFn>(reinterpret_cast<void*>(GetProcAddress(module, "DDProc_IsSupportModel_USB")));
-    auto options = reinterpret_cast<OptionsFn>(reinterpret_cast<void*>(GetProcAddress(module, "DDProc_OptionRequest_USB")));
-    ASSERT_TRUE(known && options);
-    for (const std::string& answer : {model.model, model.model + "X"}) {
-      const bool own = answer == model.model;
-      std::vector<uint8_t> bytes(16 + 2 * 512);
-      auto* block = reinterpret_cast<DeviceStatusBlock*>(bytes.data());
-      block->entries = reinterpret_cast<DeviceStatusEntry*>(bytes.data() + 16);
-      block->count = 2;
-      std::strcpy(block->entries[0].key, "MODEL");
-      std::strcpy(block->entries[0].value, answer.c_str());
-      std::strcpy(block->entries[1].key, "HDD");
-      std::strcpy(block->entries[1].value, "ENABLE");
-      MibOptionItem items[2] = {};
-      std::strcpy(items[0].name, "OpHDD");
-      std::strcpy(items[1].name, "OpMachine");
-      EXPECT_EQ(known(printer, block), own ? 1 : 0) << answer;
-      EXPECT_EQ(options(printer, block, 2, items), own ? 1 : 0) << answer;
-      EXPECT_STREQ(items[0].value, own ? "EnaOpHDD" : "") << answer;
-      if (own)
-        EXPECT_NE(std::find(machines.begin(), machines.end(), std::string(items[1].value)), machines.end())
-            << "answered machine type \"" << items[1].value << "\"";
-      else
-        EXPECT_STREQ(items[1].value, "") << answer;
+    const std::u16string name(model.model.begin(), model.model.end());
+    for (const bool bySeries : {false, true}) {
+      SCOPED_TRACE(model.model + (bySeries ? ", series tables" : ""));
+      std::unique_ptr<vx::test::SamplePrinters> env =
+          bySeries ? vx::test::InstallVariant(name, seriesModels) : std::make_unique<vx::test::SamplePrinters>(name);
+      ASSERT_TRUE(env->installed());
+      HANDLE printer = env->Add(u"Desk");
+      ASSERT_NE(printer, nullptr);
+      HMODULE module = LoadLibraryW((env->DriverDir() + u"\\VORDEX_D.DLL").c_str());
+      ASSERT_NE(module, nullptr);
+      auto known =
+          reinterpret_cast<ModelFn>(reinterpret_cast<void*>(GetProcAddress(module, "DDProc_IsSupportModel_USB")));
+      auto options =
+          reinterpret_cast<OptionsFn>(reinterpret_cast<void*>(GetProcAddress(module, "DDProc_OptionRequest_USB")));
+      ASSERT_TRUE(known && options);
+      for (const std::string& answer : {model.model, model.model + "X"}) {
+        const bool own = answer == model.model;
+        std::vector<uint8_t> bytes(16 + 2 * 512);
+        auto* block = reinterpret_cast<DeviceStatusBlock*>(bytes.data());
+        block->entries = reinterpret_cast<DeviceStatusEntry*>(bytes.data() + 16);
+        block->count = 2;
+        std::strcpy(block->entries[0].key, "MODEL");
+        std::strcpy(block->entries[0].value, answer.c_str());
+        std::strcpy(block->entries[1].key, "HDD");
+        std::strcpy(block->entries[1].value, "ENABLE");
+        MibOptionItem items[2] = {};
+        std::strcpy(items[0].name, "OpHDD");
+        std::strcpy(items[1].name, "OpMachine");
+        EXPECT_EQ(known(printer, block), own ? 1 : 0) << answer;
+        EXPECT_EQ(options(printer, block, 2, items), own ? 1 : 0) << answer;
+        EXPECT_STREQ(items[0].value, own ? "EnaOpHDD" : "") << answer;
+        if (own)
+          EXPECT_NE(std::find(machines.begin(), machines.end(), std::string(items[1].value)), machines.end())
+              << "answered machine type \"" << items[1].value << "\"";
+        else
+          EXPECT_STREQ(items[1].value, "") << answer;
+      }
+      FreeLibrary(module);
     }
-    FreeLibrary(module);
   }
 }
 

@@ -20,6 +20,19 @@ inline constexpr const char* kTestDeviceFacts =
     "firmware FW-7\n"
     "net 00005E0053AF 1 3 0\n";
 
+// The identifier of a device of the high-speed machine's class, which the
+// tables answer as "OpMachine2" (the test device is a standard machine,
+// answered as "OpMachine1").
+inline constexpr const char* kHighSpeedClassOid = ".1.3.6.1.4.1.52709.1.1.1.2.1.1.5.1";
+
+// The test device's facts as a device of the class `oid`.
+inline std::string TestDeviceFactsOfClass(const std::string& oid) {
+  std::string facts = kTestDeviceFacts;
+  const size_t at = facts.find("oid ");
+  facts.replace(at, facts.find('\n', at) - at, "oid " + oid);
+  return facts;
+}
+
 // Describes the device at `address` in the system root `root` with
 // `facts` (replacing an earlier description); answers the file's path.
 inline std::string DescribeTestDevice(const std::string& root, const std::string& facts,

@@ -33,4 +33,13 @@ inline bool PlaceModelVariant(const std::string& source, const std::function<boo
   return static_cast<bool>(out);
 }
 
+// Turns the capability switch `key` on in every model of the model source
+// `text`: each model's "FeatureSetting" table starts with it.
+inline void EnableSwitchOnEveryModel(std::string& text, const std::string& key) {
+  const std::string node = "node \"FeatureSetting\"\n    pairtable\n";
+  const std::string pair = "      - pair key=\"" + key + "\" value=\"Enable\"\n";
+  for (size_t at = text.find(node); at != std::string::npos; at = text.find(node, at + node.size() + pair.size()))
+    text.insert(at + node.size(), pair);
+}
+
 }  // namespace vx::test

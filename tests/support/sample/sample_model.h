@@ -43,9 +43,9 @@ struct SampleModel {
   // The same with `model`'s data replaced by a compiled model file (a
   // variant of the sample); false for an empty file.
   bool SelectVariant(const std::vector<uint8_t> &qmd, const std::u16string &model = u"VX-C4030",
-                     const std::u16string &name = u"Office") {
+                     const std::u16string &name = u"Office", const std::u16string &port = u"NUL:") {
     if (qmd.empty()) return false;
-    return Select(model, name, u"NUL:", [&](const std::u16string &dir) {
+    return Select(model, name, port, [&](const std::u16string &dir) {
       const std::string folder = vx::LinuxPath(dir);
       std::filesystem::create_directories(folder);
       std::ofstream(folder + "/VORDEX_D.QMD", std::ios::binary)

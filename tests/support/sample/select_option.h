@@ -3,6 +3,7 @@
 // no such choice.
 #pragma once
 #include <cstring>
+#include <initializer_list>
 
 #include "context/model_context.h"
 #include "model_defaults/model_defaults.h"
@@ -22,6 +23,15 @@ inline bool SelectOption(DevOption& options, const char* feature, const char* va
         return true;
       }
   }
+  return false;
+}
+
+// The first of `values` the model offers for `feature`: one machine by the
+// keyword each model's list gives it (the series' list names the high-speed
+// machine "Fast", a list of the classes devices answer as "OpMachine2").
+inline bool SelectOfferedOption(DevOption& options, const char* feature, std::initializer_list<const char*> values) {
+  for (const char* value : values)
+    if (SelectOption(options, feature, value)) return true;
   return false;
 }
 

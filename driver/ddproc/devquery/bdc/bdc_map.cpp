@@ -9,6 +9,7 @@
 
 #include "cipher/cipher.h"
 #include "context/instances.h"
+#include "devcap/devcap_common.h"
 #include "qmd/qmd_file.h"
 #include "winspool.h"
 
@@ -323,22 +324,32 @@ int BdcMap_EntryPaperMedia(const BdcMapContext& ctx, uint32_t mediaType, char* o
   return 1;
 }
 
-bool BdcMap_HardwareIdMatches(HANDLE printer, uint32_t modelMask) {
+bool BdcMap_HardwareIdMatches(HANDLE printer, const CmnDevCap* cap, uint32_t modelMask) {
   char16_t id[64] = {};
   if (!printer || !Inst_PrinterHardwareId(printer, id) || !id[0]) return false;
-  auto lastPart = [](const char16_t* s) {
-    const char16_t* p = s;
-    for (const char16_t* c = s; *c; ++c)
-      if (*c == u'\\') p = c + 1;
-    return p;
-  };
-  auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
-  const char16_t* mine = lastPart(id);
-  for (const BdcHardwareRow& row : kBdcHardwareIds) {
-    const char16_t* theirs = lastPart(row.id);
+  const char16_t* mine = id;
+  for (const char16_t* c = id; *c; ++c)
+    if (*c == u'\\') mine = c + 1;
+  auto fold = [](unsigned c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
+  // The rows are the model's machine types that name a device model and its
+  // network model mask: {device model, mask}.  The device model is the part
+  // of a hardware id after its last backslash.
+  for (LONG i = 0; cap && cap->pMachineInfo && i < cap->nMachineInfoCount && cap->pMachineInfo[i].name[0]; ++i) {
+    const MachineInfoEntry& m = cap->pMachineInfo[i];
+    const char* model = nullptr;
+    const char* mask = nullptr;
+    for (LONG j = 0; m.values && j < m.valueCount && m.values[j].key[0]; ++j) {
+      const MachineInfoValue& v = m.values[j];
+      if (!memchr(v.key, 0, sizeof v.key) || !memchr(v.text, 0, sizeof v.text) || !v.text[0]) continue;
+      if (DevCap_Equal(v.key, "DeviceModel")) model = v.text;
+      if (DevCap_Equal(v.key, "NetworkModelMask")) mask = v.text;
+    }
+    if (!model || !mask) continue;
+    for (const char* c = model; *c; ++c)
+      if (*c == '\\') model = c + 1;
     size_t k = 0;
-    while (mine[k] && theirs[k] && fold(mine[k]) == fold(theirs[k])) ++k;
-    if (!mine[k] && !theirs[k]) return row.mask == modelMask;
+    while (mine[k] && model[k] && fold(mine[k]) == fold(static_cast<unsigned char>(model[k]))) ++k;
+    if (!mine[k] && !model[k]) return std::strtoul(mask, nullptr, 0) == modelMask;
   }
   return false;
 }

@@ -8,6 +8,7 @@
 
 #include "bdc_link.h"
 #include "bdc_tables.h"
+#include "devcap/devcap.h"
 #include "qmd/qmd_file.h"
 #include "../mib.h"
 #include "../usb_status.h"
@@ -44,5 +45,6 @@ int BdcMap_EntryPaperMedia(const BdcMapContext& ctx, uint32_t mediaType, char* o
 // caller closes it); null when it cannot be had.
 QmdFile* DD_OpenModelDataForCaller();
 
-// Whether the printer's hardware id is the one of a model of `modelMask`.
-bool BdcMap_HardwareIdMatches(HANDLE printer, uint32_t modelMask);
+// Whether the printer's hardware id names a device model that the model data
+// `cap` serves with the merged tables' group `modelMask`.
+bool BdcMap_HardwareIdMatches(HANDLE printer, const CmnDevCap* cap, uint32_t modelMask);

@@ -139,7 +139,8 @@ int FetchOptions(BdcDevice* d) {
 bool ModelSupported(const BdcMapContext& ctx, HANDLE printer) {
   if (ctx.modelClass == 0) return false;
   if (!ctx.merged) return true;
-  return printer && BdcMap_HardwareIdMatches(printer, ctx.modelMask);
+  const ModelContext* model = Ctx_Current();
+  return printer && BdcMap_HardwareIdMatches(printer, model ? model->devCap : nullptr, ctx.modelMask);
 }
 
 void MapItems(const BdcQueryArgs& a, const BdcMapContext& ctx, const BdcDevice* d) {

@@ -570,6 +570,3 @@ const BdcTableSet kMerged = {T(kMergedIds),   T(kMergedOptions), T(kMergedKeywor
 
 const BdcTableSet& BdcMap_Tables(bool merged) { return merged ? kMerged : kPlain; }
 
-// The USB hardware ids of the models of each model mask.
-const BdcHardwareRow kBdcHardwareIds[4] = {
-    {u"USBPRINT\\VX-C2010", 1}, {u"USBPRINT\\VX-C4030", 2}, {u"USBPRINT\\VX-C5040", 4}, {u"USBPRINT\\VX-C6050", 8}};

@@ -32,10 +32,6 @@ struct BdcMediaRow {
   const char* keyword;
   uint32_t mask;
 };
-struct BdcHardwareRow {
-  const char16_t* id;
-  uint32_t mask;
-};
 template <class Row>
 struct BdcTable {
   const Row* rows;
@@ -49,4 +45,3 @@ struct BdcTableSet {
   BdcTable<BdcMediaRow> media;
 };
 const BdcTableSet& BdcMap_Tables(bool merged);
-extern const BdcHardwareRow kBdcHardwareIds[4];

@@ -201,10 +201,10 @@ TEST_F(AuthSettings, PhasedMachineVersionsCacheAndSimpleLogin) {
     double version;
     int cached;
     int simpleLogin;  // with simple login on at the device
-  } cases[] = {{"Standard", "OpMPhase1", 6.2, 0, 1},
-               {"Standard", "OpMPhase2", 6.3, 1, 0},
-               {"Fast", "OpMPhase1", 6.3, 1, 0},
-               {"Fast", "OpMPhase2", 6.3, 1, 0}};
+  } cases[] = {{"OpMachine1", "OpMPhase1", 6.2, 0, 1},
+               {"OpMachine1", "OpMPhase2", 6.3, 1, 0},
+               {"OpMachine2", "OpMPhase1", 6.3, 1, 0},
+               {"OpMachine2", "OpMPhase2", 6.3, 1, 0}};
   for (const Case& c : cases) {
     Set("OpMachine", c.machine);
     Set("OpMachinePhase", c.phase);
@@ -225,7 +225,7 @@ TEST_F(AuthSettings, PhasedMachineVersionsCacheAndSimpleLogin) {
   EXPECT_EQ(std::u16string(printer), u"Office");
   LocalFree(driver);
   LocalFree(printer);
-  Set("OpMachine", "Standard");
+  Set("OpMachine", "OpMachine1");
   Set("OpMachinePhase", "OpMPhase1");
   EXPECT_EQ(DevCom_PrepareDeviceInfoCache(&options_, &driver, &printer, printer_), 0);
   EXPECT_EQ(driver, nullptr);

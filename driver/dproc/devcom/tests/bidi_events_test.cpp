@@ -49,13 +49,14 @@ class BidiEvents : public ::testing::Test {
     options_.nAutoAcquisition = 1;
     if (community && !vx::test::SetInstallationCommunity(Ctx_Current()->vendorKeyName)) return false;
     // The high-speed machine talks to the web service (interface 5.0).
-    vx::test::SelectOption(options_, "OpMachine", "Fast");
+    vx::test::SelectOfferedOption(options_, "OpMachine", {"Fast", "OpMachine2"});
     dd_ = Get_DDProcModule();
     return dd_ != nullptr;
   }
-  // The test device's bidirectional answers, with `extra` facts.
+  // The test device's bidirectional answers, as a high-speed machine, with
+  // `extra` facts.
   void WriteDevice(const std::string& extra) {
-    std::ofstream(devices_ + "/192.0.2.10.bdc") << vx::test::kTestDeviceFacts
+    std::ofstream(devices_ + "/192.0.2.10.bdc") << vx::test::TestDeviceFactsOfClass(vx::test::kHighSpeedClassOid)
                                                 << "optional-function 1\n"
                                                    "entry-paper 1 1 Plain\n"
                                                 << extra;

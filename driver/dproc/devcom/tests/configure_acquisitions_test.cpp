@@ -47,7 +47,7 @@ class ConfigureAcquisition : public ::testing::Test {
     options_ = Ctx_Current()->defaultDevOption;
     if (!vx::test::SetInstallationCommunity(Ctx_Current()->vendorKeyName)) return false;
     // The high-speed machine talks to the web service (interface 5.0).
-    vx::test::SelectOption(options_, "OpMachine", "Fast");
+    vx::test::SelectOfferedOption(options_, "OpMachine", {"Fast", "OpMachine2"});
     com_ = RLVACom_Create_Impl();
     work_ = std::make_unique<PageWorkArea>();
     DevCom_InitOptionInfo(&info_);

@@ -56,7 +56,9 @@ class PrintStart : public ::testing::Test {
     ASSERT_TRUE(sample_.Select(model_, u"Office", u"192.0.2.10:9100", beforeInstall_));
     device_ = std::make_unique<RelvaneDevice>();
     printer_ = sample_.printer;
-    vx::test::DescribeTestDevice(sample_.env->root().path(), vx::test::kTestDeviceFacts + facts_);
+    // A high-speed machine, the one the printer is set up for below.
+    vx::test::DescribeTestDevice(sample_.env->root().path(),
+                                 vx::test::TestDeviceFactsOfClass(vx::test::kHighSpeedClassOid) + facts_);
     ASSERT_TRUE(vx::test::SetInstallationCommunity(Ctx_Current()->vendorKeyName));
     dd_ = Get_DDProcModule();
     ASSERT_NE(dd_, nullptr);
@@ -64,7 +66,7 @@ class PrintStart : public ::testing::Test {
     cap.bCapUserAuthentication = 1;
     cap.bCapEncryptionKey = 1;
     options_ = Ctx_Current()->defaultDevOption;
-    ASSERT_TRUE(vx::test::SelectOption(options_, "OpMachine", "Fast"));
+    ASSERT_TRUE(vx::test::SelectOfferedOption(options_, "OpMachine", {"Fast", "OpMachine2"}));
     ASSERT_TRUE(vx::test::SelectOption(options_, "DevUserAuthentication", "DevUserAuthentic_Engin"));
     options_.nAutoAcquisition = 0;
     options_.VerifyAuthentic = 1;
@@ -294,7 +296,7 @@ class PrintStartSignOn : public PrintStart {
 
 TEST_F(PrintStartSignOn, AHostThatCannotBeKeptEndsTheCapabilityCallWithoutAFailure) {
   ASSERT_NE(RLVA_LoadClient(), nullptr);
-  ASSERT_TRUE(vx::test::SelectOption(options_, "OpMachine", "Standard"));  // asked without the device cache
+  ASSERT_TRUE(vx::test::SelectOption(options_, "OpMachine", "OpMachine1"));  // asked without the device cache
   ASSERT_TRUE(vx::test::SelectOption(options_, "DevSingleSignOn", "DevSSO_Ena"));
   options_.nAutoAcquisition = 0;  // verification on: the capability is refreshed
   const DevOption before = options_;

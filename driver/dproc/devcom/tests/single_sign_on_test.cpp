@@ -138,7 +138,7 @@ class SingleSignOn : public ::testing::Test {
     cap.bCapSingleSignOn = 1;
     options_ = Ctx_Current()->defaultDevOption;
     // The standard machine (first phase) talks to the web service directly.
-    ASSERT_TRUE(vx::test::SelectOption(options_, "OpMachine", "Standard"));
+    ASSERT_TRUE(vx::test::SelectOption(options_, "OpMachine", "OpMachine1"));
     ASSERT_TRUE(vx::test::SelectOption(options_, "DevUserAuthentication", "DevUserAuthentic_GeneralSV"));
     ASSERT_TRUE(vx::test::SelectOption(options_, "DevSingleSignOn", "DevSSO_Ena"));
     options_.nAutoAcquisition = 1;
@@ -342,10 +342,12 @@ class SingleSignOnCached : public SingleSignOn {
   void SetUp() override {
     SingleSignOn::SetUp();
     if (HasFatalFailure()) return;
-    std::ofstream(sample_.env->root().path() + "/devices/192.0.2.10.bdc", std::ios::app)
-        << "renewal Option 1\nrenewal Equipment 2\nrenewal InputTray 3\nrenewal AuthSetting 4\n"
-           "relvane-conf 1 443\nauth-capability 2 1 1 0\nsimple-login 1\nencryption 1 1\n";
-    ASSERT_TRUE(vx::test::SelectOption(options_, "OpMachine", "Fast"));
+    // A high-speed machine, the one the printer is set up for.
+    vx::test::DescribeTestDevice(sample_.env->root().path(),
+                                 vx::test::TestDeviceFactsOfClass(vx::test::kHighSpeedClassOid) +
+                                     "renewal Option 1\nrenewal Equipment 2\nrenewal InputTray 3\nrenewal AuthSetting 4\n"
+                                     "relvane-conf 1 443\nauth-capability 2 1 1 0\nsimple-login 1\nencryption 1 1\n");
+    ASSERT_TRUE(vx::test::SelectOption(options_, "OpMachine", "OpMachine2"));
   }
   // The document's first call, which fills the cache and holds the session.
   int Capability() {

@@ -201,7 +201,7 @@ TEST_P(WakeOnLanGate, SendsWhatTheModelAndTheTableAllow) {
   if (c.storedMac) {
     ASSERT_TRUE(DevCom_StoreMacAddress(sample_.printer, c.storedMac));
   }
-  ASSERT_TRUE(vx::test::SelectOption(options_, "OpMachine", "Fast"));
+  ASSERT_TRUE(vx::test::SelectOfferedOption(options_, "OpMachine", {"Fast", "OpMachine2"}));
   ASSERT_TRUE(vx::test::SelectOption(options_, "OpWLAN", "EnaOpWLAN"));
   ASSERT_TRUE(vx::test::SelectOption(options_, "OpWLAN_Mode", "OpWLAN_Mode_ErPOnly"));
   ASSERT_TRUE(vx::test::SelectOption(options_, "OpWLAN_ErpRet", "OpWLAN_ErpRet_MP"));
@@ -229,7 +229,7 @@ class WakeOnEveryModel : public WakeExport, public ::testing::WithParamInterface
 TEST_P(WakeOnEveryModel, TickedWakeUpWakesTheDevice) {
   ASSERT_TRUE(Open(u"192.0.2.10:9100", GetParam()));
   ASSERT_NE(Ctx_Current()->devCap->nCapWakeOnCall, 0);
-  ASSERT_TRUE(vx::test::SelectOption(options_, "OpMachine", "Fast"));
+  ASSERT_TRUE(vx::test::SelectOfferedOption(options_, "OpMachine", {"Fast", "OpMachine2"}));
   ASSERT_TRUE(vx::test::SelectOption(options_, "OpWLAN", "DisOpWLAN"));
   ASSERT_TRUE(vx::test::SelectOption(options_, "OpWLAN_Mode", "OpWLAN_Mode_NotUse"));
   ASSERT_TRUE(vx::test::SelectOption(options_, "OpWLAN_ErpRet", "OpWLAN_ErpRet_NotUse"));

@@ -74,7 +74,7 @@ TEST(SheetSignOn, TheSheetsDeviceNamesTheServiceTheRealmIsAskedFor) {
   ASSERT_EQ(PrnDev_GetDevOption(printer, opt.get(), nullptr), kPrnDevOk);
   ASSERT_TRUE(vx::test::SelectOption(*opt, "DevUserAuthentication", "DevUserAuthentic_GeneralSV"));
   ASSERT_TRUE(vx::test::SelectOption(*opt, "DevSingleSignOn", "DevSSO_Ena"));
-  ASSERT_TRUE(vx::test::SelectOption(*opt, "OpMachine", "Standard"));
+  ASSERT_TRUE(vx::test::SelectOption(*opt, "OpMachine", "OpMachine1"));
   opt->nAutoAcquisition = 1;
   opt->byAcquisitionTarget = 2;
   std::memset(opt->szAcquisitionAddress, 0, sizeof opt->szAcquisitionAddress);

@@ -8,15 +8,19 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "cipher/cipher.h"
 #include "devcap/devcap.h"
 #include "devcom/auth/device_values.h"
+#include "devcom/link/device_items.h"
 #include "context/instances.h"
 #include "context/model_context.h"
+#include "machine_types/machine_types.h"
 #include "model_load/model_load.h"
+#include "qmdc/qmdc.h"
 #include "test_device_facts.h"
 #include "text_blocks/text_block.h"
 #include "vx/module.h"
@@ -24,6 +28,7 @@
 #include "doc_sheet_session.h"
 #include "dialog_helpers/dialog_helpers.h"
 #include "model_defaults/model_defaults.h"
+#include "model_variant.h"
 #include "relvane_answers.h"
 #include "sample_model.h"
 #include "records/prndev.h"
@@ -56,6 +61,18 @@ int RowOf(HWND list, const std::u16string &name) {
   return -1;
 }
 
+// Opens the printer sheet of `printer` on the Configure page and runs
+// `user`; the sheet is cancelled afterwards unless `user` closed it.
+void RunConfigure(HANDLE printer, const std::function<void(HWND sheet, HWND page, PageContext *context)> &user) {
+  vx::ui::AnswerDialog({vx::ui::Do([&](HWND sheet) {
+    HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+    auto *context = reinterpret_cast<PageContext *>(GetWindowLongPtrW(page, DWLP_USER));
+    if (page && context) user(sheet, page, context);
+    if (IsWindow(sheet)) vx::ui::Press(IDCANCEL)(sheet);
+  })});
+  PrinterProperties(nullptr, printer);
+}
+
 class ConfigurePage : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -73,13 +90,7 @@ class ConfigurePage : public ::testing::Test {
   // Opens the printer sheet on the Configure page and runs `user`; the sheet
   // is cancelled afterwards unless `user` closed it.
   void Run(const std::function<void(HWND sheet, HWND page, PageContext *context)> &user) {
-    vx::ui::AnswerDialog({vx::ui::Do([&](HWND sheet) {
-      HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
-      auto *context = reinterpret_cast<PageContext *>(GetWindowLongPtrW(page, DWLP_USER));
-      if (page && context) user(sheet, page, context);
-      if (IsWindow(sheet)) vx::ui::Press(IDCANCEL)(sheet);
-    })});
-    PrinterProperties(nullptr, printer_);
+    RunConfigure(printer_, user);
   }
   DevOption Stored() {
     DevOption dev{};
@@ -556,6 +567,106 @@ TEST_F(ConfigurePageOnDevice, RefreshAsksTheDeviceAgain) {
   EXPECT_EQ(afterNo, u"KEY-12345");
   EXPECT_EQ(afterYes, u"KEY-67890");
   EXPECT_EQ(device_->Requests("GetPrinterEncryptionSetting").size(), 2u);
+}
+
+// The machine type a device of identifier `oid` at the test address
+// answers as, asked through the device module of the sample printer's
+// driver as the Configure page asks it; empty when the driver does not
+// serve the device.
+std::string AnsweredMachine(const vx::test::SampleModel &sample, const std::string &oid) {
+  vx::test::DescribeTestDevice(sample.env->root().path(), "communication 7\noid " + oid + "\n");
+  HMODULE dd = LoadLibraryW((sample.env->DriverDir() + u"\\VORDEX_D.DLL").c_str());
+  if (!dd) return "<no module>";
+  using Mib2Fn = BOOL(WINAPI *)(int, int, const char *, int *, int, MibOptionItem *, int, TrayStatusItem *,
+                                const char *, int *, HANDLE, int *, int, int, void *, void *, void *, void *,
+                                unsigned *);
+  auto query = reinterpret_cast<Mib2Fn>(reinterpret_cast<void *>(GetProcAddress(dd, "DDProc_GetPrinterInfo_MIB2")));
+  MibOptionItem item{};
+  std::strcpy(item.name, "OpMachine");
+  int found = 0, error = 0;
+  const BOOL ok = query && query(0x1 | 0x2 | 0x4 | 0x10, 0, "192.0.2.10", &found, 1, &item, 0, nullptr, "public",
+                                 &error, sample.printer, nullptr, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr);
+  FreeLibrary(dd);
+  return ok && found ? std::string(item.value, strnlen(item.value, sizeof item.value)) : std::string();
+}
+
+// Every model of the database has a device of its own on the network: one
+// of the product line's machine classes that the model's tables serve
+// answers as a machine type the model offers, whichever tables the model
+// uses (the sample's own choice, and the merged tables switched on for every
+// model).  The page that takes the printer's configuration from that device
+// when it opens (the printer's automatic acquisition) stores that machine
+// type; asked again by hand, the device is the machine the printer is set up
+// for, and nothing is asked about it.
+TEST(ConfigureOnEveryModel, ItsOwnDeviceIsTheMachineItIsSetUpFor) {
+  std::ifstream in(VX_SAMPLE_MODEL_SOURCE);
+  std::stringstream text;
+  text << in.rdbuf();
+  const qmdc::Source source = qmdc::Parse(text.str(), "VORDEX_D.qmds");
+  ASSERT_FALSE(source.models.empty());
+  std::string merged = text.str();
+  vx::test::EnableSwitchOnEveryModel(merged, "DDPROC_MIBMerge");
+  const qmdc::Bytes mergedModels = qmdc::CompileText(merged);
+  ASSERT_FALSE(mergedModels.empty());
+  // The first identifier of each class of the product line's devices: the
+  // classes of the plain tables, then those of the merged ones.
+  std::vector<std::string> devices;
+  for (int n = 1; n <= 15; ++n) devices.push_back(".1.3.6.1.4.1.52709.1.1.1.2.1.1." + std::to_string(n) + ".1");
+  for (int n = 1; n <= 25; ++n) devices.push_back(".1.3.6.1.4.1.52709.1.1.1.2.1.2." + std::to_string(n) + ".1");
+  for (const qmdc::Block &model : source.models) {
+    for (const bool mergedTables : {false, true}) {
+      SCOPED_TRACE(model.model + (mergedTables ? ", merged tables" : ""));
+      vx::ui::ResetScript();
+      vx::test::SampleModel sample;
+      const std::u16string name(model.model.begin(), model.model.end());
+      ASSERT_TRUE(mergedTables ? sample.SelectVariant(mergedModels, name, u"Office", u"192.0.2.10:9100")
+                               : sample.Select(name, u"Office", u"192.0.2.10:9100"));
+      ASSERT_TRUE(vx::test::SetInstallationCommunity(Ctx_Current()->vendorKeyName));
+      const auto *table = static_cast<const DeviceOptionEntry *>(Ctx_Current()->deviceOptionTable);
+      const int machine = Opt_FindFeature(nullptr, table, "OpMachine");
+      ASSERT_GE(machine, 0);
+      std::string own;
+      for (const std::string &oid : devices) {
+        const std::string answer = AnsweredMachine(sample, oid);
+        for (int i = 0; !answer.empty() && own.empty() && i < DevCom_GetMachineTypeCount(table); ++i)
+          if (answer == DevCom_GetMachineTypeName(table, i)) own = oid;
+        if (!own.empty()) break;
+      }
+      if (own.empty()) {
+        ADD_FAILURE() << "no device of the product line answers as a machine type the model offers";
+        continue;
+      }
+      const std::string facts = vx::test::TestDeviceFactsOfClass(own);  // the test device, of that class
+
+      vx::test::DescribeTestDevice(sample.env->root().path(), facts);
+      vx::test::RelvaneDevice device;
+      vx::test::ScriptAuthCapability(device, "Device", 1);
+      vx::test::ScriptEncryptionKey(device, "UserDefined", "KEY-12345");
+      DevOption options{};
+      ASSERT_EQ(PrnDev_GetDevOption(sample.printer, &options, nullptr), kPrnDevOk);
+      options.nAutoAcquisition = 1;
+      ASSERT_EQ(PrnDev_SetDevOption(sample.printer, &options), kPrnDevOk);
+      RunConfigure(sample.printer, [](HWND sheet, HWND, PageContext *) { vx::ui::Press(IDOK)(sheet); });
+      ASSERT_EQ(PrnDev_GetDevOption(sample.printer, &options, nullptr), kPrnDevOk);
+      EXPECT_EQ(std::string(DevCom_GetInstalledMachineType(&options, table)), AnsweredMachine(sample, own));
+      vx::test::DescribeTestDevice(sample.env->root().path(), facts);
+      options.nAutoAcquisition = 0;
+      ASSERT_EQ(PrnDev_SetDevOption(sample.printer, &options), kPrnDevOk);
+
+      std::vector<std::u16string> told;
+      RunConfigure(sample.printer, [&](HWND, HWND page, PageContext *) {
+        const size_t before = vx::ui::MessageBoxes().size();
+        vx::ui::AnswerMessageBox(IDYES);  // ask the device again
+        ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kRefresh)));
+        for (size_t i = before; i < vx::ui::MessageBoxes().size(); ++i) told.push_back(vx::ui::MessageBoxes()[i].text);
+      });
+      ASSERT_FALSE(told.empty());
+      for (const std::u16string &t : told)
+        EXPECT_NE(t.rfind(u"The printer reports another machine type", 0), 0u) << vx::ToUtf8(t);
+      EXPECT_EQ(device.Requests("GetPrinterEncryptionSetting").size(), 2u);
+      vx::ui::ResetScript();
+    }
+  }
 }
 
 }  // namespace

@@ -191,7 +191,7 @@ TEST_F(WakeOnLanDialog, TheDeviceSuppliesTheAddressAfterAnAcquisition) {
   SetMac(u"typed-before");
   options().AutoAcquisition = 1;
   work().bDeviceAnswered = 1;
-  SelectOption("OpMachine", "Standard");
+  SelectOption("OpMachine", "OpMachine1");
   SelectOption("OpMachinePhase", "OpMPhase1");
   const bool web = DevCom_GetRelvaneVersion(Ctx_Current()->devCap, &options(),
                                             static_cast<const DeviceOptionEntry *>(Ctx_Current()->deviceOptionTable)) != 0;
