@@ -517,6 +517,10 @@ const NotInJob kNotInJob[] = {
     {"My Tab", "control 814 check box", "\"Do not show again\" hides My Tab's notice"},
     {"", "control 1222 item \"Page List ", "a per-page setting list with no entry treats no page apart"},
     {"", "control 3104 item \"Create Overlay\"", "creating an overlay form stores the form and prints nothing"},
+    {"", "control 1276 check box \"Create New Overlay\"", "creating an overlay form stores the form and prints nothing"},
+    {"", "control 1205 check box \"Overlay\" turned over, then control 1326 row \"walk-form1.vfm\"",
+     "ticking Overlay chooses the first form, and the list shows no choice until a row is clicked: clicking the "
+     "first row chooses it again", true},
     // A model that keeps its forms in the device: the job has no command for
     // a registered form chosen by name, its pages or its placement (the job's
     // device overlay commands name a stored overlay by number, and belong to
@@ -557,8 +561,8 @@ const NotInJob kNotInJob[] = {
      "the ICM intent tells the system's colour matching how to match; the job has no command for it"},
     {"", "button 1295 > control 1739 row", "a row of the object list chooses the object whose settings the dialog shows"},
     {"", "button 3107 > control 3138 check box", "the back side's overlay settings start as the front side's"},
-    {"", "button 3107 > control 3168 check box", "the later pages' form starts as the first pages' form"},
-    {"", "button 3107 > button 1277 > ",
+    {"", "> control 3168 check box", "the later pages' form starts as the first pages' form"},
+    {"", "> button 1277 > ",
      "the Browse dialog looks for a form file: its folders, and the sample form it finds, which is the form chosen"},
     {"", "control 2598 item", "the pages are far from blank: no ratio the list offers leaves one out"},
     {"", "button 1255 > control 1677 typed", "a watermark's name names it in the list; its text is what prints"},
