@@ -508,6 +508,7 @@ struct NotInJob {
   const char* row;  // a part of the row's name
   const char* why;
   bool whole = false;  // the row's whole name: the settings made after it are judged on their own
+  const char* feature = nullptr;  // "key=value": only on models whose FeatureSetting gives the key that value
 };
 const NotInJob kNotInJob[] = {
     {"", "control 1132 item \"Printer Default\"", "the Easy Set \"Printer Default\" is the defaults themselves"},
@@ -516,6 +517,18 @@ const NotInJob kNotInJob[] = {
     {"My Tab", "control 814 check box", "\"Do not show again\" hides My Tab's notice"},
     {"", "control 1222 item \"Page List ", "a per-page setting list with no entry treats no page apart"},
     {"", "control 3104 item \"Create Overlay\"", "creating an overlay form stores the form and prints nothing"},
+    {"", "control 1276 check box \"Create New Overlay\"", "creating an overlay form stores the form and prints nothing"},
+    {"", "control 1205 check box \"Overlay\" turned over, then control 1326 row \"walk-form1.vfm\"",
+     "ticking Overlay chooses the first form, and the list shows no choice until a row is clicked: clicking the "
+     "first row chooses it again", true},
+    // A model that keeps its forms in the device: the job has no command for
+    // a registered form chosen by name, its pages or its placement (the job's
+    // device overlay commands name a stored overlay by number, and belong to
+    // the models that choose between host forms and device overlays).
+    {"", "control 1205 check box \"Overlay\"", "the job carries no form registered for the device", false,
+     "Overlay_DlgType=PrinterOverlay"},
+    {"", "button 1279 > ", "the job carries no form registered for the device, nor its pages", false,
+     "Overlay_DlgType=PrinterOverlay"},
     {"", "control 1014 check box \"Collate\"", "with one copy a collated job is the same job"},
     {"", "control 1307 item", "the pattern setting draws hatched brushes, which the pages do not use"},
     {"", "control 1040 item \"A4\"", "the original is A4: printed on A4 it is the same job"},
@@ -548,8 +561,8 @@ const NotInJob kNotInJob[] = {
      "the ICM intent tells the system's colour matching how to match; the job has no command for it"},
     {"", "button 1295 > control 1739 row", "a row of the object list chooses the object whose settings the dialog shows"},
     {"", "button 3107 > control 3138 check box", "the back side's overlay settings start as the front side's"},
-    {"", "button 3107 > control 3168 check box", "the later pages' form starts as the first pages' form"},
-    {"", "button 3107 > button 1277 > ",
+    {"", "> control 3168 check box", "the later pages' form starts as the first pages' form"},
+    {"", "> button 1277 > ",
      "the Browse dialog looks for a form file: its folders, and the sample form it finds, which is the form chosen"},
     {"", "control 2598 item", "the pages are far from blank: no ratio the list offers leaves one out"},
     {"", "button 1255 > control 1677 typed", "a watermark's name names it in the list; its text is what prints"},
@@ -571,9 +584,17 @@ const NotInJob* Open(const std::string& tab, const std::string& row) {
   return nullptr;
 }
 
-const NotInJob* Listed(const std::string& tab, const std::string& row) {
+const NotInJob* Listed(const std::map<std::string, std::string>& features, const std::string& tab,
+                       const std::string& row) {
+  auto holds = [&](const char* feature) {
+    if (!feature) return true;
+    const std::string pair = feature;
+    const auto it = features.find(pair.substr(0, pair.find('=')));
+    return it != features.end() && it->second == pair.substr(pair.find('=') + 1);
+  };
   for (const NotInJob& n : kNotInJob)
-    if (n.row[0] && (!n.tab[0] || tab == n.tab) && (n.whole ? row == n.row : row.find(n.row) != std::string::npos))
+    if (n.row[0] && (!n.tab[0] || tab == n.tab) && holds(n.feature) &&
+        (n.whole ? row == n.row : row.find(n.row) != std::string::npos))
       return &n;
   return nullptr;
 }
@@ -658,6 +679,7 @@ struct ModelTables {
   std::map<std::string, std::string> pageTexts;
   // The option lists, each as its options' display texts and keywords.
   std::vector<std::vector<std::pair<std::u16string, std::string>>> lists;
+  std::map<std::string, std::string> features;  // the FeatureSetting pairs
 
   // The command of the option `text` of a list whose options are each named
   // as a command; null when no such list, or several, offer the text.
@@ -719,6 +741,9 @@ const ModelTables& TablesOf(const std::u16string& model) {
   for (const qmdc::Block& b : data.models)
     if (b.model == name)
       for (const qmdc::Node& n : b.nodes) {
+        if (n.name == "FeatureSetting")
+          for (const qmdc::Record& table : n.entries)
+            for (const qmdc::Record& pair : table.children) t.features[FieldText(pair, "key")] = FieldText(pair, "value");
         std::vector<std::pair<std::u16string, std::string>> list;
         for (const qmdc::Record& r : n.entries)
           if (r.kind && r.kind->name == "option") list.emplace_back(FieldWide(r, "text"), FieldText(r, "keyword"));
@@ -1381,7 +1406,7 @@ TEST_P(OfferedSettings, ReachTheJob) {
       seen.emplace_back(last.kind == Act::kSpin ? vx::FromUtf8(std::to_string(last.index)) : last.label, job);
     }
     if (wrong == "the job is the defaults' job" && row.acts.size() == 1 && !row.acts[0].path.empty() &&
-        !Listed(tab, row.name))
+        !Listed(tables.features, tab, row.name))
       if (const std::string first = after(row); !first.empty()) {
         ++reached;
         std::cout << tab << ": " << row.name << ": reaches the job after " << first << "\n";
@@ -1392,7 +1417,7 @@ TEST_P(OfferedSettings, ReachTheJob) {
       std::cout << tab << ": " << row.name << ": " << FirstDifference(baseJob, *job) << "\n";
       continue;
     }
-    if (const NotInJob* n = Listed(tab, row.name)) {
+    if (const NotInJob* n = Listed(tables.features, tab, row.name)) {
       ++listed;
       std::cout << tab << ": not in the job: "
                 << row.name << " (" << n->why << ")\n";

@@ -394,6 +394,8 @@ class OverlayInformationOfEachModel : public OverlayDialogs, public ::testing::W
 
 TEST_P(OverlayInformationOfEachModel, ResolutionRowNamesBothForms) {
   cap() = saved_;  // the model's own kind of dialog
+  if (saved_.nCapOverlay_DlgType == 0)
+    GTEST_SKIP() << "the model keeps its forms in the device: its dialog lists their registrations, not form files";
   oem().nFormListPos2p = 1;
   oem().nOverlay = 2;
   const std::string model = Narrow(GetParam());
