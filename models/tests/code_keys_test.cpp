@@ -755,6 +755,13 @@ std::vector<CodeKey> KeysWorkedOut() {
     for (auto it = std::sregex_iterator(f.code.begin(), f.code.end(), item); it != std::sregex_iterator(); ++it)
       keys.push_back({"label", "Easy_ShowSetting", "ES_" + (*it)[1].str(), {}, f.Place(static_cast<size_t>(it->position()))});
   }
+  // And the settings the import's field rules name their list fields by.
+  {
+    const SourceFile f("driver/dproc/settings/transfer/field_bounds.cpp");
+    static const std::regex setting(R"re(nullptr,\s+\w+, "(\w+)")re");
+    for (auto it = std::sregex_iterator(f.code.begin(), f.code.end(), setting); it != std::sregex_iterator(); ++it)
+      keys.push_back({"label", "Easy_ShowSetting", "ES_" + (*it)[1].str(), {}, f.Place(static_cast<size_t>(it->position()))});
+  }
   return keys;
 }
 

@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <regex>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -346,6 +347,10 @@ TEST_P(ImportAcrossModels, EachImportFitsOrIsRefusedWithItsReason) {
       std::printf("Easy Set refused: %s\n", vx::ToUtf8(told).c_str());
     } else {
       EXPECT_EQ(missing, "") << "lists without a choice after the Easy Set; told: " << vx::ToUtf8(told);
+      // The notice names each setting as the sheet does, never by a field's
+      // key ("nMediaType", "DateTimePageNo.nPN_PrintCover").
+      static const std::regex key(R"((^|[^A-Za-z])(n|b|by|dw|w|sz|cr)[A-Z][A-Za-z0-9_]*)");
+      EXPECT_FALSE(std::regex_search(vx::ToUtf8(told), key)) << "told: " << vx::ToUtf8(told);
       Job job;
       const std::vector<uint8_t> bytes = vx::test::PrintOnePageJob(u"Target", env.Out(u"Target"), &out->dmPublic);
       pxl::Error err;

@@ -383,23 +383,23 @@ std::vector<FieldRule> MakeRules() {
       R{AT(byUnitInUserDefPaper), Switch, nullptr},
       R{AT(byUnitOutUserDefPaper), Switch, nullptr},
       R{AT(nScale), Span<Cap_GetZoomMin, Cap_GetZoomMax>, nullptr},
-      R{AT(nMediaType), nullptr, MediaType},
-      R{AT(nResoH), nullptr, ResolutionX},
-      R{AT(nResoV), nullptr, ResolutionY},
-      R{AT(nResoHV), nullptr, ResolutionXY},
-      R{AT(nBitsPixel), nullptr, ColourDepth},
-      R{AT(nSimCMYKGray), nullptr, CmykGray},
+      R{AT(nMediaType), nullptr, MediaType, "MediaType"},
+      R{AT(nResoH), nullptr, ResolutionX, "Resolution"},
+      R{AT(nResoV), nullptr, ResolutionY, "Resolution"},
+      R{AT(nResoHV), nullptr, ResolutionXY, "Resolution"},
+      R{AT(nBitsPixel), nullptr, ColourDepth, "Resolution"},
+      R{AT(nSimCMYKGray), nullptr, CmykGray, "ColAdj_Simu_CMYKGray"},
       R{AT(nRoundOffCol_ThresholdVal), Span<Cap_GetRoundOffThresholdMin, Cap_GetRoundOffThresholdMax>, nullptr},
       // Layout.
-      R{AT(nBookletOrder), nullptr, BookletOrder},
+      R{AT(nBookletOrder), nullptr, BookletOrder, "BookletBinding"},
       R{AT(byBookletOrder), LayoutKept, nullptr},
-      R{AT(nLayoutMode), nullptr, Combination, true},
+      R{AT(nLayoutMode), nullptr, Combination, "Combination", R::kNoSwitch, true},
       R{AT(bEdgeType), Switch, nullptr},
-      R{AT(nEdgeType), nullptr, EdgeType},
+      R{AT(nEdgeType), nullptr, EdgeType, "EdgeType", offsetof(OEMDEV, bEdgeType)},
       R{AT(bBlackOverPrint), Switch, nullptr},
-      R{AT(nBlackOverPrint), nullptr, BlackOverPrint},
+      R{AT(nBlackOverPrint), nullptr, BlackOverPrint, "BlackOverPrint_op", offsetof(OEMDEV, bBlackOverPrint)},
       R{AT(bMatchPaperColor), Switch, nullptr},
-      R{AT(nSelectTwoColors), nullptr, TwoColors},
+      R{AT(nSelectTwoColors), nullptr, TwoColors, "TwoColors"},
       R{AT(nSingleSignOn), Switch, nullptr},
       // Finishing.
       R{AT(nFoldPageNum), Span<Cap_GetFoldPageFinishMin, Cap_GetFoldPageFinishMax>, nullptr},
@@ -409,42 +409,42 @@ std::vector<FieldRule> MakeRules() {
       R{AT(dwStartNumber), ShareNumber, nullptr},
       R{AT(dwHFE_StartNumber), ShareNumber, nullptr},
       R{AT(DateTimePageNo.bPN_PrintCoverCK), Switch, nullptr},
-      R{AT(DateTimePageNo.nDT_Position), nullptr, DateTimePosition},
-      R{AT(DateTimePageNo.nPN_PrintCover), nullptr, PageNumberCover},
-      R{AT(DateTimePageNo.nPN_PrintNumPos), nullptr, PageNumberPosition},
-      R{AT(CP_DateTime.wDateFormat), nullptr, DateFormat},
+      R{AT(DateTimePageNo.nDT_Position), nullptr, DateTimePosition, "DPE_DateTimePosition", offsetof(OEMDEV, DateTimePageNo.bDateTime)},
+      R{AT(DateTimePageNo.nPN_PrintCover), nullptr, PageNumberCover, "DPE_PageNumPrintCover", offsetof(OEMDEV, DateTimePageNo.bPageNo)},
+      R{AT(DateTimePageNo.nPN_PrintNumPos), nullptr, PageNumberPosition, "DPE_PageNumPosition", offsetof(OEMDEV, DateTimePageNo.bPageNo)},
+      R{AT(CP_DateTime.wDateFormat), nullptr, DateFormat, "CPE_DateTime"},
       R{AT(CP_DateTime.bTimeFormat), Switch, nullptr},
-      R{AT(CP_DateTime.wTimeFormat), nullptr, TimeFormat},
-      R{AT(DPE_DateTime.wDateFormat), nullptr, DateFormat},
+      R{AT(CP_DateTime.wTimeFormat), nullptr, TimeFormat, "CPE_DateTime"},
+      R{AT(DPE_DateTime.wDateFormat), nullptr, DateFormat, "DPE_DateTimeFormat", offsetof(OEMDEV, DateTimePageNo.bDateTime)},
       R{AT(DPE_DateTime.bTimeFormat), Switch, nullptr},
-      R{AT(DPE_DateTime.wTimeFormat), nullptr, TimeFormat},
-      R{AT(nHFE_DevSetting), nullptr, HfeDevSetting},
-      R{AT(nHFE_PagetoPrint), nullptr, HfePagetoPrint},
-      R{AT(nDateFormat), nullptr, HeaderDate},
-      R{AT(nTimeFormat), nullptr, HeaderTime},
-      R{AT(nNumberingDensity), nullptr, NumberingDensity},
+      R{AT(DPE_DateTime.wTimeFormat), nullptr, TimeFormat, "DPE_DateTimeFormat", offsetof(OEMDEV, DateTimePageNo.bDateTime)},
+      R{AT(nHFE_DevSetting), nullptr, HfeDevSetting, "HFE_SelectDevSetting", offsetof(OEMDEV, bHeadFooter)},
+      R{AT(nHFE_PagetoPrint), nullptr, HfePagetoPrint, "HFE_PagetoPrint", offsetof(OEMDEV, bHeadFooter)},
+      R{AT(nDateFormat), nullptr, HeaderDate, "CPE_DateTime"},
+      R{AT(nTimeFormat), nullptr, HeaderTime, "CPE_DateTime"},
+      R{AT(nNumberingDensity), nullptr, NumberingDensity, "NME_Density", offsetof(OEMDEV, bNumbering)},
       R{AT(bHFE_Digit), Switch, nullptr},
       R{AT(bDigit), Switch, nullptr},
       R{AT(bJobNumber), Switch, nullptr},
-      R{AT(nCPE_CP_Placement), nullptr, PatternPlacement},
-      R{AT(nCPE_SS_Placement), nullptr, StampPlacement},
+      R{AT(nCPE_CP_Placement), nullptr, PatternPlacement, "CPE_CP_Placement"},
+      R{AT(nCPE_SS_Placement), nullptr, StampPlacement, "CPE_SS_Placement"},
       R{AT(nCPE_CP_Contrast), PatternContrast, nullptr},
       R{AT(nCPE_CP_Density), PatternDensity, nullptr},
       R{AT(nCPE_SS_Density), StampDensity, nullptr},
-      R{AT(nBackPattern), nullptr, BackPattern},
+      R{AT(nBackPattern), nullptr, BackPattern, "CPE_CP_Pattern"},
       // Colour profiles and forms: where they come from.
-      R{AT(SimProfile.dwSrcType), nullptr, ProfileSource},
-      R{AT(DestProfile.dwSrcType), nullptr, ProfileSource},
-      R{AT(CharRGBSc.dwSrcType), nullptr, ProfileSource},
-      R{AT(ImageRGBSc.dwSrcType), nullptr, ProfileSource},
-      R{AT(GraphRGBSc.dwSrcType), nullptr, ProfileSource},
-      R{AT(CharDestSc.dwSrcType), nullptr, ProfileSource},
-      R{AT(ImageDestSc.dwSrcType), nullptr, ProfileSource},
-      R{AT(GraphDestSc.dwSrcType), nullptr, ProfileSource},
-      R{AT(dwProfSrcType), nullptr, ProfileLocation},
-      R{AT(dwOvlSrcType), nullptr, OverlaySource},
-      R{AT(nSimProfileMode), nullptr, SimulationMode},
-      R{AT(nDestProfileMode), nullptr, DestinationMode},
+      R{AT(SimProfile.dwSrcType), nullptr, ProfileSource, "ColAdj_SimulationProf"},
+      R{AT(DestProfile.dwSrcType), nullptr, ProfileSource, "ColAdj_DestinationProf"},
+      R{AT(CharRGBSc.dwSrcType), nullptr, ProfileSource, "Text_RGBProf"},
+      R{AT(ImageRGBSc.dwSrcType), nullptr, ProfileSource, "Img_RGBProf"},
+      R{AT(GraphRGBSc.dwSrcType), nullptr, ProfileSource, "Graph_RGBProf"},
+      R{AT(CharDestSc.dwSrcType), nullptr, ProfileSource, "Text_Destination"},
+      R{AT(ImageDestSc.dwSrcType), nullptr, ProfileSource, "Img_Destination"},
+      R{AT(GraphDestSc.dwSrcType), nullptr, ProfileSource, "Graph_Destination"},
+      R{AT(dwProfSrcType), nullptr, ProfileLocation, "ColAdj_IccProf"},
+      R{AT(dwOvlSrcType), nullptr, OverlaySource, "OvlForm_Location"},
+      R{AT(nSimProfileMode), nullptr, SimulationMode, "ColAdj_SimulationProf"},
+      R{AT(nDestProfileMode), nullptr, DestinationMode, "ColAdj_DestinationProf"},
       // The font substitution table.
       R{AT(SubFontEntryNum), FontRows, nullptr},
       R{AT(DevOvlInfo.DevOvlSurface.nDevOvlDensity), kDevOvlFront, nullptr},
@@ -504,18 +504,18 @@ std::vector<FieldRule> MakeRules() {
       r.push_back(R{base + at, width, ModelStart, nullptr});
   }
   for (size_t n = 0; n < kSubFontRows; ++n) {
-    r.push_back(R{offsetof(OEMDEV, bySubPrnFontIndex) + n, 1, nullptr, PrinterFontIndex});
+    r.push_back(R{offsetof(OEMDEV, bySubPrnFontIndex) + n, 1, nullptr, PrinterFontIndex, "PrinterFont"});
     r.push_back(R{offsetof(OEMDEV, SubTTFontNameNumber) + n * sizeof(LONG), sizeof(LONG), FontNameNumber, nullptr});
   }
   // The media of each tray record.
   auto media = [&](size_t base) {
-    r.push_back(R{base + offsetof(PaperTypeInfo, nValue), sizeof(PaperTypeInfo::nValue), nullptr, Tray});
-    r.push_back(R{base + offsetof(PaperTypeInfo, nPaperType2), sizeof(PaperTypeInfo::nPaperType2), nullptr, MediaType});
+    r.push_back(R{base + offsetof(PaperTypeInfo, nValue), sizeof(PaperTypeInfo::nValue), nullptr, Tray, "InTray"});
+    r.push_back(R{base + offsetof(PaperTypeInfo, nPaperType2), sizeof(PaperTypeInfo::nPaperType2), nullptr, MediaType, "MediaType"});
     r.push_back(
-        R{base + offsetof(PaperTypeInfo, nPaperWeight), sizeof(PaperTypeInfo::nPaperWeight), nullptr, MediaWeight});
-    r.push_back(R{base + offsetof(PaperTypeInfo, nPaperColor), sizeof(PaperTypeInfo::nPaperColor), nullptr, MediaColor});
+        R{base + offsetof(PaperTypeInfo, nPaperWeight), sizeof(PaperTypeInfo::nPaperWeight), nullptr, MediaWeight, "MediaWeight"});
+    r.push_back(R{base + offsetof(PaperTypeInfo, nPaperColor), sizeof(PaperTypeInfo::nPaperColor), nullptr, MediaColor, "MediaColor"});
     r.push_back(R{base + offsetof(PaperTypeInfo, nPaperPrePunched), sizeof(PaperTypeInfo::nPaperPrePunched), nullptr,
-                  MediaPrePunched});
+                  MediaPrePunched, "MediaPrePunched"});
   };
   media(offsetof(OEMDEV, PTInfoAuto));
   for (size_t n = 0; n < sizeof(OEMDEV::PTInfoEach) / sizeof(PaperTypeInfo); ++n)
@@ -530,15 +530,15 @@ std::vector<FieldRule> MakeRules() {
                      offsetof(OemColorAdjustMFP, EachEtcType2)}) {
     const size_t base = kAdjust + set;
     const size_t match = base + offsetof(OemColorAdjustSet, Match), others = base + offsetof(OemColorAdjustSet, Others);
-    r.push_back(R{match + offsetof(OemColorMatch, nType), 1, nullptr, ColourMatchType});
+    r.push_back(R{match + offsetof(OemColorMatch, nType), 1, nullptr, ColourMatchType, "ColAdj_ColorMatchType"});
     r.push_back(R{match + offsetof(OemColorMatch, nBrightness), 1, kBrightness, nullptr});
     r.push_back(R{match + offsetof(OemColorMatch, nContrast), 1, kContrast, nullptr});
     r.push_back(R{match + offsetof(OemColorMatch, nSaturation), 1, kSaturation, nullptr});
     balance(base + offsetof(OemColorAdjustSet, Balance));
-    r.push_back(R{others + offsetof(OemColorOthers, nPureBlack), 1, nullptr, PureBlack});
-    r.push_back(R{others + offsetof(OemColorOthers, nScreen), 1, nullptr, Screen});
-    r.push_back(R{others + offsetof(OemColorOthers, nSmoothing), 1, nullptr, Smoothing});
-    r.push_back(R{others + offsetof(OemColorOthers, nScreen2), 1, nullptr, Screen2});
+    r.push_back(R{others + offsetof(OemColorOthers, nPureBlack), 1, nullptr, PureBlack, "ColAdj_PureBlack"});
+    r.push_back(R{others + offsetof(OemColorOthers, nScreen), 1, nullptr, Screen, "ColAdj_Screen"});
+    r.push_back(R{others + offsetof(OemColorOthers, nSmoothing), 1, nullptr, Smoothing, "ColAdj_Smoothing"});
+    r.push_back(R{others + offsetof(OemColorOthers, nScreen2), 1, nullptr, Screen2, "ColAdj_Screen2"});
   }
   return r;
 }

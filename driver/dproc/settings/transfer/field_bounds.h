@@ -21,9 +21,19 @@ struct FieldRule {
   // For a field chosen from a list instead: 1 when the model's list offers
   // `value`, 0 when not, -1 when the model has no such list.
   int (*offers)(const OEMDEV& dev, size_t offset, int32_t value);
+  // The setting a list's field belongs to, as the Easy Set listing names it
+  // (its label is "ES_" and this keyword): the fit's notices name the field
+  // so where no item of the model is bound to it.
+  const char* setting = nullptr;
+  // The check box the sheet shows the field's control behind, where it has
+  // one: while the box is off the sheet ignores the field, and so does the
+  // fit's notice.
+  size_t switchAt = kNoSwitch;
   // The rule holds where an item of the model shows the field too: the
   // sheet offers only part of the item's list there.
   bool narrowsItem = false;
+
+  static constexpr size_t kNoSwitch = SIZE_MAX;
 };
 
 // Every rule, in the order of the fields.

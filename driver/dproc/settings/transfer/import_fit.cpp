@@ -186,16 +186,6 @@ bool DetailOfSwitchedOff(const ConstraintItem& item, const std::vector<Constrain
   return false;
 }
 
-// The offset inside its tray record of a field of the automatic tray's or
-// a tray's record, -1 for a field of no tray record.
-int TrayRecordMember(size_t offset) {
-  constexpr size_t autoTray = offsetof(OEMDEV, PTInfoAuto);
-  constexpr size_t first = offsetof(OEMDEV, PTInfoEach), end = first + sizeof(OEMDEV::PTInfoEach);
-  if (offset >= autoTray && offset < autoTray + sizeof(PaperTypeInfo)) return static_cast<int>(offset - autoTray);
-  if (offset >= first && offset < end) return static_cast<int>((offset - first) % sizeof(PaperTypeInfo));
-  return -1;
-}
-
 // Every setting of `dev` the model bounds, bound to a copy of it: `visit`
 // gets the item, the field's offset and width, its value, whether it is
 // chosen from a list, and its range (a list's: 1 to 0), whether the value
@@ -320,20 +310,16 @@ void EachBoundSetting(const OEMDEV* dev, Visit visit) {
       continue;
     }
     // Named as the model's item of the same field names it, where one is
-    // bound to it; a member of a tray record as the item of that member of
-    // the record the sheet shows.
+    // bound to it, else as the rule names the setting the field belongs to.
     const ConstraintItem* named = nullptr;
     for (const ConstraintItem& item : items)
       if (!named && item.szKeyword[0] && item.pValue == base + f.offset) named = &item;
-    const int member = TrayRecordMember(f.offset);
-    for (const ConstraintItem& item : items) {
-      const auto* at = static_cast<const uint8_t*>(item.pValue);
-      if (!named && member >= 0 && item.szKeyword[0] && at >= base && at < base + sizeof(OEMDEV) &&
-          TrayRecordMember(static_cast<size_t>(at - base)) == member)
-        named = &item;
-    }
-    visit(named ? *named : FieldItem(value.key), f.offset, f.width, value.value, listed, lo, hi,
-          isDefault(f.offset, f.width), true);
+    // Behind a check box that is off the field is the sheet's to ignore.
+    OemDevValue box{};
+    const bool inEffect = f.switchAt == FieldRule::kNoSwitch || !SetIO_OEMDEVKeyAt(copy.get(), f.switchAt, &box) ||
+                          box.value != 0;
+    visit(named ? *named : FieldItem(f.setting ? f.setting : value.key), f.offset, f.width, value.value, listed, lo,
+          hi, isDefault(f.offset, f.width), inEffect);
   }
 }
 

@@ -29,6 +29,9 @@
 #include "sample_sheet.h"
 #include "transfer/document/settings_doc.h"
 #include "transfer/easyset_record.h"
+#include "transfer/field_bounds.h"
+#include "transfer/sections/oemdev_section.h"
+#include "lookup_misses/lookup_misses.h"
 #include "user_helpers/user_helpers.h"
 #include "vx/gdi_surface.h"
 #include "vx/paths.h"
@@ -65,7 +68,7 @@ class EditEasySet : public ::testing::Test {
  protected:
   void SetUp() override {
     ui::ResetScript();
-    ASSERT_TRUE(sample_.Select());
+    ASSERT_TRUE(sample_.Select(Model()));
     ASSERT_TRUE(sheet_.Init(sample_.printer, false));
     EasySetPopups_Install();
     vx::SetSysSetting("spooler.admins", "*");
@@ -96,6 +99,7 @@ class EditEasySet : public ::testing::Test {
     r->isDefaultEntry = builtIn ? 1 : 0;
     ASSERT_TRUE(EasySet_Append(list_, r, personal));
   }
+  virtual std::u16string Model() const { return u"VX-C4030"; }
   int Edit() { return EditEasySetDlg_Open(nullptr, reinterpret_cast<LPARAM>(&sheet_.context)); }
   void Names3(std::u16string* printer, std::u16string* driver) {
     WCHAR p[260] = {}, d[260] = {};
@@ -537,7 +541,7 @@ TEST_F(EditEasySetImport, FilesAndListValuesThePrinterCannotTakeAreNamed) {
   } const cases[] = {
       {{{u"nMediaType", u"9999"}}, {}, u"nMediaType=9999"},
       {{{u"nBookletOrder", u"77"}}, {}, u"nBookletOrder=77"},
-      {{{u"nEdgeType", u"77"}}, {}, u"nEdgeType=77"},
+      {{{u"bEdgeType", u"1"}, {u"nEdgeType", u"77"}}, {}, u"nEdgeType=77"},
       {{{u"nSimCMYKGray", u"77"}}, {}, u"nSimCMYKGray=77"},
       {{}, {{u"Watermark_Public", u"WMInfoCnt", u"1"}, {u"Watermark_Public", u"WMInfo1.crColor", u"12345"}},
        u"WMInfo1.crColor=12345"},
@@ -666,5 +670,79 @@ TEST_F(EditEasySetImport, TheDetailOfASettingThatIsOffIsFittedWithoutAWord) {
     EXPECT_NE(Value(u"Moved", u"nFrontCoverMode"), u"99");
   }
 }
+
+// Page numbers' cover choice and position are the sheet's to ignore while
+// page numbers are off: a value this model does not offer is then fitted
+// without a word, and said by its setting's name while they are on.
+TEST_F(EditEasySetImport, AFieldBehindABoxThatIsOffIsFittedWithoutAWord) {
+  struct Case {
+    const char16_t* pageNumbers;
+    bool named;
+  } cases[] = {{u"0", false}, {u"1", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(vx::ToUtf8(c.pageNumbers));
+    ui::ResetScript();
+    EasySet_ClearList(list_);
+    Add(u"Alpha", 1);
+    const std::u16string said = Import(File({{u"DateTimePageNo.bPageNo", c.pageNumbers},
+                                             {u"DateTimePageNo.nPN_PrintCover", u"99"},
+                                             {u"DateTimePageNo.nPN_PrintNumPos", u"99"}}));
+    EXPECT_EQ(said.empty(), !c.named) << vx::ToUtf8(said);
+    EXPECT_EQ(said.find(u"DateTimePageNo"), std::u16string::npos) << vx::ToUtf8(said);
+    EXPECT_NE(Value(u"Moved", u"DateTimePageNo.nPN_PrintCover"), u"99");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Every list field the import judges by a rule of its own, on each sample
+// model: a favourite holding a value the model's list does not offer for
+// each of them (with the box the field stands behind on) is fitted, and
+// the notice names each setting by the sheet's text for it, never by a key.
+class EditEasySetImportOnEachModel : public EditEasySetImport, public ::testing::WithParamInterface<const char16_t*> {
+ protected:
+  std::u16string Model() const override { return GetParam(); }
+};
+
+TEST_P(EditEasySetImportOnEachModel, EveryFittedSettingIsNamedAsTheSheetNamesIt) {
+  const OEMDEV& sheet = *Sheet_GetPrivateDevMode(&sheet_.context);
+  std::vector<std::pair<std::u16string, std::u16string>> edits;
+  std::vector<std::string> keys;
+  for (const FieldRule& rule : Import_FieldRules()) {
+    OemDevValue field{};
+    // A tray record naming a tray the model lacks is the model's own again,
+    // without a word.
+    if (!rule.offers || !SetIO_OEMDEVKeyAt(&sheet, rule.offset, &field) || std::strstr(field.key, ".nValue")) continue;
+    int32_t unoffered = -1;
+    for (int32_t v = 1; v <= 120 && unoffered < 0; ++v)
+      if (rule.offers(sheet, rule.offset, v) == 0) unoffered = v;
+    if (unoffered < 0) continue;
+    edits.push_back({vx::FromUtf8(field.key), vx::FromUtf8(std::to_string(unoffered))});
+    keys.push_back(field.key);
+    OemDevValue box{};
+    if (rule.switchAt != FieldRule::kNoSwitch && SetIO_OEMDEVKeyAt(&sheet, rule.switchAt, &box))
+      edits.push_back({vx::FromUtf8(box.key), u"1"});
+  }
+  ASSERT_FALSE(keys.empty());
+  EasySet_ClearList(list_);
+  Add(u"Alpha", 1);
+  const size_t missed = Lookup_Misses().size();
+  const std::u16string said = Import(File(edits));
+  EXPECT_NE(said.find(u"another printer model"), std::u16string::npos) << vx::ToUtf8(said);
+  const std::string text = vx::ToUtf8(said);
+  for (const std::string& key : keys) {
+    const std::string last = key.substr(key.rfind('.') == std::string::npos ? 0 : key.rfind('.') + 1);
+    EXPECT_EQ(text.find(last), std::string::npos) << key << ": " << text;
+  }
+  const std::vector<LookupMiss> misses = Lookup_Misses();
+  for (size_t i = missed; i < misses.size(); ++i)
+    EXPECT_NE(misses[i].node, "Easy_ShowSetting") << misses[i].key << ": " << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(SampleModels, EditEasySetImportOnEachModel,
+                         ::testing::Values(u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060", u"VX-M4030",
+                                           u"VX-C8070", u"VX-C9080", u"VX-M3020"));
 
 }  // namespace
