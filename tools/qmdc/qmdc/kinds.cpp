@@ -49,6 +49,13 @@ const std::deque<RecordKind>& Kinds() {
         F("third", 28, T::kU32), F("depth", 32, T::kU32), F("levels", 36, T::kU32)}),
       K("tabpaper", 28,
        {F("keyword", 0, T::kAText), F("text", 8, T::kWText), F("value", 12, T::kI32), F("sizes", 16, T::kI32Array, 3)}),
+      // A watermark of the model's preset list ("Watermark"): its texts, font
+      // style and size, colour, angle, position, frame and three switches.
+      K("watermark", 80,
+        {F("keyword", 0, T::kAText), F("title", 20, T::kWText), F("text", 32, T::kWText), F("font", 44, T::kWText),
+         F("style", 48, T::kI16), F("size", 52, T::kU16), F("color", 56, T::kU32), F("angle", 60, T::kI16),
+         F("x", 64, T::kI32), F("y", 68, T::kI32), F("frame", 72, T::kU16), F("background", 76, T::kU8),
+         F("first-page", 77, T::kU8), F("multi-stamp", 78, T::kU8)}),
       K("selectcolor", 28,
        {F("keyword", 0, T::kAText), F("text", 8, T::kWText), F("value", 12, T::kI32), F("flags", 16, T::kHex, 10)}),
       // Keyword/value tables ("FeatureSetting", "DevInfo"): the node's one
@@ -108,6 +115,7 @@ constexpr NodeRow kNodes[] = {
     {"Resolution", "resolution", nullptr},
     {"TabPaperPaperSize", "tabpaper", nullptr},
     {"SelectColor2", "selectcolor", nullptr},
+    {"Watermark", "watermark", nullptr},
     // The option-record family of the capability loaders.
     {"OutputTray", "option", nullptr},
     {"XLFontSubList", "option", nullptr},
