@@ -216,6 +216,26 @@ class SettingsTransfer : public ::testing::Test {
     return Read(f);
   }
 
+  // Imports into printer B the file `base` (in the test's folder) with
+  // `edits` made: when `said` is given, the import must refuse it with code 7
+  // and a message holding `said`, and store nothing; else it must take it.
+  // True when the file was taken.
+  bool ImportCase(const std::string& base, const std::vector<std::array<std::string, 3>>& edits, const char* said) {
+    std::filesystem::copy_file(dir_ + "/" + base, dir_ + "/case.txt", std::filesystem::copy_options::overwrite_existing);
+    const std::string f = File("case.txt");
+    Edit(f, edits);
+    const DocMap before = Snapshot("Office B");
+    const int code = import_("Office B", f.c_str());
+    if (said) {
+      EXPECT_EQ(code, 7);
+      EXPECT_NE(std::string(message_(code)).find(said), std::string::npos) << message_(code);
+      EXPECT_TRUE(Snapshot("Office B") == before) << "a refused file stored something";
+      return false;
+    }
+    EXPECT_EQ(code, 0) << message_(code);
+    return code == 0;
+  }
+
   // A file exported from printer A with settings of every kind changed.
   std::string ChangedFile() {
     const std::string f = File("changed.txt");
@@ -458,21 +478,7 @@ TEST_F(SettingsTransfer, ValuesTheSheetsDialogsRefuseAreRefused) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    {
-      std::ifstream in(dir_ + "/dialogs.txt", std::ios::binary);
-      std::ofstream(dir_ + "/dialogs-case.txt", std::ios::binary) << in.rdbuf();
-    }
-    const std::string f = File("dialogs-case.txt");
-    Edit(f, c.edits);
-    const DocMap before = Snapshot("Office B");
-    const int code = import_("Office B", f.c_str());
-    if (c.said) {
-      EXPECT_EQ(code, 7);
-      EXPECT_NE(std::string(message_(code)).find(c.said), std::string::npos) << message_(code);
-      EXPECT_TRUE(Snapshot("Office B") == before) << "a refused file stored something";
-      continue;
-    }
-    ASSERT_EQ(code, 0) << message_(code);
+    if (!ImportCase("dialogs.txt", c.edits, c.said)) continue;
     const DocMap after = Snapshot("Office B");
     for (const auto& [section, key, value] : c.edits)
       EXPECT_EQ(after.at(section).at(key), value) << section << "." << key;
@@ -540,19 +546,7 @@ TEST_F(SettingsTransfer, TextsAndSwitchesTheDialogsRefuseAreRefusedByName) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::filesystem::copy_file(dir_ + "/texts.txt", dir_ + "/texts-case.txt",
-                               std::filesystem::copy_options::overwrite_existing);
-    const std::string f = File("texts-case.txt");
-    Edit(f, c.edits);
-    const DocMap before = Snapshot("Office B");
-    const int code = import_("Office B", f.c_str());
-    if (c.named) {
-      EXPECT_EQ(code, 7);
-      EXPECT_NE(std::string(message_(code)).find(c.named), std::string::npos) << message_(code);
-      EXPECT_TRUE(Snapshot("Office B") == before) << "a refused file stored something";
-      continue;
-    }
-    ASSERT_EQ(code, 0) << message_(code);
+    if (!ImportCase("texts.txt", c.edits, c.named)) continue;
     // A credential is stored but never exported: its printer data holds it.
     const DocMap after = Snapshot("Office B");
     const std::map<std::string, const char16_t*> credentials = {{"ReadCommunityName", u"SNMPReadCommunityName"},

@@ -37,6 +37,7 @@
 #include "sample_driver.h"
 #include "sample_printer.h"
 #include "select_option.h"
+#include "stored_device_options.h"
 #include "scripted_run.h"
 #include "kdc.h"
 #include "relvane_answers.h"
@@ -235,20 +236,9 @@ class PrintJob : public ::testing::Test {
     return out;
   }
 
-  // Opens `printer` with full access, stores its device options as `change`
-  // edits them, and closes it again, unless `keep` takes the open handle.
   static void SetDeviceOptions(const std::u16string& printer, const std::function<void(DevOption&)>& change,
                                HANDLE* keep = nullptr) {
-    std::u16string name = printer;
-    HANDLE h = nullptr;
-    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    ASSERT_TRUE(OpenPrinterW(name.data(), &h, &all));
-    DevOption opt{};
-    ASSERT_EQ(PrnDev_GetDevOption(h, &opt, nullptr), kPrnDevOk);
-    change(opt);
-    ASSERT_EQ(PrnDev_SetDevOption(h, &opt), kPrnDevOk);
-    if (keep) *keep = h;
-    else ClosePrinter(h);
+    vx::test::SetDeviceOptions(printer, change, keep);
   }
 
   // Installs the sample driver anew with a variant of the sample model:

@@ -236,7 +236,7 @@ TEST_F(DeviceModule, ResetGivesTheModelDefaults) {
                         0, 4750, 5100, 0, 3324, 3474, 10000, 10000, 10000, 10000, 1422, 952, 787, 495, 324, 248};
   EXPECT_EQ(memcmp(dev->adwHead, head, sizeof head), 0);
   EXPECT_EQ(dev->abRest[143], 0);
-  EXPECT_EQ(dev->devOption.OptionCount, 18u);  // eight settings, six installable units and four trays
+  EXPECT_EQ(dev->devOption.OptionCount, 21u);  // eleven settings, six installable units and four trays
   EXPECT_EQ(+doc_->oemDev.nPaperSize, 9);
   EXPECT_STREQ(doc_->oemDev.szModelName, "VX-C SERIES");
 }
@@ -311,6 +311,8 @@ TEST_F(DeviceModule, UpdateDerivesThePublicFields) {
   Update();
   EXPECT_EQ(d.dmTTOption, DMTT_SUBDEV);
   EXPECT_EQ(std::u16string(d.dmFormName), u"A3 (297 x 420 mm)");
+  // A4: a paper whose automatic binding stays on its long edge.
+  o.nPaperSize = 9;
 
   // In the spreadsheet program with its job control on (the model's
   // default), a host of version 14 or later prints simplex.

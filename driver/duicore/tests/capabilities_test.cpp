@@ -50,7 +50,7 @@ TEST_F(DevicePart, StoredWhenThePrinterIsSetUpAndReadBack) {
   auto d = Read();
   const DWORD head[4] = {2, 7, 0, 6810};
   EXPECT_EQ(memcmp(d->adwHead, head, sizeof head), 0);
-  EXPECT_EQ(d->devOption.OptionCount, 18u);  // eight settings, six installable units and four trays
+  EXPECT_EQ(d->devOption.OptionCount, 21u);  // eleven settings, six installable units and four trays
   EXPECT_EQ(d->adwHead[32], 248u);
   std::vector<BYTE> init = Data(u"InitializeData");
   ASSERT_EQ(init.size(), 4u);

@@ -22,6 +22,7 @@
 #include "cipher/cipher_keys.h"
 #include "context/model_context.h"
 #include "print_runs.h"
+#include "stored_device_options.h"
 #include "qmd/qmd_file.h"
 #include "qmdc/qmdc.h"
 #include "records/prndev.h"
@@ -461,15 +462,14 @@ TEST_F(DriverFilesDamage, MissingKeyFileIsNamedWhenTheJobSignsIn) {
   BYTE password[162] = {};
   int32_t length = 0;
   {
-    std::u16string name = printer;
     HANDLE h = nullptr;
-    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    ASSERT_TRUE(OpenPrinterW(name.data(), &h, &all));
-    DevOption opt{};
-    ASSERT_EQ(PrnDev_GetDevOption(h, &opt, nullptr), kPrnDevOk);
-    opt.nOptionChoice[5] = 1;  // "DevUserAuthentication": by the device
-    opt.PopupAuthenticDlg = 0;
-    ASSERT_EQ(PrnDev_SetDevOption(h, &opt), kPrnDevOk);
+    ASSERT_NO_FATAL_FAILURE(vx::test::SetDeviceOptions(
+        printer,
+        [](DevOption& opt) {
+          opt.nOptionChoice[5] = 1;  // "DevUserAuthentication": by the device
+          opt.PopupAuthenticDlg = 0;
+        },
+        &h));
     auto ctx = std::make_unique<ModelContext>();
     ctx->encryptionType = 2;
     ctx->encKeyId = 7;

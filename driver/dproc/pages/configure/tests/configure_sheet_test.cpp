@@ -137,6 +137,8 @@ TEST_F(ConfigurePage, ListsOptionsAsNameAndChoice) {
       u"Printer Hard Disk\tNot Installed", u"Saddle Kit\tNot Installed",
       u"Tray 1\tInstalled",               u"Tray 2\tInstalled",
       u"Tray 3\tInstalled",               u"Tray 4\tInstalled",
+      u"Wireless LAN\tNot Installed",     u"Wireless LAN Mode\tNot Used",
+      u"Wake from Energy Saver\tNot Used",
   };
   EXPECT_EQ(rows, expected);
   EXPECT_EQ(choices, 2);
@@ -202,7 +204,7 @@ TEST_F(ConfigurePage, EveryOptionInstalledStaysInstalledAfterOk) {
   std::vector<std::u16string> expected = chosen;
   for (const char16_t *tray : {u"Tray 1\tInstalled", u"Tray 2\tInstalled", u"Tray 3\tInstalled", u"Tray 4\tInstalled"})
     expected.push_back(tray);
-  EXPECT_EQ(chosen.size(), 8u);
+  EXPECT_EQ(chosen.size(), 9u);
   EXPECT_EQ(shown, expected);
 }
 

@@ -47,12 +47,12 @@ TEST_F(Items, SampleModelTableExpandsDeviceOptionsAndDropsExcludedRows) {
   LoadSample(u"VX-C4030");
   ConstraintItem* items = Build();
   ASSERT_NE(items, nullptr);
-  // 453 rows besides "OptionSetting", its eighteen device options (eight
-  // settings, the six installable units the printer picture draws and four
-  // input trays), less
+  // 453 rows besides "OptionSetting", its 21 device options (eleven
+  // settings, the wireless-LAN three among them, the six installable units
+  // the printer picture draws and four input trays), less
   // the rows the model's switches drop: the four numbering rows of a model
   // without numbering and their density.
-  EXPECT_EQ(Cst_ItemCount(items), 453u + 18u - 5u);
+  EXPECT_EQ(Cst_ItemCount(items), 453u + 21u - 5u);
   for (const char* gone : {"NME_Type", "NME_Color", "NME_Density", "OptionSetting"}) EXPECT_EQ(Find(gone), -1) << gone;
   EXPECT_GE(Find("DPE_DateTimeColor"), 0);
   // The spare entries of excluded rows stay zero behind the terminator.

@@ -35,16 +35,17 @@ struct Outcome {
   }
 };
 
-// The text key whose read failed last on this thread (a text longer than
-// its field), with the most the field holds before its terminator: the
-// import names it.  Cleared by the caller before a read.
+// The text key whose read failed last (a text longer than its field), with
+// the most the field holds before its terminator: the import names it.
+// Cleared by the caller before a read.  The modules keep no thread-local
+// data; one import reads at a time.
 struct FailedText {
   bool set;
   char key[64];
   LONG room;
 };
 inline FailedText& LastFailedText() {
-  static thread_local FailedText failed{};
+  static FailedText failed{};
   return failed;
 }
 inline void NoteFailedText(const WCHAR* key, DWORD size) {
