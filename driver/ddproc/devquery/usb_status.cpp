@@ -14,6 +14,7 @@
 
 #include "context/instances.h"
 #include "devcap/devcap.h"
+#include "devcap/devcap_common.h"
 #include "qmd/qmd_file.h"
 #include "vx/paths.h"
 #include "winspool.h"
@@ -257,12 +258,7 @@ std::vector<Candidate> MachineRows(const CmnDevCap* cap) {
   for (LONG i = 0; cap && cap->pMachineInfo && i < cap->nMachineInfoCount && cap->pMachineInfo[i].name[0]; ++i) {
     const MachineInfoEntry& m = cap->pMachineInfo[i];
     const std::string machine(m.name, strnlen(m.name, sizeof m.name));
-    for (LONG j = 0; m.values && j < m.valueCount && m.values[j].key[0]; ++j) {
-      const MachineInfoValue& v = m.values[j];
-      const std::string key(v.key, strnlen(v.key, sizeof v.key));
-      if (FoldEquals(key.c_str(), "DeviceModel") && memchr(v.text, 0, sizeof v.text) && v.text[0])
-        rows.push_back({{{"MODEL", v.text}}, machine, ""});
-    }
+    if (const char* model = DevCap_MachineText(m, "DeviceModel")) rows.push_back({{{"MODEL", model}}, machine, ""});
   }
   return rows;
 }

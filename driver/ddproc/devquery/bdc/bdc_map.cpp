@@ -336,14 +336,8 @@ bool BdcMap_HardwareIdMatches(HANDLE printer, const CmnDevCap* cap, uint32_t mod
   // of a hardware id after its last backslash.
   for (LONG i = 0; cap && cap->pMachineInfo && i < cap->nMachineInfoCount && cap->pMachineInfo[i].name[0]; ++i) {
     const MachineInfoEntry& m = cap->pMachineInfo[i];
-    const char* model = nullptr;
-    const char* mask = nullptr;
-    for (LONG j = 0; m.values && j < m.valueCount && m.values[j].key[0]; ++j) {
-      const MachineInfoValue& v = m.values[j];
-      if (!memchr(v.key, 0, sizeof v.key) || !memchr(v.text, 0, sizeof v.text) || !v.text[0]) continue;
-      if (DevCap_Equal(v.key, "DeviceModel")) model = v.text;
-      if (DevCap_Equal(v.key, "NetworkModelMask")) mask = v.text;
-    }
+    const char* model = DevCap_MachineText(m, "DeviceModel");
+    const char* mask = DevCap_MachineText(m, "NetworkModelMask");
     if (!model || !mask) continue;
     for (const char* c = model; *c; ++c)
       if (*c == '\\') model = c + 1;
