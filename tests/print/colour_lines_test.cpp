@@ -300,9 +300,11 @@ TEST(ColourLines, CustomColourPrintsWhatTheColorSettingDialogShows) {
       if (it == shown.end()) here += "\n  " + l.text + ": no control of the dialog shows " + l.entry;
       else if (it->second != l.record) here += "\n  " + l.text + ": the dialog shows " + it->second;
     }
-    for (const auto& [entry, record] : shown)
+    for (const auto& shownEntry : shown) {
+      const std::string& entry = shownEntry.first;
       if (std::none_of(lines.begin(), lines.end(), [&](const ColourLine& l) { return l.entry == entry; }))
-        here += "\n  the dialog shows " + record + ", the job says nothing of " + entry;
+        here += "\n  the dialog shows " + shownEntry.second + ", the job says nothing of " + entry;
+    }
     if (!here.empty()) faults += "\n" + p.model + " (" + vx::ToUtf8(caption) + "):" + here + "\n  job:" + Joined(lines);
   }
   EXPECT_EQ(faults, "");
