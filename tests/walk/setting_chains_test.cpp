@@ -356,6 +356,8 @@ Chain PaperTrayChain(int n) {
           }};
 }
 
+std::string FeatureValue(const std::u16string& model, const std::string& key);
+
 std::vector<Chain> Chains(const std::u16string& model) {
   std::vector<Chain> chains;
   // Every staple and punch position in both orientations.
@@ -447,8 +449,11 @@ std::vector<Chain> Chains(const std::u16string& model) {
       return {};
     };
   };
+  // A booklet the driver lays out prints two-sided; one the printer makes
+  // takes the pages in order and is told to make the booklet.
   chains.push_back({"booklet", [](Hand& h) { return h.Page(kLayout) && h.Pick(kDuplex, u"Booklet"); },
-                    pjl({{"DUPLEX", "ON"}})});
+                    FeatureValue(model, "BookletPrint") == "Driver" ? pjl({{"DUPLEX", "ON"}})
+                                                                     : pjl({{"LAYOUT", "BOOKLET"}, {"DUPLEX", "OFF"}})});
   // While pages share a sheet the zoom is automatic: a manual zoom set
   // before is put back to Auto, and the sheet shows what the job prints.
   chains.push_back({"manual zoom 150 %, then 4 pages per sheet",
@@ -1012,8 +1017,8 @@ const std::vector<std::array<const char*, 3>> kBrings = {
 const char* const kSourceLists[] = {"InTray", "FCoverTray", "BCoverTray", "OHPIntTray", "PerPageListPaperSrc",
                                     "PBCoverTray"};
 
-// Whether the model's feature switch `key` is "Enable".
-bool Switched(const std::u16string& model, const std::string& key) {
+// The value of the model's feature switch `key`, empty when it has none.
+std::string FeatureValue(const std::u16string& model, const std::string& key) {
   const qmdc::Node* n = ModelNode(model, "FeatureSetting");
   for (const qmdc::Record& table : n ? n->entries : std::vector<qmdc::Record>{})
     for (const qmdc::Record& pair : table.children) {
@@ -1022,10 +1027,13 @@ bool Switched(const std::u16string& model, const std::string& key) {
         if (f.spec.name == "key") k = f.value.text;
         if (f.spec.name == "value") v = f.value.text;
       }
-      if (k == key) return v == "Enable";
+      if (k == key) return v;
     }
-  return false;
+  return {};
 }
+
+// Whether the model's feature switch `key` is "Enable".
+bool Switched(const std::u16string& model, const std::string& key) { return FeatureValue(model, key) == "Enable"; }
 
 // Whether the model offers the setting `keyword` at all: the perfect-binding
 // cover tray only where the model binds books.
