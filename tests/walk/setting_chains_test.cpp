@@ -26,6 +26,7 @@
 #include "commctrl.h"
 #include "devcap/devcap.h"
 #include "lookup_miss_log.h"
+#include "model_switches.h"
 #include "one_page_job.h"
 #include "prsht.h"
 #include "pxl.h"
@@ -1019,17 +1020,7 @@ const char* const kSourceLists[] = {"InTray", "FCoverTray", "BCoverTray", "OHPIn
 
 // The value of the model's feature switch `key`, empty when it has none.
 std::string FeatureValue(const std::u16string& model, const std::string& key) {
-  const qmdc::Node* n = ModelNode(model, "FeatureSetting");
-  for (const qmdc::Record& table : n ? n->entries : std::vector<qmdc::Record>{})
-    for (const qmdc::Record& pair : table.children) {
-      std::string k, v;
-      for (const qmdc::Field& f : pair.fields) {
-        if (f.spec.name == "key") k = f.value.text;
-        if (f.spec.name == "value") v = f.value.text;
-      }
-      if (k == key) return v;
-    }
-  return {};
+  return vx::test::FeatureValue(ModelBlock("VORDEX_D.qmds", model), key);
 }
 
 // Whether the model's feature switch `key` is "Enable".
