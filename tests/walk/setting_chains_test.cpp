@@ -524,7 +524,7 @@ std::vector<Chain> Chains(const std::u16string& model) {
   };
   chains.push_back({"1200 dpi, then toner save",
                     [](Hand& h) {
-                      if (!(h.Page(kQuality) && h.Pick(kResolution, u"1200 dpi"))) return false;
+                      if (!(h.Page(kQuality) && h.PickHolding(kResolution, u"1200 dpi"))) return false;
                       if (h.Offered(kTonerSave)) vx::ui::Click(h.Item(kTonerSave));
                       return true;
                     },
@@ -532,7 +532,7 @@ std::vector<Chain> Chains(const std::u16string& model) {
   chains.push_back({"toner save, then 1200 dpi",
                     [](Hand& h) {
                       if (!(h.Page(kQuality) && h.Check(kTonerSave, true))) return false;
-                      if (h.Offered(kResolution)) h.Pick(kResolution, u"1200 dpi");
+                      if (h.Offered(kResolution)) h.PickHolding(kResolution, u"1200 dpi");
                       h.fault.clear();
                       return true;
                     },
