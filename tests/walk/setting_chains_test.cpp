@@ -1483,6 +1483,49 @@ INSTANTIATE_TEST_SUITE_P(SampleModels, SettingNeedsOption, testing::ValuesIn(Opt
                            return RunName(info.param.model, info.param.option.name);
                          });
 
+// The VX-C9080's accelerator unit halftones its 1200 dpi.  Without the unit
+// a 1200 dpi halftone the user picks becomes the raster resolution: the
+// sheet shows it, OK stores it and the job prints it.  With the unit each
+// prints as itself, and 600 dpi stays either way.
+TEST(AcceleratorUnit, WithoutItA1200DpiHalftoneBecomesTheRaster) {
+  struct Case {
+    const char16_t* unit;
+    const char16_t* picked;
+    const char16_t* shown;
+    const char* depth;
+    double units;
+  } cases[] = {
+      {u"Installed", u"1200 dpi (8 bit)", u"1200 dpi (8 bit)", "8", 1200},
+      {u"Installed", u"1200 dpi (1 bit)", u"1200 dpi (1 bit)", "1", 1200},
+      {u"Not Installed", u"1200 dpi (8 bit)", u"1200 dpi (Raster)", "RASTER", 1200},
+      {u"Not Installed", u"1200 dpi (1 bit)", u"1200 dpi (Raster)", "RASTER", 1200},
+      {u"Not Installed", u"600 dpi", u"600 dpi", "8", 600},
+  };
+  ChainPrinter printer(u"VX-C9080");
+  ASSERT_TRUE(printer.ready());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(U8(std::u16string(u"accelerator ") + c.unit + u", " + c.picked));
+    ASSERT_TRUE(printer.SetOption(u"Accelerator Unit", c.unit));
+    auto stored = std::make_unique<DocDMode>();
+    std::string fault;
+    std::u16string shown, back;
+    ASSERT_TRUE(printer.Sheet(nullptr, stored.get(), [&](Hand& h) {
+      // From the other end of the list, so that every case is a change.
+      const std::u16string first = std::u16string(c.picked) == u"600 dpi" ? u"1200 dpi (Raster)" : u"600 dpi";
+      if (!(h.Page(kQuality) && h.Pick(kResolution, first) && h.Pick(kResolution, c.picked))) fault = h.fault;
+      shown = h.Chosen(kResolution);
+      if (h.Page(kBasics) && h.Page(kQuality)) back = h.Chosen(kResolution);
+    }));
+    EXPECT_EQ(fault, "");
+    EXPECT_EQ(U8(shown), U8(c.shown));
+    EXPECT_EQ(U8(back), U8(c.shown)) << "after leaving the page and coming back";
+    Job job;
+    ASSERT_TRUE(printer.Print(&stored->dmPublic, job));
+    EXPECT_EQ(job.Get("BITSPERPIXEL"), c.depth);
+    EXPECT_EQ(job.units, c.units);
+  }
+}
+
 // Every option the Configure page lets be removed is one the model's data
 // gives (each has its runs below), and every setting value that needs one
 // is tied to it by a rule of the model, with its notice.
