@@ -48,8 +48,10 @@ namespace {
 enum : int {
   kBasics = 100, kLayout = 101, kStamp = 104, kQuality = 105, kFinish = 110, kCover = 113, kConfigure = 156,
   // Basics
-  kPortrait = 1020, kLandscape = 1023, kZoomAuto = 1227, kZoomManual = 1228, kZoom = 1033, kMediaType = 1003,
+  kOriginalSize = 1000, kPortrait = 1020, kLandscape = 1023, kZoomAuto = 1227, kZoomManual = 1228, kZoom = 1033, kMediaType = 1003,
   kOutputMethod = 1138, kCopies = 1011, kCollate = 1014, kAutoPaperSetting = 1898, kPaperSource = 1006,
+  // Custom Size
+  kCustomWidth = 1336, kCustomLength = 1337, kCustomMM = 1240,
   // Layout
   kNupCheck = 1779, kNup = 1025, kDuplex = 1286, kBindingEdge = 1046,
   // Stamp/Composition
@@ -1523,6 +1525,65 @@ TEST(AcceleratorUnit, WithoutItA1200DpiHalftoneBecomesTheRaster) {
     ASSERT_TRUE(printer.Print(&stored->dmPublic, job));
     EXPECT_EQ(job.Get("BITSPERPIXEL"), c.depth);
     EXPECT_EQ(job.units, c.units);
+  }
+}
+
+// A page too long for 1200 dpi halftones (past 32,767 dots, 694 mm) is not
+// printed so, whichever is chosen first: a long custom paper chosen at
+// 1200 dpi (8 bit) changes the resolution to the raster with a notice the
+// user agrees to, and 1200 dpi (8 bit) picked on a long paper is refused
+// with its reason.  Such a page has no 16-bit coordinates at 1200 dpi, so
+// the job prints it at 600 dpi.  A custom paper short enough keeps 1200 dpi
+// (8 bit).
+TEST(LongPaper, TooLongFor1200DpiHalftonesIsNotPrintedSo) {
+  struct Case {
+    const char* name;
+    bool paperFirst;
+    int lengthMm;
+    const char16_t* shown;
+    const char16_t* told;
+    const char* dpi;
+  } cases[] = {
+      {"1200 dpi (8 bit), then 1000 mm", false, 1000, u"1200 dpi (Raster)",
+       u"The resolution is changed: the paper is too large for 1200 dpi.", "600"},
+      {"1000 mm, then 1200 dpi (8 bit)", true, 1000, u"600 dpi", u"The page is too long for 1200 dpi halftones.", "600"},
+      {"1200 dpi (8 bit), then 400 mm", false, 400, u"1200 dpi (8 bit)", u"", "1200"},
+      {"400 mm, then 1200 dpi (8 bit)", true, 400, u"1200 dpi (8 bit)", u"", "1200"},
+  };
+  ChainPrinter printer(u"VX-C9080");
+  ASSERT_TRUE(printer.ready());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto stored = std::make_unique<DocDMode>();
+    std::string fault;
+    std::u16string shown, told;
+    ASSERT_TRUE(printer.Sheet(
+        nullptr, stored.get(),
+        [&](Hand& h) {
+          auto paper = [&] {
+            if (!h.Page(kBasics)) return false;
+            vx::ui::AnswerDialog({vx::ui::Press(kCustomMM), vx::ui::SetText(kCustomWidth, u"210"),
+                                  vx::ui::SetText(kCustomLength, vx::FromUtf8(std::to_string(c.lengthMm))),
+                                  vx::ui::Press(IDOK)});
+            if (!c.paperFirst) vx::ui::AnswerMessageBox(IDYES);
+            return h.Pick(kOriginalSize, u"Custom Size");
+          };
+          auto resolution = [&] { return h.Page(kQuality) && h.Pick(kResolution, u"1200 dpi (8 bit)"); };
+          const bool done = c.paperFirst ? paper() && (resolution(), true) : resolution() && paper();
+          if (!done) fault = h.fault;
+          if (h.Page(kQuality)) shown = h.Chosen(kResolution);
+        },
+        &told));
+    EXPECT_EQ(fault, "");
+    EXPECT_EQ(U8(shown), U8(c.shown));
+    if (*c.told)
+      EXPECT_NE(told.find(c.told), std::u16string::npos) << U8(told);
+    else
+      EXPECT_EQ(U8(told), "");
+    Job job;
+    ASSERT_TRUE(printer.Print(&stored->dmPublic, job));
+    EXPECT_EQ(job.Get("RESOLUTION"), c.dpi);
+    EXPECT_EQ(job.Get("BITSPERPIXEL"), "8");
   }
 }
 
