@@ -1736,13 +1736,27 @@ std::vector<OptionRow> OptionRows(const std::u16string& model) {
            if (stored.nOutputMethod == 7) return "OK stores Save in User Box";
            return {};
          }});
-  // Each paper tray whose Configure option can be taken away.
+  // Each paper tray whose Configure option can be taken away, and each one
+  // the model's rules tie to a unit that can (Tray 3 and Tray 4 of a paper
+  // feed unit): the unit taken away takes the tray with it.
   const std::vector<std::u16string>& removable = Removable(model);
+  std::vector<std::pair<int, std::u16string>> trays;  // the tray's number, the option taken away
   for (int n = 1; n <= (fiveTrays ? 5 : 4); ++n) {
     const std::u16string tray = u"Tray " + vx::FromUtf8(std::to_string(n));
-    if (std::find(removable.begin(), removable.end(), tray) == removable.end()) continue;
+    if (std::find(removable.begin(), removable.end(), tray) != removable.end()) trays.push_back({n, tray});
+  }
+  for (const Need& need : RuleNeeds(model))
+    for (const RemovableOption& unit : RemovableOptions(model)) {
+      const int n = need.keyword == "InTray" && need.value.rfind("InTray", 0) == 0 ? std::atoi(need.value.c_str() + 6) : 0;
+      if (unit.keyword == need.option && n >= 1 && n <= (fiveTrays ? 5 : 4) &&
+          unit.name != u"Tray " + vx::FromUtf8(std::to_string(n)))
+        trays.push_back({n, unit.name});
+    }
+  for (const auto& [n, option] : trays) {
+    const std::u16string tray = u"Tray " + vx::FromUtf8(std::to_string(n));
+    const std::string taken = option == tray ? U8(tray) : U8(tray) + " (with the " + U8(option) + ")";
     rows.push_back(
-        {U8(tray) + " taken away after it was stored as the paper tray", tray, u"Installed", u"Not Installed",
+        {taken + " taken away after it was stored as the paper tray", option, u"Installed", u"Not Installed",
          [tray](Hand& h) { return h.Page(kBasics) && h.Pick(kPaperSource, tray); }, U8(tray) + " is not installed.",
          [n, tray](const Job& job, const Job& before, const Shown& shown, const OEMDEV& stored) -> std::string {
            if (job.mediaSources.empty() || before.mediaSources.empty()) return "a job names no paper source";
