@@ -10,6 +10,7 @@
 #include "colour_dialog/colour_controls.h"
 #include "constraint/engine/cst_items.h"
 #include "context/model_context.h"
+#include "date_time_page/date_time_page_lists.h"
 #include "devcap/devcap.h"
 #include "devmode_rules/layout_rules.h"
 #include "devmode_rules/paper_rules.h"
@@ -345,14 +346,9 @@ int NumberingDensity(const OEMDEV&, size_t at, int32_t v) { return OrStart(InIte
 int HeaderDate(const OEMDEV&, size_t, int32_t v) { return InBuiltin(BL_DateFormatList, v); }
 int HeaderTime(const OEMDEV&, size_t, int32_t v) { return v == 0 ? 1 : InBuiltin(BL_TimeFormatList, v); }
 
-bool DateTimeType1() { return Cap() && Cap()->nCapDateTimePage_DlgType == 1; }
 int DateTimePosition(const OEMDEV&, size_t, int32_t v) { return InBuiltin(BL_DateTimePositionList, v); }
-int PageNumberCover(const OEMDEV&, size_t, int32_t v) {
-  return InBuiltin(DateTimeType1() ? BL_PageNumberCoverList : BL_PageNumberSkipList, v);
-}
-// The dialog of the first type calls that choice the cover page; the other
-// offers it as the pages to skip.
-const char* PageNumberCoverName() { return DateTimeType1() ? "DPE_PageNumPrintCover" : "DPE_PageNumSkipPages"; }
+int PageNumberCover(const OEMDEV&, size_t, int32_t v) { return InBuiltin(DateTimePage_CoverList(Cap()), v); }
+const char* PageNumberCoverName() { return DateTimePage_CoverSetting(Cap()); }
 int PageNumberPosition(const OEMDEV&, size_t, int32_t v) { return InBuiltin(BL_PageNumberPositionList, v); }
 int DateFormat(const OEMDEV&, size_t, int32_t v) { return InBuiltin(BL_DateFormatList, v); }
 int TimeFormat(const OEMDEV&, size_t, int32_t v) { return InBuiltin(BL_TimeFormatList, v); }
