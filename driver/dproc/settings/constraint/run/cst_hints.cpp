@@ -506,7 +506,7 @@ int Cst_HintRules(const CstPage* page, HintRecord* hints) {
       case 2503: {  // Use EMF Spooling
         if (!cap->bCapEMFSpool) break;
         // What is asked for when the job is spooled.  Entry 317 lies among
-        // these numbers but is the single-sign-on icon's reason (3431 below
+        // these numbers but is the single-sign-on icon's reason (icon 3431
         // and the job's User Authentication popup): it is not listed here.
         static constexpr DWORD kSignInAsked[] = {316, 318};
         size_t s = 0;
