@@ -508,4 +508,41 @@ TEST(SettingsPageModels, SecurePrintRuleLocksEmfSpoolingOnAnOldConnection) {
   }
 }
 
+// Before Vista the Use EMF Spooling icon lists what is asked for when a job
+// is spooled, on a printer connection and on a printer of this computer, in
+// every model that spools EMF.  The single-sign-on icon's reason is not among
+// it, also on the models that offer single sign-on.
+TEST(SettingsPageModels, EmfIconListsWhatIsAskedWhenTheJobIsSpooled) {
+  const std::u16string asked[] = {u"User authentication details are asked for when the job is spooled.",
+                                  u"Secure print IDs are asked for when the job is spooled.",
+                                  u"Department codes are asked for when the job is spooled."};
+  const std::u16string signOn = u"Single sign-on needs the printer to sign users in through a server.";
+  for (const char16_t *model : {u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060", u"VX-M4030", u"VX-C8070", u"VX-C9080", u"VX-M3020"})
+    for (const bool connection : {true, false}) {
+      SCOPED_TRACE(vx::ToUtf8(model) + (connection ? " through a connection" : " on this computer"));
+      vx::ui::ResetScript();
+      vx::test::SamplePrinters env(model);
+      ASSERT_TRUE(env.installed());
+      HANDLE printer = env.Add(u"Office");
+      ASSERT_NE(printer, nullptr);
+      vx::test::PrinterReach reach;
+      ASSERT_TRUE(reach.Set(u"Office", true, connection));
+      bool shown = false;
+      std::u16string tip;
+      vx::ui::AnswerDialog({vx::ui::Do([&](HWND sheet) {
+        HWND tabs = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+        if (!vx::ui::ClickTab(tabs, 1)) return;
+        HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+        shown = vx::test::IconShown(page, kEmfIcon);
+        tip = vx::test::IconTip(page, kEmfIcon);
+        vx::ui::Press(IDCANCEL)(sheet);
+      })});
+      PrinterProperties(nullptr, printer);
+      EXPECT_EQ(vx::ui::PendingDialogAnswers(), 0u);
+      EXPECT_TRUE(shown);
+      for (const std::u16string &text : asked) EXPECT_NE(tip.find(text), std::u16string::npos) << vx::ToUtf8(tip);
+      EXPECT_EQ(tip.find(signOn), std::u16string::npos) << vx::ToUtf8(tip);
+    }
+}
+
 }  // namespace
