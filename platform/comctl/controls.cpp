@@ -1574,8 +1574,8 @@ constexpr int kTipMarginX = 3, kTipMarginY = 2;
 // word wider than that stays whole on a line of its own).
 struct TipLayout {
   UINT format = 0;
-  int box = 0;             // the width the lines are laid out in
-  SIZE extent{0, 0};       // the widest line and the height of all of them
+  int box = 0;        // the width the lines are laid out in
+  SIZE extent{0, 0};  // the widest line and the height of all of them
 };
 
 TipLayout LayOutTip(HWND h, const Tooltip& s, const std::u16string& text) {
