@@ -482,13 +482,18 @@ TEST(SettingsPageModels, SecurePrintRuleLocksEmfSpoolingOnAnOldConnection) {
       shown = vx::test::IconShown(page, kEmfIcon);
       enabled = IsWindowEnabled(GetDlgItem(page, kEmf)) != 0;
       tip = vx::test::IconTip(page, kEmfIcon);
+      // The icon's tip as hovering shows it, every line of it.
+      std::filesystem::create_directories("pictures");
+      if (HBITMAP picture = vx::test::IconTipPicture(page, kEmfIcon)) {
+        EXPECT_TRUE(vx::gdi::WritePng(picture, "pictures/settings_emf_tip_" + name + (c.oldSystem ? "_before_vista" : "") +
+                                                   (c.connection ? "_connection" : "") + ".png"));
+      }
       vx::ui::AnswerDialog({vx::ui::Do([&](HWND dialog) {
         popupShown = vx::test::IconShown(dialog, kPopupIcon);
         popupTip = vx::test::IconTip(dialog, kPopupIcon);
         vx::ui::Press(IDCANCEL)(dialog);
       })});
       ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kSecurePrint)));
-      std::filesystem::create_directories("pictures");
       EXPECT_TRUE(vx::gdi::WritePng(vx::ui::PaintWindow(sheet), "pictures/settings_emf_" + name +
                                                                     (c.locked ? "_secure_print_rule" : "") + ".png"));
       vx::ui::Press(IDCANCEL)(sheet);
