@@ -93,11 +93,10 @@ WCHAR* DD_GetUModulePath(WCHAR* out);
 // the text is 64 characters or longer, `bufferSize` cannot hold the padded
 // text, or no key is available.
 int32_t DD_EncryptText(char* text, unsigned bufferSize, const uint8_t* keyText, int32_t keyId, int32_t modelId);
-// The RGB source profile lists the colour dialogs offer for a page (null:
-// no page): the short list on the UI core's own sheet, else the full list.
-OptionRecord* DD_GetTextProfileList(const PageContext* page);
-OptionRecord* DD_GetImgProfileList(const PageContext* page);
-OptionRecord* DD_GetGraphProfileList(const PageContext* page);
+// The list a colour dialog's combo shows for a page (null: no page), of
+// the driver's model: the RGB sources' short list on the UI core's own
+// sheet, else the full list.
+const OptionRecord* DD_ColorListOf(uint16_t control, const PageContext* page);
 // VORDEX_D.QMD opened for the driver of the first loaded sibling (the
 // printer interface module, the rendering core, the web client) that tells
 // its name; null when none does or the file does not open.  The caller

@@ -1,8 +1,9 @@
-// Model data the module's own dialogs and device queries read: the RGB
-// source profile lists the colour dialogs offer, and the model database
-// opened for the driver the calling module works for.
+// Model data the module's own dialogs and device queries read: the lists
+// the colour dialogs offer, and the model database opened for the driver
+// the calling module works for.
 #include <cstring>
 
+#include "colour_dialog/colour_controls.h"
 #include "qmd/qmd_whole.h"
 #include "context/model_context.h"
 #include "dd_internal.h"
@@ -10,26 +11,9 @@
 #include "sheet/sheet.h"
 #include "text_blocks/text_block.h"
 
-namespace {
-
-// The short list (DeviceRGB and sRGB) on the UI core's own sheet, the full
-// list everywhere else.
-OptionRecord* ProfileList(const PageContext* page, BuiltinList shortList, BuiltinList fullList) {
+const OptionRecord* DD_ColorListOf(uint16_t control, const PageContext* page) {
   DD_BindCurrentDriver(nullptr);
-  const bool uiCoreSheet = page && Sheet_IsUICoreSheet(page);
-  return Ctx_OptionList(Ctx_Current(), uiCoreSheet ? shortList : fullList);
-}
-
-}  // namespace
-
-OptionRecord* DD_GetTextProfileList(const PageContext* page) {
-  return ProfileList(page, BL_Text_RGBProf, BL_TextRGBSourceProfileList);
-}
-OptionRecord* DD_GetImgProfileList(const PageContext* page) {
-  return ProfileList(page, BL_Img_RGBProf, BL_ImageRGBSourceProfileList);
-}
-OptionRecord* DD_GetGraphProfileList(const PageContext* page) {
-  return ProfileList(page, BL_Graph_RGBProf, BL_GraphicsRGBSourceProfileList);
+  return ColorDlg_ListOf(control, page && Sheet_IsUICoreSheet(page));
 }
 
 // The name comes from the first sibling that tells it, else from the

@@ -26,6 +26,7 @@
 #include "records/prndev.h"
 #include "jobcmd/templates.h"
 #include "text_blocks/text_block.h"
+#include "transfer/import_fit.h"
 #include "winspool.h"
 
 namespace vx::render {
@@ -588,6 +589,10 @@ int32_t Pdev_BuildSettings(WorkDevMode* dest, const DEVMODEW* dm, HANDLE printer
       const auto* own = reinterpret_cast<const DocDMode*>(dm);
       std::memcpy(&work->docDMode.oemDev, &own->oemDev, sizeof own->oemDev);
       std::memcpy(&work->docDMode.dwMagic, &own->dwMagic, 8);
+      // The application's settings may come from a printer of another
+      // model: what this model does not offer takes its own value, as the
+      // sheet fits a favourite.
+      Import_FitListValues(&work->docDMode.oemDev);
     }
     Pdev_MergePublicDevMode(work, dm, printer, printerName);
   }

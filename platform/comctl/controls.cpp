@@ -1565,13 +1565,45 @@ void FillToolInfo(const Tool& t, TOOLINFOW* ti) {
   if (ti->cbSize > kToolInfoMin) ti->lParam = t.param;
 }
 
+// Where a tip's text starts inside its window (the frame and a gap); the
+// window is two pixels wider and taller than the text and these margins.
+constexpr int kTipMarginX = 3, kTipMarginY = 2;
+
+// How a tip's text is laid out. Until a maximum width is set the text is one
+// line; from then on it breaks at its line breaks and wraps at that width (a
+// word wider than that stays whole on a line of its own).
+struct TipLayout {
+  UINT format = 0;
+  int box = 0;        // the width the lines are laid out in
+  SIZE extent{0, 0};  // the widest line and the height of all of them
+};
+
+TipLayout LayOutTip(HWND h, const Tooltip& s, const std::u16string& text) {
+  auto w = Get(h);
+  TipLayout l;
+  l.format = DT_LEFT | (s.maxWidth >= 0 ? DT_WORDBREAK : DT_SINGLELINE);
+  if (w && (w->style & TTS_NOPREFIX)) l.format |= DT_NOPREFIX;
+  RECT r{0, 0, std::max(s.maxWidth, 0), 0};
+  HDC dc = CreateCompatibleDC(nullptr);
+  if (dc) {
+    HFONT f = vx::user::FontOf(h);
+    HGDIOBJ old = SelectObject(dc, f ? f : GetStockObject(DEFAULT_GUI_FONT));
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, l.format | DT_CALCRECT);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+  } else {
+    r = RECT{0, 0, TextWidth(h, text), TextHeight(h)};
+  }
+  l.extent = SIZE{r.right - r.left, r.bottom - r.top};
+  l.box = s.maxWidth >= 0 ? s.maxWidth : l.extent.cx;
+  return l;
+}
+
 void PlaceTip(HWND h, Tooltip& s) {
   if (!s.tracking || s.trackTool < 0 || s.trackTool >= static_cast<int>(s.tools.size())) return;
-  const Tool& t = s.tools[static_cast<size_t>(s.trackTool)];
-  int width = TextWidth(h, t.text) + 8;
-  if (s.maxWidth > 0) width = std::min(width, s.maxWidth + 8);
-  SetWindowPos(h, HWND_TOPMOST, s.trackPos.x, s.trackPos.y, width, TextHeight(h) + 6,
-               SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  const TipLayout l = LayOutTip(h, s, s.tools[static_cast<size_t>(s.trackTool)].text);
+  SetWindowPos(h, HWND_TOPMOST, s.trackPos.x, s.trackPos.y, l.extent.cx + 2 * kTipMarginX + 2,
+               l.extent.cy + 2 * kTipMarginY + 2, SWP_NOACTIVATE | SWP_SHOWWINDOW);
 }
 
 LRESULT CALLBACK TooltipProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
@@ -1698,11 +1730,12 @@ LRESULT CALLBACK TooltipProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
         DeleteObject(b);
         FrameRect(dc, &r, GetSysColorBrush(COLOR_INFOTEXT));
         if (s.trackTool >= 0 && s.trackTool < static_cast<int>(s.tools.size())) {
-          RECT t = r;
-          InflateRect(&t, -3, -2);
-          Label(dc, h, s.tools[static_cast<size_t>(s.trackTool)].text, t,
-                DT_LEFT | DT_WORDBREAK | ((w->style & TTS_NOPREFIX) ? DT_NOPREFIX : 0),
-                s.fg == CLR_NONE ? GetSysColor(COLOR_INFOTEXT) : s.fg);
+          // The lines break where they broke when the window was sized: the
+          // text is laid out in the same width, and the window clips it.
+          const std::u16string& text = s.tools[static_cast<size_t>(s.trackTool)].text;
+          const TipLayout l = LayOutTip(h, s, text);
+          RECT t{kTipMarginX, kTipMarginY, kTipMarginX + l.box, kTipMarginY + l.extent.cy};
+          Label(dc, h, text, t, l.format | DT_NOCLIP, s.fg == CLR_NONE ? GetSysColor(COLOR_INFOTEXT) : s.fg);
         }
       }
       EndPaint(h, &ps);

@@ -32,6 +32,7 @@
 #include "sample_printer.h"
 #include "transfer/document/settings_doc.h"
 #include "vx/paths.h"
+#include "vx/text.h"
 #include "windows.h"
 #include "winreg.h"
 #include "winspool.h"
@@ -485,6 +486,62 @@ TEST_F(SettingsTransfer, ValuesTheSheetsDialogsRefuseAreRefused) {
     // The next case starts from the printer as it was.
     ASSERT_EQ(import_("Office B", File("dialogs-b.txt").c_str()), 0) << message_(7);
   }
+}
+
+// The colour settings are held to the colour setting dialog the model shows
+// and to the profile page where the model has it: what that dialog or page
+// stores comes in, what none of the model's sheets stores is refused by
+// name.  The models' dialogs differ: VX-C6050's has three columns with edge
+// boxes and a Graphics list of its own, VX-C4030's one common source whose
+// Graphics settings copy the Image or the Text column, and only VX-C3020
+// shows the profile page with its simulation list.
+TEST_F(SettingsTransfer, ColourSettingsAreHeldToTheModelsColourDialog) {
+  struct Case {
+    const char* key;
+    const char* value;
+    bool taken;
+  };
+  struct Model {
+    const char16_t* name;
+    std::vector<Case> cases;
+  };
+  const Model models[] = {
+      {u"VX-C6050",
+       {{"bImageEdgeEnhance", "0", true},
+        {"bGraphEdgeEnhance", "1", true},
+        {"bImageEdgeEnhance", "2", false},
+        // Its own Graphics list offers "Same as Text Setting".
+        {"ColorGraphics.nScreen", "3", true},
+        {"nSimProfileMode", "7", false}}},
+      {u"VX-C4030",
+       {{"bImageEdgeEnhance", "1", false},
+        {"ColorGraphics.nScreen", "1", true},
+        {"ColorGraphics.nScreen", "3", false},
+        {"nColorGraphics", "0", true},
+        {"nColorGraphics", "2", false},
+        {"nDestProfileMode", "1", false}}},
+      {u"VX-C3020",
+       {{"nSimProfileMode", "7", true},
+        // The model's plain simulation list has Japan Color; the page does not offer it.
+        {"nSimProfileMode", "6", false},
+        {"bGraphEdgeEnhance", "1", false}}},
+  };
+  std::string faults;
+  for (const Model& m : models) {
+    if (module_) FreeLibrary(module_);
+    module_ = nullptr;
+    env_.reset();
+    Start(nullptr, m.name);
+    ASSERT_EQ(export_("Office A", File("colour.txt").c_str()), 0);
+    for (const Case& c : m.cases) {
+      const auto [code, said] = ImportWith("Office B", "colour.txt", "colour-edit.txt", "OEMDEV", c.key, std::stol(c.value));
+      const std::string what = vx::ToUtf8(m.name) + " " + c.key + "=" + c.value;
+      if (c.taken && code != 0) faults += "\n" + what + ": refused (" + said + ")";
+      if (!c.taken && (code != 7 || said.find(std::string(c.key) + "=" + c.value) == std::string::npos))
+        faults += "\n" + what + ": answered " + std::to_string(code) + " \"" + said + "\"";
+    }
+  }
+  EXPECT_EQ(faults, "");
 }
 
 // The texts a file carries that the sheet's dialogs check as they are typed

@@ -1,10 +1,10 @@
 // The copy-protect editors the sample models open from the Stamp/Composition
-// page.  The device's own copy protect on a black-only model: what the second
-// page of the tabbed editor sets (pattern or stamp, background pattern) and
-// what its density dialogs set reaches the job, in black, and the dialogs
-// show density without a colour choice; the reduced second page of the
-// smaller black-only model; and the simple dialog that takes the place of
-// the editors on two colour models.
+// page.  The device's own copy protect in the tabbed editor: what its second
+// page sets (pattern or stamp, background pattern) and what its colour
+// dialogs set reaches the job, in black on a black-only model, whose dialogs
+// show density without a colour choice, and in the colour chosen on a
+// colour model; the reduced second page of the smaller black-only model; and
+// the simple dialog that takes the place of the editors on two colour models.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,38 +46,59 @@ std::u16string Caption(HWND w) {
   return text;
 }
 
+// Picks the item of a combo box that shows `text`; false when none does.
+bool PickText(HWND combo, const char16_t* text) {
+  const LRESULT at = SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text));
+  return at >= 0 && vx::ui::Pick(combo, static_cast<int>(at));
+}
+
 struct Case {
   const char* what;
+  const char16_t* model;
   int method;     // radio button of the copy-protect pattern or the stamp
   const char16_t* pattern;  // background pattern chosen, or none
-  int button;     // opens the density dialog
+  int button;     // opens the colour dialog
   const char16_t* caption;
-  int colour;     // the colour list the dialog hides
+  int colour;     // the dialog's colour list: hidden on a black-only model
+  const char16_t* chosen;   // the colour chosen there on a colour model
   int density;    // its density field
   const char16_t* typed;
   int contrast;   // its contrast field, or 0
   std::vector<std::string> job;
 };
 
-TEST(CopyProtectPages, SecondPageAndDensityDialogsReachTheJobInBlack) {
+TEST(CopyProtectPages, SecondPageAndColourDialogsReachTheJob) {
   const Case cases[] = {
-      {"copy-protect pattern", 2147, u"Pattern 6", 2158, u"Pattern Density", 2092, 2095, u"1", 2101,
+      {"copy-protect pattern, black only", u"VX-M4030", 2147, u"Pattern 6", 2158, u"Pattern Density", 2092, nullptr,
+       2095, u"1", 2101,
        {"CPCOMPOSITE=COPYPROTECT", "CPBACKPATTERN=6", "CPCOLOR=BLACK", "CPDENSITY=DENSITYD1", "CPCONTRAST=CONTRASTP2"}},
-      {"stamp", 2148, nullptr, 2164, u"Stamp Density", 2105, 2109, u"-1", 0,
+      {"stamp, black only", u"VX-M4030", 2148, nullptr, 2164, u"Stamp Density", 2105, nullptr, 2109, u"-1", 0,
        {"CPCOMPOSITE=STAMP", "CPCOLOR=BLACK", "CPDENSITY=DENSITYL1"}},
+      {"copy-protect pattern in colour", u"VX-C8070", 2147, u"Pattern 6", 2158, u"Pattern Color", 2092, u"Magenta",
+       2095, u"1", 2101,
+       {"CPCOMPOSITE=COPYPROTECT", "CPBACKPATTERN=6", "CPCOLOR=MAGENTA", "CPDENSITY=DENSITYD1",
+        "CPCONTRAST=CONTRASTP2"}},
+      {"stamp in colour", u"VX-C8070", 2148, nullptr, 2164, u"Stamp Color", 2105, u"Cyan", 2109, u"-1", 0,
+       {"CPCOMPOSITE=STAMP", "CPCOLOR=CYAN", "CPDENSITY=DENSITYL1"}},
   };
   const auto dir = std::filesystem::path(::testing::TempDir()) / ("vx-cp-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   const std::string out = (dir / "job.prn").string();
-  DocSheetSession session(u"VX-M4030", nullptr, vx::WindowsPath(out));
-  ASSERT_TRUE(session.ready());
+  std::unique_ptr<DocSheetSession> session;
+  std::u16string model;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    if (!session || model != c.model) {
+      session.reset();
+      session = std::make_unique<DocSheetSession>(c.model, nullptr, vx::WindowsPath(out));
+      model = c.model;
+    }
+    ASSERT_TRUE(session->ready());
     vx::ui::ResetScript();
-    bool opened = false, hidden = false;
+    bool opened = false, shown = false, chosen = false;
     std::u16string caption;
     auto got = std::make_unique<DocDMode>();
-    session.Run(DocSheetSession::kStamp, got.get(), [&](HWND sheet, HWND page) {
+    session->Run(DocSheetSession::kStamp, got.get(), [&](HWND sheet, HWND page) {
       ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, 1164)));
       vx::ui::AnswerDialog({vx::ui::Do([&](HWND frame) {
         if (!vx::ui::ClickTab(GetDlgItem(frame, 2125), 1)) return;
@@ -92,7 +113,8 @@ TEST(CopyProtectPages, SecondPageAndDensityDialogsReachTheJobInBlack) {
         vx::ui::AnswerDialog({vx::ui::Do([&](HWND d) {
           opened = true;
           caption = Caption(d);
-          hidden = !IsWindowVisible(GetDlgItem(d, c.colour));
+          shown = IsWindowVisible(GetDlgItem(d, c.colour));
+          chosen = c.chosen && PickText(GetDlgItem(d, c.colour), c.chosen);
           vx::ui::Type(GetDlgItem(d, c.density), c.typed);
           if (c.contrast) vx::ui::Type(GetDlgItem(d, c.contrast), u"2");
           vx::ui::Press(IDOK)(d);
@@ -103,10 +125,13 @@ TEST(CopyProtectPages, SecondPageAndDensityDialogsReachTheJobInBlack) {
       vx::ui::Click(GetDlgItem(page, 1166));
       vx::ui::Press(IDOK)(sheet);
     });
-    ASSERT_TRUE(opened) << "the density dialog did not open from the editor's second page";
+    ASSERT_TRUE(opened) << "the colour dialog did not open from the editor's second page";
     EXPECT_EQ(caption, c.caption);
-    EXPECT_TRUE(hidden) << "a black-only model offers no colour";
-    const std::vector<uint8_t> job = vx::test::PrintOnePageJob(session.name(), out, &got->dmPublic);
+    EXPECT_EQ(shown, c.chosen != nullptr) << "a colour model offers the colours, a black-only model none";
+    if (c.chosen) {
+      EXPECT_TRUE(chosen) << "the dialog does not offer the colour";
+    }
+    const std::vector<uint8_t> job = vx::test::PrintOnePageJob(session->name(), out, &got->dmPublic);
     for (const std::string& line : c.job) EXPECT_TRUE(Has(job, line)) << line;
   }
   vx::ui::ResetScript();
@@ -124,12 +149,6 @@ std::string CopyProtectLines(const std::vector<uint8_t>& job) {
     line.clear();
   }
   return out;
-}
-
-// Picks the item of a combo box that shows `text`; false when none does.
-bool PickText(HWND combo, const char16_t* text) {
-  const LRESULT at = SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text));
-  return at >= 0 && vx::ui::Pick(combo, static_cast<int>(at));
 }
 
 // Prints what the sheet keeps after `user` has run on the Stamp/Composition
@@ -181,10 +200,11 @@ TEST(CopyProtectPages, ReducedSecondPageReachesTheJob) {
     EXPECT_TRUE(Has(job, line)) << line << " in\n" << CopyProtectLines(job);
 }
 
-// Two colour models open the simple dialog in place of the editors: its
-// stamp text and background pattern print as themselves.
+// Two colour models open the simple dialog in place of the editors, one of
+// them with the driver's mark on its dialog type: its stamp text and
+// background pattern print as themselves.
 TEST(CopyProtectPages, SimpleDialogReachesTheJob) {
-  for (const char16_t* model : {u"VX-C6050", u"VX-C8070"}) {
+  for (const char16_t* model : {u"VX-C6050", u"VX-C5040"}) {
     SCOPED_TRACE(vx::ToUtf8(model));
     bool simple = false;
     const std::vector<uint8_t> job = JobAfter(model, [&](HWND sheet, HWND page) {

@@ -273,11 +273,13 @@ TEST(PerPagePrint, TransparenciesAndCustomMediaAreNamedInTheJob) {
 
   struct Case {
     int16_t media;
-    const char* words;      // paper, weight and colour of the per-page entry
-    const char* pageMedia;  // the page's media type
-  } cases[] = {{260, ",TRANSPARENCY,NORMAL,NONE,", "Transparency"},
-               {1001, ",PAPER,NORMAL,NONE,", "CustomMedia1"},
-               {257, ",PAPER,NORMAL,NONE,", "Plain"}};
+    const char* words;       // paper, weight and colour of the per-page entry
+    const char* secondSide;  // the entry's pre-printed word
+    const char* pageMedia;   // the page's media type
+  } cases[] = {{260, ",TRANSPARENCY,NORMAL,NONE,", "OFF", "Transparency"},
+               {1001, ",CUSTOM1,NORMAL,NONE,", "OFF", "CustomMedia1"},
+               {1040, ",CUSTOM20,NORMAL,NONE,", "ON", "CustomMedia20"},
+               {257, ",PAPER,NORMAL,NONE,", "OFF", "Plain"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pageMedia);
     std::vector<BYTE> dm = vx::tools::PrinterDevmode(printer);
@@ -307,10 +309,11 @@ TEST(PerPagePrint, TransparenciesAndCustomMediaAreNamedInTheJob) {
     ASSERT_FALSE(job.empty());
 
     struct Read : pxl::JobVisitor {
-      std::string perPage;
+      std::string perPage, prePrinted;
       std::vector<std::string> media;
       void Line(size_t, std::string_view line) override {
         if (line.find("PERPAGESET1=") != std::string_view::npos) perPage = line;
+        if (line.find("PERPAGEPREPRINTED1=") != std::string_view::npos) prePrinted = line;
       }
       bool Op(const pxl::Operator& o) override {
         if (o.code == pxl::op::BeginPage) {
@@ -325,6 +328,8 @@ TEST(PerPagePrint, TransparenciesAndCustomMediaAreNamedInTheJob) {
     pxl::Error err;
     ASSERT_TRUE(pxl::ScanJob(job, read, err)) << err.reason;
     EXPECT_NE(read.perPage.find(c.words), std::string::npos) << read.perPage;
+    EXPECT_NE(read.prePrinted.find(std::string("PERPAGEPREPRINTED1=") + c.secondSide), std::string::npos)
+        << read.prePrinted;
     ASSERT_FALSE(read.media.empty());
     EXPECT_EQ(read.media[0], c.pageMedia);
   }

@@ -26,6 +26,7 @@
 #include "commctrl.h"
 #include "devcap/devcap.h"
 #include "lookup_miss_log.h"
+#include "model_switches.h"
 #include "one_page_job.h"
 #include "prsht.h"
 #include "pxl.h"
@@ -48,8 +49,10 @@ namespace {
 enum : int {
   kBasics = 100, kLayout = 101, kStamp = 104, kQuality = 105, kFinish = 110, kCover = 113, kConfigure = 156,
   // Basics
-  kPortrait = 1020, kLandscape = 1023, kZoomAuto = 1227, kZoomManual = 1228, kZoom = 1033, kMediaType = 1003,
+  kOriginalSize = 1000, kPortrait = 1020, kLandscape = 1023, kZoomAuto = 1227, kZoomManual = 1228, kZoom = 1033, kMediaType = 1003,
   kOutputMethod = 1138, kCopies = 1011, kCollate = 1014, kAutoPaperSetting = 1898, kPaperSource = 1006,
+  // Custom Size
+  kCustomWidth = 1336, kCustomLength = 1337, kCustomMM = 1240,
   // Layout
   kNupCheck = 1779, kNup = 1025, kDuplex = 1286, kBindingEdge = 1046,
   // Stamp/Composition
@@ -356,6 +359,8 @@ Chain PaperTrayChain(int n) {
           }};
 }
 
+std::string FeatureValue(const std::u16string& model, const std::string& key);
+
 std::vector<Chain> Chains(const std::u16string& model) {
   std::vector<Chain> chains;
   // Every staple and punch position in both orientations.
@@ -447,8 +452,11 @@ std::vector<Chain> Chains(const std::u16string& model) {
       return {};
     };
   };
+  // A booklet the driver lays out prints two-sided; one the printer makes
+  // takes the pages in order and is told to make the booklet.
   chains.push_back({"booklet", [](Hand& h) { return h.Page(kLayout) && h.Pick(kDuplex, u"Booklet"); },
-                    pjl({{"DUPLEX", "ON"}})});
+                    FeatureValue(model, "BookletPrint") == "Driver" ? pjl({{"DUPLEX", "ON"}})
+                                                                     : pjl({{"LAYOUT", "BOOKLET"}, {"DUPLEX", "OFF"}})});
   // While pages share a sheet the zoom is automatic: a manual zoom set
   // before is put back to Auto, and the sheet shows what the job prints.
   chains.push_back({"manual zoom 150 %, then 4 pages per sheet",
@@ -524,7 +532,7 @@ std::vector<Chain> Chains(const std::u16string& model) {
   };
   chains.push_back({"1200 dpi, then toner save",
                     [](Hand& h) {
-                      if (!(h.Page(kQuality) && h.Pick(kResolution, u"1200 dpi"))) return false;
+                      if (!(h.Page(kQuality) && h.PickHolding(kResolution, u"1200 dpi"))) return false;
                       if (h.Offered(kTonerSave)) vx::ui::Click(h.Item(kTonerSave));
                       return true;
                     },
@@ -532,7 +540,7 @@ std::vector<Chain> Chains(const std::u16string& model) {
   chains.push_back({"toner save, then 1200 dpi",
                     [](Hand& h) {
                       if (!(h.Page(kQuality) && h.Check(kTonerSave, true))) return false;
-                      if (h.Offered(kResolution)) h.Pick(kResolution, u"1200 dpi");
+                      if (h.Offered(kResolution)) h.PickHolding(kResolution, u"1200 dpi");
                       h.fault.clear();
                       return true;
                     },
@@ -1012,20 +1020,13 @@ const std::vector<std::array<const char*, 3>> kBrings = {
 const char* const kSourceLists[] = {"InTray", "FCoverTray", "BCoverTray", "OHPIntTray", "PerPageListPaperSrc",
                                     "PBCoverTray"};
 
-// Whether the model's feature switch `key` is "Enable".
-bool Switched(const std::u16string& model, const std::string& key) {
-  const qmdc::Node* n = ModelNode(model, "FeatureSetting");
-  for (const qmdc::Record& table : n ? n->entries : std::vector<qmdc::Record>{})
-    for (const qmdc::Record& pair : table.children) {
-      std::string k, v;
-      for (const qmdc::Field& f : pair.fields) {
-        if (f.spec.name == "key") k = f.value.text;
-        if (f.spec.name == "value") v = f.value.text;
-      }
-      if (k == key) return v == "Enable";
-    }
-  return false;
+// The value of the model's feature switch `key`, empty when it has none.
+std::string FeatureValue(const std::u16string& model, const std::string& key) {
+  return vx::test::FeatureValue(ModelBlock("VORDEX_D.qmds", model), key);
 }
+
+// Whether the model's feature switch `key` is "Enable".
+bool Switched(const std::u16string& model, const std::string& key) { return FeatureValue(model, key) == "Enable"; }
 
 // Whether the model offers the setting `keyword` at all: the perfect-binding
 // cover tray only where the model binds books.
@@ -1483,6 +1484,108 @@ INSTANTIATE_TEST_SUITE_P(SampleModels, SettingNeedsOption, testing::ValuesIn(Opt
                            return RunName(info.param.model, info.param.option.name);
                          });
 
+// The VX-C9080's accelerator unit halftones its 1200 dpi.  Without the unit
+// a 1200 dpi halftone the user picks becomes the raster resolution: the
+// sheet shows it, OK stores it and the job prints it.  With the unit each
+// prints as itself, and 600 dpi stays either way.
+TEST(AcceleratorUnit, WithoutItA1200DpiHalftoneBecomesTheRaster) {
+  struct Case {
+    const char16_t* unit;
+    const char16_t* picked;
+    const char16_t* shown;
+    const char* depth;
+    double units;
+  } cases[] = {
+      {u"Installed", u"1200 dpi (8 bit)", u"1200 dpi (8 bit)", "8", 1200},
+      {u"Installed", u"1200 dpi (1 bit)", u"1200 dpi (1 bit)", "1", 1200},
+      {u"Not Installed", u"1200 dpi (8 bit)", u"1200 dpi (Raster)", "RASTER", 1200},
+      {u"Not Installed", u"1200 dpi (1 bit)", u"1200 dpi (Raster)", "RASTER", 1200},
+      {u"Not Installed", u"600 dpi", u"600 dpi", "8", 600},
+  };
+  ChainPrinter printer(u"VX-C9080");
+  ASSERT_TRUE(printer.ready());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(U8(std::u16string(u"accelerator ") + c.unit + u", " + c.picked));
+    ASSERT_TRUE(printer.SetOption(u"Accelerator Unit", c.unit));
+    auto stored = std::make_unique<DocDMode>();
+    std::string fault;
+    std::u16string shown, back;
+    ASSERT_TRUE(printer.Sheet(nullptr, stored.get(), [&](Hand& h) {
+      // From the other end of the list, so that every case is a change.
+      const std::u16string first = std::u16string(c.picked) == u"600 dpi" ? u"1200 dpi (Raster)" : u"600 dpi";
+      if (!(h.Page(kQuality) && h.Pick(kResolution, first) && h.Pick(kResolution, c.picked))) fault = h.fault;
+      shown = h.Chosen(kResolution);
+      if (h.Page(kBasics) && h.Page(kQuality)) back = h.Chosen(kResolution);
+    }));
+    EXPECT_EQ(fault, "");
+    EXPECT_EQ(U8(shown), U8(c.shown));
+    EXPECT_EQ(U8(back), U8(c.shown)) << "after leaving the page and coming back";
+    Job job;
+    ASSERT_TRUE(printer.Print(&stored->dmPublic, job));
+    EXPECT_EQ(job.Get("BITSPERPIXEL"), c.depth);
+    EXPECT_EQ(job.units, c.units);
+  }
+}
+
+// A page too long for 1200 dpi halftones (past 32,767 dots, 694 mm) is not
+// printed so, whichever is chosen first: a long custom paper chosen at
+// 1200 dpi (8 bit) changes the resolution to the raster with a notice the
+// user agrees to, and 1200 dpi (8 bit) picked on a long paper is refused
+// with its reason.  Such a page has no 16-bit coordinates at 1200 dpi, so
+// the job prints it at 600 dpi.  A custom paper short enough keeps 1200 dpi
+// (8 bit).
+TEST(LongPaper, TooLongFor1200DpiHalftonesIsNotPrintedSo) {
+  struct Case {
+    const char* name;
+    bool paperFirst;
+    int lengthMm;
+    const char16_t* shown;
+    const char16_t* told;
+    const char* dpi;
+  } cases[] = {
+      {"1200 dpi (8 bit), then 1000 mm", false, 1000, u"1200 dpi (Raster)",
+       u"The resolution is changed: the paper is too large for 1200 dpi.", "600"},
+      {"1000 mm, then 1200 dpi (8 bit)", true, 1000, u"600 dpi", u"The page is too long for 1200 dpi halftones.", "600"},
+      {"1200 dpi (8 bit), then 400 mm", false, 400, u"1200 dpi (8 bit)", u"", "1200"},
+      {"400 mm, then 1200 dpi (8 bit)", true, 400, u"1200 dpi (8 bit)", u"", "1200"},
+  };
+  ChainPrinter printer(u"VX-C9080");
+  ASSERT_TRUE(printer.ready());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto stored = std::make_unique<DocDMode>();
+    std::string fault;
+    std::u16string shown, told;
+    ASSERT_TRUE(printer.Sheet(
+        nullptr, stored.get(),
+        [&](Hand& h) {
+          auto paper = [&] {
+            if (!h.Page(kBasics)) return false;
+            vx::ui::AnswerDialog({vx::ui::Press(kCustomMM), vx::ui::SetText(kCustomWidth, u"210"),
+                                  vx::ui::SetText(kCustomLength, vx::FromUtf8(std::to_string(c.lengthMm))),
+                                  vx::ui::Press(IDOK)});
+            if (!c.paperFirst) vx::ui::AnswerMessageBox(IDYES);
+            return h.Pick(kOriginalSize, u"Custom Size");
+          };
+          auto resolution = [&] { return h.Page(kQuality) && h.Pick(kResolution, u"1200 dpi (8 bit)"); };
+          const bool done = c.paperFirst ? paper() && (resolution(), true) : resolution() && paper();
+          if (!done) fault = h.fault;
+          if (h.Page(kQuality)) shown = h.Chosen(kResolution);
+        },
+        &told));
+    EXPECT_EQ(fault, "");
+    EXPECT_EQ(U8(shown), U8(c.shown));
+    if (*c.told)
+      EXPECT_NE(told.find(c.told), std::u16string::npos) << U8(told);
+    else
+      EXPECT_EQ(U8(told), "");
+    Job job;
+    ASSERT_TRUE(printer.Print(&stored->dmPublic, job));
+    EXPECT_EQ(job.Get("RESOLUTION"), c.dpi);
+    EXPECT_EQ(job.Get("BITSPERPIXEL"), "8");
+  }
+}
+
 // Every option the Configure page lets be removed is one the model's data
 // gives (each has its runs below), and every setting value that needs one
 // is tied to it by a rule of the model, with its notice.
@@ -1633,13 +1736,27 @@ std::vector<OptionRow> OptionRows(const std::u16string& model) {
            if (stored.nOutputMethod == 7) return "OK stores Save in User Box";
            return {};
          }});
-  // Each paper tray whose Configure option can be taken away.
+  // Each paper tray whose Configure option can be taken away, and each one
+  // the model's rules tie to a unit that can (Tray 3 and Tray 4 of a paper
+  // feed unit): the unit taken away takes the tray with it.
   const std::vector<std::u16string>& removable = Removable(model);
+  std::vector<std::pair<int, std::u16string>> trays;  // the tray's number, the option taken away
   for (int n = 1; n <= (fiveTrays ? 5 : 4); ++n) {
     const std::u16string tray = u"Tray " + vx::FromUtf8(std::to_string(n));
-    if (std::find(removable.begin(), removable.end(), tray) == removable.end()) continue;
+    if (std::find(removable.begin(), removable.end(), tray) != removable.end()) trays.push_back({n, tray});
+  }
+  for (const Need& need : RuleNeeds(model))
+    for (const RemovableOption& unit : RemovableOptions(model)) {
+      const int n = need.keyword == "InTray" && need.value.rfind("InTray", 0) == 0 ? std::atoi(need.value.c_str() + 6) : 0;
+      if (unit.keyword == need.option && n >= 1 && n <= (fiveTrays ? 5 : 4) &&
+          unit.name != u"Tray " + vx::FromUtf8(std::to_string(n)))
+        trays.push_back({n, unit.name});
+    }
+  for (const auto& [n, option] : trays) {
+    const std::u16string tray = u"Tray " + vx::FromUtf8(std::to_string(n));
+    const std::string taken = option == tray ? U8(tray) : U8(tray) + " (with the " + U8(option) + ")";
     rows.push_back(
-        {U8(tray) + " taken away after it was stored as the paper tray", tray, u"Installed", u"Not Installed",
+        {taken + " taken away after it was stored as the paper tray", option, u"Installed", u"Not Installed",
          [tray](Hand& h) { return h.Page(kBasics) && h.Pick(kPaperSource, tray); }, U8(tray) + " is not installed.",
          [n, tray](const Job& job, const Job& before, const Shown& shown, const OEMDEV& stored) -> std::string {
            if (job.mediaSources.empty() || before.mediaSources.empty()) return "a job names no paper source";

@@ -87,12 +87,14 @@ int TabSheets(const PerPageUse& use, int sheets) {
 
 }  // namespace
 
-JobSides SidesOfJob(const OEMDEV& s, int printed, const PerPageUse& perPage) {
+JobSides SidesOfJob(const OEMDEV& s, int printed, const PerPageUse& perPage, bool driverBooklet) {
   JobSides sides;
   const int pages = printed > 0 ? printed : 0;
   const uint8_t duplex = s.nDuplex, nup = s.bNup ? s.nNup : 0;
   if (duplex == 3 || duplex == 4) {
-    sides = BookletSides(s, pages);
+    // A booklet the printer makes gets the pages in order, one a side.
+    if (driverBooklet) sides = BookletSides(s, pages);
+    else sides.most = pages;
   } else if (nup >= 7 && nup <= 9) {
     const int n = nup - 5;
     sides.most = pages * n * n;
@@ -126,21 +128,40 @@ bool PrintedSettings(const std::u16string& printer, OEMDEV* out) {
 
 namespace vx::tools {
 
+namespace {
+
+// The feature switches of `model` in the model database `database` (a
+// Windows path), and its vendor key name; null when the file cannot be read.
+std::unique_ptr<CmnDevCap> ModelFeatures(const std::u16string& database, const std::string& model,
+                                         char16_t (*vendor)[256] = nullptr) {
+  if (database.empty()) return nullptr;
+  const std::u16string key(model.begin(), model.end());
+  QmdFile* file = Qmd_OpenWhole(database.c_str(), key.c_str(), QmdShape::kNodes, nullptr);
+  if (!file) return nullptr;
+  auto cap = std::make_unique<CmnDevCap>();
+  Qmd_LoadFeatureSetting(file, cap.get(), DevCapEnv{});
+  if (vendor && !Qmd_ReadVendorKeyName(file, *vendor, std::size(*vendor)))
+    std::char_traits<char16_t>::copy(*vendor, Ctx_DefaultVendorKeyName(),
+                                     std::char_traits<char16_t>::length(Ctx_DefaultVendorKeyName()));
+  Qmd_Close(file);
+  return cap;
+}
+
+}  // namespace
+
+bool DriverMakesBooklet(const std::u16string& database, const std::string& model) {
+  const std::unique_ptr<CmnDevCap> cap = ModelFeatures(database, model);
+  return !cap || cap->bCapBookletPrint;
+}
+
 PerPageUse PrintedPerPageList(const std::u16string& printer, const OEMDEV& s, const std::u16string& database,
                               const std::string& model) {
   PerPageUse use;
   const int number = s.CoverMFP.nPerPageList;
-  if (!s.CoverMFP.bUsePerPageSet || number < 1 || number > 10 || database.empty()) return use;
-  const std::u16string key(model.begin(), model.end());
-  QmdFile* file = Qmd_OpenWhole(database.c_str(), key.c_str(), QmdShape::kNodes, nullptr);
-  if (!file) return use;
-  auto cap = std::make_unique<CmnDevCap>();
-  Qmd_LoadFeatureSetting(file, cap.get(), DevCapEnv{});
+  if (!s.CoverMFP.bUsePerPageSet || number < 1 || number > 10) return use;
   char16_t vendor[256] = {};
-  if (!Qmd_ReadVendorKeyName(file, vendor, std::size(vendor)))
-    std::char_traits<char16_t>::copy(vendor, Ctx_DefaultVendorKeyName(),
-                                     std::char_traits<char16_t>::length(Ctx_DefaultVendorKeyName()));
-  Qmd_Close(file);
+  const std::unique_ptr<CmnDevCap> cap = ModelFeatures(database, model, &vendor);
+  if (!cap) return use;
   use.tabMode = cap->nCapPPS_TabPaperSetting;
   // The job's list: its entries in conflict with the job's settings stay out.
   HKEY listKey = PerPageList_OpenKey(nullptr, nullptr, vendor, printer.c_str(), kSampleDriver, number, false);

@@ -33,7 +33,13 @@ struct PerPageUse {
 // as sheets of their own come on top: an inserted tab sheet before the
 // sheets its entry names, a blank one after them (the other inserted and
 // blank sheets are the device's, from its inserter, and take no side).
-JobSides SidesOfJob(const OEMDEV& s, int printed, const PerPageUse& perPage = {});
+// A booklet the printer makes itself (`driverBooklet` false) takes the pages
+// in order, one a side.
+JobSides SidesOfJob(const OEMDEV& s, int printed, const PerPageUse& perPage = {}, bool driverBooklet = true);
+
+// Whether the driver lays out the booklets of `model` (model database
+// `database`, a Windows path) itself; true when the file cannot be read.
+bool DriverMakesBooklet(const std::u16string& database, const std::string& model);
 
 // The private settings a job of `printer` is printed with when the program
 // names none; false when they cannot be read.

@@ -388,7 +388,8 @@ vx::tools::JobSides SidesPrinted(const std::u16string& name, int printed) {
   OEMDEV settings;
   if (vx::tools::PrintedSettings(name, &settings))
     return vx::tools::SidesOfJob(settings, printed,
-                                 vx::tools::PrintedPerPageList(name, settings, InstalledDatabase(), PrinterModel(name)));
+                                 vx::tools::PrintedPerPageList(name, settings, InstalledDatabase(), PrinterModel(name)),
+                                 vx::tools::DriverMakesBooklet(InstalledDatabase(), PrinterModel(name)));
   vx::tools::JobSides sides;
   sides.least = sides.most = printed;
   return sides;

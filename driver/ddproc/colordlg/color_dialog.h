@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "color_controls.h"
+#include "colour_dialog/colour_controls.h"
 #include "windows.h"
 
 // A byte range of the private section that Default copies from the sheet's
@@ -15,13 +15,6 @@
 struct ColorCopyRange {
   uint16_t offset;
   uint16_t length;
-};
-
-// How the Graphics settings follow the Image or Text column.
-enum class ColorGraphicsRule : uint8_t {
-  None,          // the dialog has no same-as choice
-  WithSource,    // source, intent, gray and halftone follow (per-object sources)
-  WithoutSource  // intent, gray and halftone follow; a missing gray list gives 0
 };
 
 struct ColorHelpPair {
@@ -32,13 +25,12 @@ struct ColorHelpPair {
 // One handler set.  Every id list ends at 0.
 struct ColorDialogTable {
   uint16_t hintId;                  // the page id the hint panel and constraint engine see
-  const uint16_t* order;            // combos and check boxes in fill, show and store order
+  const ColorDialogControls* controls;  // its combos and check boxes, and how Graphics follows
   const uint16_t* ownerDrawn;       // owner-drawn combos (WM_MEASUREITEM, WM_DRAWITEM)
   const uint16_t* iconButtons;      // drawn by the UI module's stop/information icon service
   const uint16_t* disable;          // greyed when the sheet forbids changes
   const ColorCopyRange* defaults;   // Default's field set; ends at length 0
   const ColorHelpPair* help;        // ends at {0, 0}
-  ColorGraphicsRule graphics;
   bool activate;                    // WM_ACTIVATE runs the whole-dialog check and shows again
 };
 

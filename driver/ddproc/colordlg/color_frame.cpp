@@ -148,13 +148,9 @@ void StoreGraphics(HWND dialog, ColorGraphicsRule rule) {
   if (!section || rule == ColorGraphicsRule::None) return;
   const bool image = IsDlgButtonChecked(dialog, kColorSameAsImage) == BST_CHECKED;
   section->nColorGraphics = image ? 1 : 0;
-  struct Follow {
-    uint16_t graphics, image, text;
-  };
-  static const Follow kWithSource[] = {{1513, 1504, 1509}, {1516, 1354, 1353}, {1519, 1335, 1334}, {1522, 1332, 1330}};
-  const Follow* rows = rule == ColorGraphicsRule::WithSource ? kWithSource : kWithSource + 1;
-  const Follow* end = kWithSource + std::size(kWithSource);
-  for (const Follow* f = rows; f != end; ++f) {
+  size_t n = 0;
+  const ColorFollow* follows = ColorDlg_Follows(rule, &n);
+  for (const ColorFollow* f = follows; f != follows + n; ++f) {
     const UINT from = image ? f->image : f->text;
     const ColorField* field = ColorDlg_FieldOf(f->graphics);
     int32_t value = 0;
@@ -166,18 +162,18 @@ void StoreGraphics(HWND dialog, ColorGraphicsRule rule) {
 }
 
 void ShowAll(HWND dialog, const ColorDialogTable& table) {
-  for (const uint16_t* c = table.order; *c; ++c) ShowControl(dialog, *c);
-  if (table.graphics != ColorGraphicsRule::None) ShowControl(dialog, kColorSameAsImage);
+  for (const uint16_t* c = table.controls->order; *c; ++c) ShowControl(dialog, *c);
+  if (table.controls->graphics != ColorGraphicsRule::None) ShowControl(dialog, kColorSameAsImage);
 }
 
 void Fill(HWND dialog, const ColorDialogTable& table) {
   const PageContext* page = PageOf(dialog);
   ColorListEntryView entries[kMaxListEntries];
-  for (const uint16_t* c = table.order; *c; ++c) {
+  for (const uint16_t* c = table.controls->order; *c; ++c) {
     const ColorControlKind kind = ColorDlg_KindOf(*c);
     if (kind != ColorControlKind::Combo && kind != ColorControlKind::SourceCombo) continue;
     SendDlgItemMessageW(dialog, *c, CB_RESETCONTENT, 0, 0);
-    const size_t n = ColorDlg_ListEntries(ColorDlg_ListOf(*c, page), entries, kMaxListEntries);
+    const size_t n = ColorDlg_ListEntries(DD_ColorListOf(*c, page), entries, kMaxListEntries);
     for (size_t i = 0; i < n; ++i) {
       const LRESULT at = SendDlgItemMessageW(dialog, *c, CB_INSERTSTRING, i, reinterpret_cast<LPARAM>(entries[i].text));
       if (at >= 0)
@@ -254,7 +250,7 @@ INT_PTR OnSameAs(const ColorDialogTable& table, HWND dialog, UINT control, int* 
   OEMDEV* section = SectionOf(dialog);
   if (section) {
     const BYTE before = section->nColorGraphics;
-    StoreGraphics(dialog, table.graphics);
+    StoreGraphics(dialog, table.controls->graphics);
     const int result = CheckConstraints(dialog, control);
     if (result == kResultDeclined || result == kResultRefused) {
       section->nColorGraphics = before;
@@ -287,8 +283,8 @@ INT_PTR OnCommand(const ColorDialogTable& table, HWND dialog, WPARAM wParam, int
   const UINT code = HIWORD(wParam);
   switch (control) {
     case IDOK:
-      for (const uint16_t* c = table.order; *c; ++c) StoreControl(dialog, *c);
-      StoreGraphics(dialog, table.graphics);
+      for (const uint16_t* c = table.controls->order; *c; ++c) StoreControl(dialog, *c);
+      StoreGraphics(dialog, table.controls->graphics);
       EndDialog(dialog, IDOK);
       return Handled(handled, 1);
     case IDCANCEL: {
@@ -305,8 +301,8 @@ INT_PTR OnCommand(const ColorDialogTable& table, HWND dialog, WPARAM wParam, int
     case kDefaultButton: return OnDefault(table, dialog, handled);
     default: break;
   }
-  if (!InList(table.order, control)) {
-    if (table.graphics != ColorGraphicsRule::None && code == BN_CLICKED &&
+  if (!InList(table.controls->order, control)) {
+    if (table.controls->graphics != ColorGraphicsRule::None && code == BN_CLICKED &&
         (control == kColorSameAsImage || control == kColorSameAsText))
       return OnSameAs(table, dialog, control, handled);
     return 0;
@@ -329,7 +325,7 @@ void DrawListItem(HWND dialog, const DRAWITEMSTRUCT* item) {
     Dlg_FillItemBackground(item, 0);
     ColorListEntryView entries[kMaxListEntries];
     const size_t n =
-        ColorDlg_ListEntries(ColorDlg_ListOf(static_cast<uint16_t>(item->CtlID), PageOf(dialog)), entries,
+        ColorDlg_ListEntries(DD_ColorListOf(static_cast<uint16_t>(item->CtlID), PageOf(dialog)), entries,
                              kMaxListEntries);
     for (size_t i = 0; i < n; ++i) {
       if (entries[i].value == static_cast<int32_t>(item->itemData)) {

@@ -22,7 +22,6 @@ constexpr ColorCopyRange kGraphicsEdge{5400, 1};
 constexpr ColorCopyRange kEnd{0, 0};
 
 // ---- Dialog 123: per-object RGB sources (types 1 and 3).
-const uint16_t k123Order[] = {1504, 1354, 1335, 1332, 1509, 1353, 1334, 1330, 0};
 const uint16_t k123OwnerDrawn[] = {1330, 1332, 1334, 1335, 1353, 1354, 1504, 1509, 0};
 const uint16_t k123Icons[] = {1400, 1401, 1402, 1403, 1503, 1505, 1508, 1510, 0};
 const uint16_t k123Disable[] = {1501, 1502, 1504, 1468, 1354, 1469, 1335, 1471, 1332, 1506, 1507, 1509,
@@ -38,7 +37,6 @@ const ColorHelpPair k123Help[] = {{1501, 6640}, {1502, 6650}, {1504, 6650}, {146
 
 // ---- Dialog 125: one RGB source for all objects (type 2 and any type
 // without a dialog of its own).
-const uint16_t k125Order[] = {1634, 1354, 1332, 1353, 1334, 1330, 0};
 const uint16_t k125OwnerDrawn[] = {1330, 1332, 1334, 1353, 1354, 1634, 0};
 const uint16_t k125Icons[] = {1400, 1401, 1402, 1505, 1510, 1636, 0};
 const uint16_t k125Disable[] = {1632, 1634, 1501, 1468, 1354, 1471, 1332, 1506, 1465,
@@ -52,8 +50,6 @@ const ColorHelpPair k125Help[] = {{1632, 6634}, {1636, 6634}, {1634, 6634}, {150
 
 // ---- Dialog 2506 (type 4): three columns with their own sources and edge
 // enhancement.
-const uint16_t k2506Order[] = {1504, 1354, 1335, 1332, 2509, 1509, 1353, 1334,
-                               1330, 2510, 1513, 1516, 1519, 1522, 2511, 0};
 const uint16_t k2506Icons[] = {1400, 1401, 1402, 1403, 1503, 1505, 1508, 1510,
                                1512, 1515, 1518, 1521, 2513, 2514, 2515, 0};
 const uint16_t k2506Disable[] = {1501, 1502, 1504, 1468, 1354, 1469, 1335, 1471, 1332, 2509, 1506,
@@ -72,7 +68,6 @@ const ColorHelpPair k2506Help[] = {
 
 // ---- Dialog 2508 (type 5): a common source, Image and Text lists, and the
 // Graphics same-as pair.
-const uint16_t k2508Order[] = {1634, 1354, 1335, 1332, 1353, 1334, 1330, 0};
 const uint16_t k2508Icons[] = {1400, 1401, 1402, 1403, 1505, 1510, 1636, 0};
 const uint16_t k2508Disable[] = {1632, 1634, 1501, 1468, 1354, 1469, 1335, 1471, 1332, 1506,
                                  1465, 1353, 1466, 1334, 1467, 1330, 1473, 1477, 1475, 1032, 0};
@@ -83,7 +78,6 @@ const ColorHelpPair k2508Help[] = {{1632, 6634}, {1636, 6634}, {1634, 6634}, {15
                                    {1069, DWORD(-1)}, {1032, 9510}, {0, 0}};
 
 // ---- Dialog 2530 (type 6): the halftones only.
-const uint16_t k2530Order[] = {1332, 1330, 1522, 0};
 const uint16_t k2530Icons[] = {1505, 1510, 1521, 0};
 const uint16_t k2530Disable[] = {1501, 1471, 1332, 1506, 1467, 1330, 1473, 1520, 1522, 1032, 0};
 const ColorCopyRange k2530Defaults[] = {{3985, 12}, kEnd};
@@ -92,7 +86,6 @@ const ColorHelpPair k2530Help[] = {{1501, 6640}, {1471, 6675}, {1332, 6675}, {15
                                    {1522, 6770}, {1069, DWORD(-1)}, {1032, 9510}, {0, 0}};
 
 // ---- Dialog 2590 (type 7): a common source and three columns of lists.
-const uint16_t k2590Order[] = {1634, 1354, 1335, 1332, 1353, 1334, 1330, 1516, 1519, 1522, 0};
 const uint16_t k2590OwnerDrawn[] = {1634, 0};
 const uint16_t k2590Icons[] = {1400, 1401, 1402, 1403, 1505, 1510, 1515, 1518, 1521, 1636, 0};
 const uint16_t k2590Disable[] = {1632, 1634, 1501, 1468, 1354, 1469, 1335, 1471, 1332, 1506, 1465, 1353,
@@ -110,21 +103,21 @@ const uint16_t kNone[] = {0};
 
 }  // namespace
 
-// hint id, order, owner-drawn, icon buttons, disable, defaults, help, graphics rule, activation.
-const ColorDialogTable kColorDialog123 = {123, k123Order, k123OwnerDrawn, k123Icons, k123Disable,
-                                         k123Defaults, k123Help, ColorGraphicsRule::WithSource, true};
-const ColorDialogTable kColorDialog123T3 = {123, k123Order, k123OwnerDrawn, k123Icons, k123T3Disable,
-                                           k123Defaults, k123Help, ColorGraphicsRule::WithSource, true};
-const ColorDialogTable kColorDialog125 = {125, k125Order, k125OwnerDrawn, k125Icons, k125Disable,
-                                         k125Defaults, k125Help, ColorGraphicsRule::WithoutSource, true};
-const ColorDialogTable kColorDialog2506 = {123, k2506Order, kNone, k2506Icons, k2506Disable,
-                                          k2506Defaults, k2506Help, ColorGraphicsRule::None, false};
-const ColorDialogTable kColorDialog2508 = {125, k2508Order, kNone, k2508Icons, k2508Disable,
-                                          k125Defaults, k2508Help, ColorGraphicsRule::WithoutSource, true};
-const ColorDialogTable kColorDialog2530 = {125, k2530Order, kNone, k2530Icons, k2530Disable,
-                                          k2530Defaults, k2530Help, ColorGraphicsRule::None, true};
-const ColorDialogTable kColorDialog2590 = {123, k2590Order, k2590OwnerDrawn, k2590Icons, k2590Disable,
-                                          k2590Defaults, k2590Help, ColorGraphicsRule::None, false};
+// hint id, controls, owner-drawn, icon buttons, disable, defaults, help, activation.
+const ColorDialogTable kColorDialog123 = {123, ColorDlg_ControlsOf(123), k123OwnerDrawn, k123Icons, k123Disable,
+                                         k123Defaults, k123Help, true};
+const ColorDialogTable kColorDialog123T3 = {123, ColorDlg_ControlsOf(123), k123OwnerDrawn, k123Icons, k123T3Disable,
+                                           k123Defaults, k123Help, true};
+const ColorDialogTable kColorDialog125 = {125, ColorDlg_ControlsOf(125), k125OwnerDrawn, k125Icons, k125Disable,
+                                         k125Defaults, k125Help, true};
+const ColorDialogTable kColorDialog2506 = {123, ColorDlg_ControlsOf(2506), kNone, k2506Icons, k2506Disable,
+                                          k2506Defaults, k2506Help, false};
+const ColorDialogTable kColorDialog2508 = {125, ColorDlg_ControlsOf(2508), kNone, k2508Icons, k2508Disable,
+                                          k125Defaults, k2508Help, true};
+const ColorDialogTable kColorDialog2530 = {125, ColorDlg_ControlsOf(2530), kNone, k2530Icons, k2530Disable,
+                                          k2530Defaults, k2530Help, true};
+const ColorDialogTable kColorDialog2590 = {123, ColorDlg_ControlsOf(2590), k2590OwnerDrawn, k2590Icons, k2590Disable,
+                                          k2590Defaults, k2590Help, false};
 
 #define VX_COLOR_SET(proc, table) \
   INT_PTR proc(HWND w, UINT m, WPARAM wp, LPARAM lp, int* h) { return ColorDlg_Run(table, w, m, wp, lp, h); }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "features/option_records.h"
+#include "features/vocabulary.h"
 #include "printerview/printer_view.h"
 #include "records/devoption.h"
 #include "records/by_feature/printer_view.h"
@@ -424,13 +425,13 @@ qmdc::Bytes ModelWithUnits(const std::string& machine, const std::string& output
   return ok ? qmdc::CompileText(source) : qmdc::Bytes{};
 }
 
-// The VX-C4030's device options as the model loader reads them: the table and
-// the default selections.
+// A model's device options as the model loader reads them (the VX-C4030's
+// unless named): the table and the default selections.
 struct LoadedOptions {
   std::unique_ptr<ModelContext> ctx = std::make_unique<ModelContext>();
   DeviceOptionEntry* table = nullptr;
-  explicit LoadedOptions(const qmdc::Bytes& model) {
-    QmdFile* file = Qmd_OpenImage(model.data(), model.size(), u"VX-C4030");
+  explicit LoadedOptions(const qmdc::Bytes& model, const char16_t* name = u"VX-C4030") {
+    QmdFile* file = Qmd_OpenImage(model.data(), model.size(), name);
     if (!file) return;
     table = Load_DeviceOptionFor(ctx.get(), file, nullptr);
     Qmd_Close(file);
@@ -487,6 +488,49 @@ TEST_F(PrinterView, UnitsOfTheModelAppearInThePicture) {
   EXPECT_EQ(Draw(&info), (Seq{"and 115", "and 168", "and 159", "t 515", "t 519", "h 1351", "h 1357", "and 602"}));
   ASSERT_TRUE(vx::gdi::Snapshot(surface_, made));
   ASSERT_TRUE(vx::gdi::WritePng(made, (out / "model_wide_units.png").string()));
+}
+
+// The compact machines of the series (machine type 1 and 2) take Tray 3 and
+// Tray 4 from their paper feed unit: the picture draws the unit's trays and
+// highlights them while one is installed, and the bare base without it.
+TEST_F(PrinterView, CompactModelsDrawTheirPaperFeedUnit) {
+  const qmdc::Bytes sample = qmdc::CompileText(vx::test::ReadSource(VX_SAMPLE_MODEL_SOURCE));
+  for (const char16_t* model : {u"VX-C5040", u"VX-C7060"}) {
+    LoadedOptions loaded(sample, model);
+    ASSERT_NE(loaded.table, nullptr);
+    int feed = -1;
+    for (int i = 0; loaded.table[i].head.keyword[0]; ++i)
+      if (std::strcmp(loaded.table[i].head.keyword, "OpInTrayDBUnit") == 0) feed = i;
+    ASSERT_GE(feed, 0) << "the paper feed unit is a device option";
+    DevOption& chosen = loaded.ctx->defaultDevOption;
+    auto unit = [&](const char* keyword) {
+      OptionRecord* list = const_cast<OptionRecord*>(loaded.table[feed].list);
+      for (size_t v = 0; v < Option_Count(list); ++v) {
+        if (std::strcmp(Option_At(list, v)->keyword, keyword) != 0) continue;
+        chosen.nOptionChoice[feed] = static_cast<LONG>(v);
+        return true;
+      }
+      return false;
+    };
+    struct Case {
+      const char *unit, *tray;
+      Seq expect;
+    } cases[] = {
+        {nullptr, "InTray4", {"and 102", "and 162", "h 217", "and 601"}},  // as the printer comes
+        {"OpInTrayDBUnit4", "InTray3", {"and 102", "and 161", "h 215", "and 601"}},
+        {"OpInTrayDBUnit6", "InTray3", {"and 102", "and 163", "h 231", "and 601"}},
+        {"DisOpInTrayDBUnit", "InTray1", {"and 102", "and 103", "h 211", "and 601"}},
+        {"DisOpInTrayDBUnit", "InTray3", {"and 102", "and 103", "and 601"}},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.unit ? c.unit : "default") + " " + c.tray);
+      if (c.unit) {
+        ASSERT_TRUE(unit(c.unit));
+      }
+      PrinterViewInfo info = loaded.Info(c.tray, {});
+      EXPECT_EQ(Draw(&info), c.expect);
+    }
+  }
 }
 
 // The classes and units of the hand-built table read from the model: the

@@ -601,6 +601,95 @@ TEST_F(ControlsTest, TooltipsKeepTheirTools) {
   EXPECT_FALSE(SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&small)));
 }
 
+// A tip whose text holds line breaks, or runs past the width the tooltip is
+// held to, shows every line: the window is as tall as its lines and each is
+// inked inside the frame. Without a maximum width the tip is one line.
+TEST_F(ControlsTest, TooltipsShowEveryLineOfTheirTip) {
+  HWND tip = Keep(CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                                  0, 0, 0, 0, dlg_, nullptr, nullptr, nullptr));
+  ASSERT_NE(tip, nullptr);
+  TOOLINFOW ti{};
+  ti.cbSize = sizeof ti;
+  ti.uFlags = TTF_TRACK | TTF_ABSOLUTE;
+  ti.hwnd = dlg_;
+  ti.uId = 1;
+  ti.lpszText = const_cast<LPWSTR>(u"Hint");
+  ASSERT_TRUE(SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti)));
+  SendMessageW(tip, TTM_TRACKPOSITION, 0, MAKELPARAM(40, 50));
+  // The tip's font, measured as the test's texts need it.
+  HDC measure = CreateCompatibleDC(nullptr);
+  HGDIOBJ oldFont = SelectObject(measure, GetStockObject(DEFAULT_GUI_FONT));
+  TEXTMETRICW tm{};
+  GetTextMetricsW(measure, &tm);
+  auto widthOf = [&](std::u16string_view text) {
+    SIZE size{};
+    GetTextExtentPoint32W(measure, text.data(), static_cast<int>(text.size()), &size);
+    return static_cast<int>(size.cx);
+  };
+  const int twoWords = widthOf(u"spool spool");
+
+  struct Shown {
+    SIZE size;
+    int bands;       // runs of inked rows inside the frame
+    bool atTheEdge;  // ink in the row or column just inside the frame
+  };
+  auto show = [&](const std::u16string& text, int maxWidth) {
+    SendMessageW(tip, TTM_SETMAXTIPWIDTH, 0, maxWidth);
+    ti.lpszText = const_cast<LPWSTR>(text.c_str());
+    SendMessageW(tip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));
+    SendMessageW(tip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&ti));
+    RECT r{};
+    GetWindowRect(tip, &r);
+    Shown out{{r.right - r.left, r.bottom - r.top}, 0, false};
+    vx::gdi::Image picture;
+    EXPECT_TRUE(vx::gdi::Snapshot(vx::ui::PaintWindow(tip), picture));
+    const COLORREF bk = GetSysColor(COLOR_INFOBK);
+    const uint32_t back = (GetRValue(bk) << 16) | (GetGValue(bk) << 8) | GetBValue(bk);
+    bool before = false;
+    for (int y = 1; y < out.size.cy - 1; ++y) {
+      bool inked = false;
+      for (int x = 1; x < out.size.cx - 1; ++x) {
+        const size_t px = static_cast<size_t>(y) * picture.width + static_cast<size_t>(x);
+        if (px >= picture.pixels.size() || (picture.pixels[px] & 0xFFFFFF) == back) continue;
+        inked = true;
+        if (x == out.size.cx - 2 || y == out.size.cy - 2) out.atTheEdge = true;
+      }
+      if (inked && !before) ++out.bands;
+      before = inked;
+    }
+    SendMessageW(tip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&ti));
+    return out;
+  };
+  const Shown one = show(u"Hint", -1);
+  EXPECT_EQ(one.bands, 1);
+  EXPECT_FALSE(one.atTheEdge);
+
+  struct Case {
+    const char* what;
+    int maxWidth;
+    std::u16string text;
+    int lines, bands;
+    std::u16string widest;  // the widest line as shown
+  } cases[] = {
+      {"line breaks", 1024, u"Not with EMF spooling:\r\nthe connection\nspools by itself.", 3, 3,
+       u"Not with EMF spooling:"},
+      {"a blank line", 1024, u"Why:\r\n\r\nNot with EMF spooling.", 3, 2, u"Not with EMF spooling."},
+      {"wrapped at the maximum width", twoWords, u"spool spool spool spool spool spool", 3, 3, u"spool spool"},
+      {"a word wider than the maximum", 10, u"Spooling", 1, 1, u"Spooling"},
+      {"no maximum width: one line", -1, u"Not with EMF spooling.\r\nc155", 1, 1, u"Not with EMF spooling.c155"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Shown s = show(c.text, c.maxWidth);
+    EXPECT_EQ(s.size.cy, one.size.cy + (c.lines - 1) * tm.tmHeight);
+    EXPECT_EQ(s.bands, c.bands);
+    EXPECT_FALSE(s.atTheEdge);
+    EXPECT_EQ(s.size.cx, one.size.cx - widthOf(u"Hint") + widthOf(c.widest));
+  }
+  SelectObject(measure, oldFont);
+  DeleteDC(measure);
+}
+
 // A tab with an image of the control's image list shows the image before
 // its text, and the tab is wider by the image and a gap.
 TEST_F(ControlsTest, TabShowsItsImageBeforeItsText) {

@@ -339,6 +339,14 @@ TEST_F(VxPrint, CheckCountsTheSidesOfTheLayout) {
     EXPECT_EQ(Run("--out " + file + " --check " + Doc("mixed20.pdf"), &out), 0) << out;
     EXPECT_NE(out.find(std::to_string(c.sides) + " pages read back from the job"), std::string::npos) << out;
   }
+  // The VX-C5040's finisher makes the booklet: its pages come in order, one
+  // a side.
+  ASSERT_EQ(Run("--out " + file + " --model VX-C5040 " + Doc("vector.pdf"), &out), 0) << out;
+  ASSERT_TRUE(SetPrinterSettings(u"VX-C5040 (file)", [](OEMDEV* o) {
+    o->bNup = 0, o->nNup = 0, o->nDuplex = 3, o->bFrontCover = 0, o->bBackCover = 0;
+  }));
+  EXPECT_EQ(Run("--out " + file + " --model VX-C5040 --check " + Doc("mixed20.pdf"), &out), 0) << out;
+  EXPECT_NE(out.find("20 pages read back from the job"), std::string::npos) << out;
 }
 
 // A settings file that turns on a per-page list of tab and inserted sheets,

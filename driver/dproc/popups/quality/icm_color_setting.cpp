@@ -4,6 +4,7 @@
 // the sheet's kind.
 #include <cstring>
 
+#include "colour_dialog/colour_controls.h"
 #include "combo_tips/combo_tips.h"
 #include "color_adjust/page_common.h"
 #include "context/model_context.h"
@@ -200,17 +201,7 @@ void OfferCancelOnly(HWND dialog) {
 
 }  // namespace
 
-int ColorSetting_TemplateId(int type, bool uiCoreSheet) {
-  switch (type) {
-    case 1: return uiCoreSheet ? 123 : 122;
-    case 3: return uiCoreSheet ? 123 : 128;
-    case 4: return uiCoreSheet ? 2506 : 2505;
-    case 5: return uiCoreSheet ? 2508 : 2507;
-    case 6: return uiCoreSheet ? 2530 : 2529;
-    case 7: return uiCoreSheet ? 2590 : 2589;
-    default: return uiCoreSheet ? 125 : 124;
-  }
-}
+int ColorSetting_TemplateId(int type, bool uiCoreSheet) { return ColorSetting_TemplateFor(type, uiCoreSheet); }
 
 int ColorSetting_TemplateFor(const PageContext *page) {
   const ModelContext *ctx = Ctx_Current();

@@ -13,6 +13,7 @@
 #include "constraint/engine/cst_lookup.h"
 #include "constraint/run/cst_run.h"
 #include "context/model_context.h"
+#include "date_time_page/date_time_page_lists.h"
 #include "devcap/devcap.h"
 #include "devmode_rules/public_update.h"
 #include "dialog_helpers/dialog_helpers.h"
@@ -73,7 +74,7 @@ const CmnDevCap *Cap() {
   return ctx ? ctx->devCap : nullptr;
 }
 // The first layout (template 2055).
-bool Type1() { return Cap() && Cap()->nCapDateTimePage_DlgType == 1; }
+bool Type1() { return DateTimePage_IsType1(Cap()); }
 int DialogId() { return Type1() ? 2055 : 191; }
 // The formatted start-number row of the first layout.
 bool FormattedStart() { return Type1() && Cap()->nCapPageNumberType == 2; }
@@ -230,7 +231,7 @@ void OnInitDialog(HWND dialog, LPARAM lParam) {
   stamp::FillCombo(dialog, kDatePages, BL_DPE_DateTimePagetoPrint, -1);
   stamp::FillCombo(dialog, kDateColor, BL_DPE_DateTimeColor, -1);
   stamp::FillCombo(dialog, kDatePos, BL_DateTimePositionList, -1);
-  stamp::FillCombo(dialog, kCover, Type1() ? BL_PageNumberCoverList : BL_PageNumberSkipList, -1);
+  stamp::FillCombo(dialog, kCover, DateTimePage_CoverList(Cap()), -1);
   stamp::FillCombo(dialog, kNumColor, BL_DPE_PageNumColor, -1);
   stamp::FillCombo(dialog, kNumPos, BL_PageNumberPositionList, -1);
   ShowValues(dialog);

@@ -2,6 +2,7 @@
 // context, overwritten field by field where the model data names a default.
 #include <cstring>
 
+#include "colour_dialog/colour_controls.h"
 #include "context/model_context.h"
 #include "context/ui_type.h"
 #include "features/vocabulary.h"
@@ -739,4 +740,6 @@ void Qmd_BuildDefaultDevMode(QmdFile* file, CmnDevCap* cap, int flag, const char
 }
 
 bool ColourSetting_ShowsDestinations(const CmnDevCap* cap) { return cap && cap->nCapDlg_ColorSetting == 3; }
-bool ColourSetting_ShowsEdgeEnhancement(const CmnDevCap* cap) { return cap && cap->nCapDlg_ColorSetting == 4; }
+bool ColourSetting_ShowsEdgeEnhancement(const CmnDevCap* cap) {
+  return ColorDlg_Offers(cap, offsetof(OEMDEV, bImageEdgeEnhance), 0) >= 0;
+}

@@ -218,18 +218,6 @@ bool Popup_OnHelpMessage(UINT message, WPARAM wParam, LPARAM lParam, const DWORD
   return false;
 }
 
-int ColorSetting_TemplateFor(int type, bool core) {
-  switch (type) {
-    case 1: return core ? 123 : 122;
-    case 3: return core ? 123 : 128;
-    case 4: return core ? 2506 : 2505;
-    case 5: return core ? 2508 : 2507;
-    case 6: return core ? 2530 : 2529;
-    case 7: return core ? 2590 : 2589;
-    default: return core ? 125 : 124;
-  }
-}
-
 #define VX_LAUNCHER(name, slot, templateId) \
   int name(HWND owner, LPARAM parameter) { return Launch(slot, templateId, owner, parameter); }
 

@@ -6,6 +6,7 @@
 // that is not filled opens nothing but a message box saying so, and answers
 // 2, as a cancelled dialog, so the caller keeps its values.
 #pragma once
+#include "colour_dialog/colour_controls.h"
 #include "windows.h"
 
 // The answer of a launcher whose dialog is not built.
@@ -172,8 +173,8 @@ int WakeOnLanDlg_Open(HWND owner, LPARAM page);
 int OverlayDeleteDlg_Open(HWND owner, LPARAM page);
 
 // The template the Color Setting launcher opens for a model's dialog type
-// (1 when the model names none) and the sheet kind.
-int ColorSetting_TemplateFor(int type, bool uiCoreSheet);
+// (1 when the model names none) and the sheet kind: ColorSetting_TemplateFor
+// of the colour dialogs' controls.
 
 // ---- A wait cursor for long dialog actions: begin and end nest; the
 // cursor shown before the first begin comes back at the last end, or when

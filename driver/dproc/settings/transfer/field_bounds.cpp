@@ -7,8 +7,10 @@
 #include <cstring>
 #include <utility>
 
+#include "colour_dialog/colour_controls.h"
 #include "constraint/engine/cst_items.h"
 #include "context/model_context.h"
+#include "date_time_page/date_time_page_lists.h"
 #include "devcap/devcap.h"
 #include "devmode_rules/layout_rules.h"
 #include "devmode_rules/paper_rules.h"
@@ -177,10 +179,11 @@ bool ModelStart(const OEMDEV&, size_t offset, int32_t* lo, int32_t* hi) {
   return Pair(start.value, start.value, lo, hi);
 }
 
-// The edge-enhancement box of each object of the colour setting dialog
-// that shows them; other models show none.
-bool ColourEdge(const OEMDEV& d, size_t at, int32_t* lo, int32_t* hi) {
-  if (ColourSetting_ShowsEdgeEnhancement(Cap())) return Pair(0, 1, lo, hi);
+// A check box of the colour setting dialog (edge enhancement) where the
+// model's dialog shows it; on other models it holds what the model starts
+// it with.
+bool ColourBox(const OEMDEV& d, size_t at, int32_t* lo, int32_t* hi) {
+  if (ColorDlg_Offers(Cap(), at, 0) >= 0) return Pair(0, 1, lo, hi);
   return ModelStart(d, at, lo, hi);
 }
 
@@ -249,14 +252,26 @@ int ProfileLocation(const OEMDEV&, size_t, int32_t v) {
 int OverlaySource(const OEMDEV&, size_t, int32_t v) {
   return Cap() && InModelList(Cap()->pOvlForm_Location, v) == 1 ? 1 : 0;
 }
-// The simulation profile: the model's list of simulations, or, where the
-// model shows the colour pages' profiles, the simulation list there, whose
-// last entries stand for the user's own profiles.
-int SimulationMode(const OEMDEV&, size_t, int32_t v) {
-  if (InBuiltin(BL_SimulationProf, v) == 1) return 1;
-  return Cap() && Cap()->bCapColorAdjustIccProf && InBuiltin(BL_ColAdj_SimulationProf, v) == 1 ? 1 : 0;
+// A choice of one of the colour adjustment's profile lists, as its profile
+// page offers them on models that show it: an entry of the model's list,
+// or one of the user's own profiles, whose places the list's last entries
+// mark.
+bool ProfilePage() { return Cap() && Cap()->bCapColorAdjustIccProf; }
+bool ProfileChoice(BuiltinList list, int32_t v) { return ProfilePage() && InBuiltin(list, v) == 1; }
+// The simulation profile: set on the profile page only; elsewhere it holds
+// what the model starts it with.
+int SimulationMode(const OEMDEV&, size_t at, int32_t v) {
+  return ProfilePage() ? ProfileChoice(BL_ColAdj_SimulationProf, v) : OrStart(-1, at, v);
 }
-int DestinationMode(const OEMDEV&, size_t, int32_t v) { return InBuiltin(BL_DestinationProf, v) == 1 ? 1 : 0; }
+// A list of the colour setting dialog the model shows: one of its values.
+// The per-object RGB sources are set on the profile page too, from its list.
+int ColourDialog(const OEMDEV&, size_t at, int32_t v) {
+  const int shown = ColorDlg_Offers(Cap(), at, v);
+  if (shown != 0) return shown;
+  const bool source = at == offsetof(OEMDEV, nImageRGBColor) || at == offsetof(OEMDEV, nCharRGBColor) ||
+                      at == offsetof(OEMDEV, nGraphicsRGBColor);
+  return source && ProfileChoice(BL_ColAdj_RGBProf, v) ? 1 : 0;
+}
 // The copy-protect background pattern: the pattern list of the dialog the
 // model shows, the machine's own registered patterns among its entries.
 int BackPattern(const OEMDEV&, size_t, int32_t v) {
@@ -331,11 +346,9 @@ int NumberingDensity(const OEMDEV&, size_t at, int32_t v) { return OrStart(InIte
 int HeaderDate(const OEMDEV&, size_t, int32_t v) { return InBuiltin(BL_DateFormatList, v); }
 int HeaderTime(const OEMDEV&, size_t, int32_t v) { return v == 0 ? 1 : InBuiltin(BL_TimeFormatList, v); }
 
-bool DateTimeType1() { return Cap() && Cap()->nCapDateTimePage_DlgType == 1; }
 int DateTimePosition(const OEMDEV&, size_t, int32_t v) { return InBuiltin(BL_DateTimePositionList, v); }
-int PageNumberCover(const OEMDEV&, size_t, int32_t v) {
-  return InBuiltin(DateTimeType1() ? BL_PageNumberCoverList : BL_PageNumberSkipList, v);
-}
+int PageNumberCover(const OEMDEV&, size_t, int32_t v) { return InBuiltin(DateTimePage_CoverList(Cap()), v); }
+const char* PageNumberCoverName() { return DateTimePage_CoverSetting(Cap()); }
 int PageNumberPosition(const OEMDEV&, size_t, int32_t v) { return InBuiltin(BL_PageNumberPositionList, v); }
 int DateFormat(const OEMDEV&, size_t, int32_t v) { return InBuiltin(BL_DateFormatList, v); }
 int TimeFormat(const OEMDEV&, size_t, int32_t v) { return InBuiltin(BL_TimeFormatList, v); }
@@ -410,7 +423,7 @@ std::vector<FieldRule> MakeRules() {
       R{AT(dwHFE_StartNumber), ShareNumber, nullptr},
       R{AT(DateTimePageNo.bPN_PrintCoverCK), Switch, nullptr},
       R{AT(DateTimePageNo.nDT_Position), nullptr, DateTimePosition, "DPE_DateTimePosition", offsetof(OEMDEV, DateTimePageNo.bDateTime)},
-      R{AT(DateTimePageNo.nPN_PrintCover), nullptr, PageNumberCover, "DPE_PageNumPrintCover", offsetof(OEMDEV, DateTimePageNo.bPageNo)},
+      R{AT(DateTimePageNo.nPN_PrintCover), nullptr, PageNumberCover, PageNumberCoverName, offsetof(OEMDEV, DateTimePageNo.bPageNo)},
       R{AT(DateTimePageNo.nPN_PrintNumPos), nullptr, PageNumberPosition, "DPE_PageNumPosition", offsetof(OEMDEV, DateTimePageNo.bPageNo)},
       R{AT(CP_DateTime.wDateFormat), nullptr, DateFormat, "CPE_DateTime"},
       R{AT(CP_DateTime.bTimeFormat), Switch, nullptr},
@@ -444,7 +457,6 @@ std::vector<FieldRule> MakeRules() {
       R{AT(dwProfSrcType), nullptr, ProfileLocation, "ColAdj_IccProf"},
       R{AT(dwOvlSrcType), nullptr, OverlaySource, "OvlForm_Location"},
       R{AT(nSimProfileMode), nullptr, SimulationMode, "ColAdj_SimulationProf"},
-      R{AT(nDestProfileMode), nullptr, DestinationMode, "ColAdj_DestinationProf"},
       // The font substitution table.
       R{AT(SubFontEntryNum), FontRows, nullptr},
       R{AT(DevOvlInfo.DevOvlSurface.nDevOvlDensity), kDevOvlFront, nullptr},
@@ -454,10 +466,6 @@ std::vector<FieldRule> MakeRules() {
       R{AT(byPosterPages), PosterPages, nullptr},
       R{AT(bPosterBorder), LayoutKept, nullptr},
       R{AT(byNupPages), LayoutKept, nullptr},
-      // The colour setting dialog.
-      R{AT(bCharEdgeEnhance), ColourEdge, nullptr},
-      R{AT(bImageEdgeEnhance), ColourEdge, nullptr},
-      R{AT(bGraphEdgeEnhance), ColourEdge, nullptr},
       // Fields no page or dialog sets.
       R{AT(CoverMFP.nPIFCoverNum), ModelStart, nullptr},
       R{AT(CoverMFP.nPIBCoverNum), ModelStart, nullptr},
@@ -478,6 +486,7 @@ std::vector<FieldRule> MakeRules() {
       R{AT(ColorImage.nDestProfile), ModelStart, nullptr},
       R{AT(ColorChar.nDestProfile), ModelStart, nullptr},
       R{AT(ColorGraphics.nDestProfile), ModelStart, nullptr},
+      R{AT(nDestProfileMode), ModelStart, nullptr},
       R{AT(bAccountTrack), ModelStart, nullptr},
       R{AT(bUserAuth), ModelStart, nullptr},
       R{AT(nJpegCompressRatio), ModelStart, nullptr},
@@ -494,6 +503,17 @@ std::vector<FieldRule> MakeRules() {
       R{AT(nBackImgShiftGap), ModelStart, nullptr},
       R{AT(nBackImgShiftOutOfs), ModelStart, nullptr},
   };
+  // The colour setting dialog's settings, each held once (the same-as pair
+  // shares one field): its lists narrow the model's items.
+  for (size_t i = 0; i < ColorDlg_ControlCount(); ++i) {
+    const uint16_t control = ColorDlg_ControlAt(i);
+    const ColorField& field = *ColorDlg_FieldOf(control);
+    if (std::any_of(r.begin(), r.end(), [&](const R& rule) { return rule.offset == field.offset; })) continue;
+    if (ColorDlg_KindOf(control) == ColorControlKind::Check)
+      r.push_back(R{field.offset, field.width, ColourBox, nullptr});
+    else
+      r.push_back(R{field.offset, field.width, nullptr, ColourDialog, ColorDlg_KeywordOf(control), R::kNoSwitch, true});
+  }
   // The image shift's interval and offset: the dialog copies them from one
   // side to the other and into inches, but sets them from nothing.
   for (size_t base : {offsetof(OEMDEV, ImgShiftFronSide), offsetof(OEMDEV, ImgShiftBackSide)}) {

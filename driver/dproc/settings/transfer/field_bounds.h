@@ -13,6 +13,21 @@
 #include "records/by_feature/custom_paper.h"
 #include "records/oemdev.h"
 
+// The name of a setting: one for every model, or the one the current
+// model's dialog gives it (a setting one dialog type calls otherwise).  It
+// reads as the name itself, or null where the rule names none.
+class SettingName {
+ public:
+  constexpr SettingName() = default;
+  constexpr SettingName(const char* name) : name_(name) {}
+  constexpr SettingName(const char* (*ofModel)()) : ofModel_(ofModel) {}
+  operator const char*() const { return ofModel_ ? ofModel_() : name_; }
+
+ private:
+  const char* name_ = nullptr;
+  const char* (*ofModel_)() = nullptr;
+};
+
 struct FieldRule {
   size_t offset, width;  // of the field in the private part
   // A number's range on the current model; false where the model gives
@@ -24,7 +39,7 @@ struct FieldRule {
   // The setting a list's field belongs to, as the Easy Set listing names it
   // (its label is "ES_" and this keyword): the fit's notices name the field
   // so where no item of the model is bound to it.
-  const char* setting = nullptr;
+  SettingName setting = {};
   // The check box the sheet shows the field's control behind, where it has
   // one: while the box is off the sheet ignores the field, and so does the
   // fit's notice.

@@ -520,7 +520,7 @@ TEST_F(ConfigurePageOnDevice, ShowsAndStoresWhatTheDeviceAnswered) {
       u"Account Track\tDisable",          u"Public User Access\tAllow",    u"Machine Phase\tPhase 1",
       u"Single Sign-On\tDisable",         u"Simple Authentication\tEnable", u"Wireless LAN\tInstalled",
       u"Wireless LAN Mode\tEnergy Saver Only", u"Wake from Energy Saver\tMagic Packet", u"Post Inserter\tNot Installed",
-      u"Secure Print Only\tDisable",
+      u"Secure Print Only\tDisable",     u"Paper Feed Unit\tDB-5 (2 Trays)",
   };
   EXPECT_EQ(rows, expected);
   EXPECT_TRUE(keyChecked);

@@ -10,6 +10,7 @@
 
 #include "doc_sheet_session.h"
 #include "icon_tips.h"
+#include "model_switches.h"
 #include "popup_picture.h"
 #include "records/devmode.h"
 #include "sample_rules.h"
@@ -449,24 +450,31 @@ TEST(LayoutBindingEdge, MovingTheEdgeAwayFromTheStaplesSaysWhatMoves) {
 namespace {
 
 // A booklet on the Layout page: the hint panel says how a booklet is made,
-// and the icons beside Binding Edge and Binding Margin show, each with its
-// own tip; on every sample model, in the model's words.
+// on every sample model, in the model's words.  Where the driver lays the
+// booklet out, Booklet Setting chooses its binding, so Binding Edge is
+// locked and the icons beside it and beside Binding Margin say so, each
+// with its own tip.  Where the printer makes the booklet there is no
+// Booklet Setting and nothing to point to: no icon shows.
 TEST(LayoutBookletHints, ThePanelAndTheBindingIconsSayWhy) {
   enum : int { kEdgeIcon = 2223, kMarginIcon = 2224 };
   for (const char16_t *model : {u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060", u"VX-M4030", u"VX-C8070", u"VX-C9080", u"VX-M3020"}) {
     SCOPED_TRACE(vx::ToAnsi(model));
+    const bool driverBooklet =
+        vx::test::FeatureValue(VX_SOURCE_DIR "/models/series-c/VORDEX_D.qmds", model, "BookletPrint") == "Driver";
     vx::ui::ResetScript();
     DocSheetSession session(model);
     ASSERT_TRUE(session.ready());
     auto out = std::make_unique<DocDMode>();
     std::u16string panel, edge, margin;
-    bool edgeShown = false, marginShown = false, marginOffered = false;
+    bool edgeShown = false, marginShown = false, marginOffered = false, settingOffered = false, edgeLocked = false;
     session.Run(S::kLayout, out.get(), [&](HWND sheet, HWND page) {
       ASSERT_TRUE(S::PickText(page, kDuplex, u"Booklet"));
       panel = S::Text(page, 1016);
       edgeShown = vx::test::IconShown(page, kEdgeIcon);
       marginShown = vx::test::IconShown(page, kMarginIcon);
       marginOffered = IsWindowVisible(GetDlgItem(page, kBindingMargin)) != 0;
+      settingOffered = IsWindowVisible(GetDlgItem(page, kBooklet)) != 0;
+      edgeLocked = !S::Enabled(page, kBindingEdge);
       edge = vx::test::IconTip(page, kEdgeIcon);
       margin = vx::test::IconTip(page, kMarginIcon);
       if (const char *dir = std::getenv("VX_SHOT_DIR")) {
@@ -478,11 +486,15 @@ TEST(LayoutBookletHints, ThePanelAndTheBindingIconsSayWhy) {
       }
     });
     EXPECT_EQ(panel, u"Booklet prints two pages on each side of a sheet; fold the stack in the middle to make the booklet.");
-    EXPECT_TRUE(edgeShown);
-    EXPECT_EQ(edge, u"A booklet is bound on the edge chosen in Booklet Setting.");
+    EXPECT_EQ(settingOffered, driverBooklet);
+    EXPECT_EQ(edgeShown, driverBooklet);
+    if (driverBooklet) {
+      EXPECT_TRUE(edgeLocked);
+      EXPECT_EQ(edge, u"A booklet is bound on the edge chosen in Booklet Setting.");
+    }
     // A model that offers no binding margin shows no icon beside it.
-    EXPECT_EQ(marginShown, marginOffered);
-    if (marginOffered) {
+    EXPECT_EQ(marginShown, driverBooklet && marginOffered);
+    if (driverBooklet && marginOffered) {
       EXPECT_EQ(margin, u"A booklet has no binding margin: each page is centered on its half of the sheet.");
     }
   }

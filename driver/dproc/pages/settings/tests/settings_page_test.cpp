@@ -12,10 +12,13 @@
 #include <vector>
 
 #include "doc_sheet_session.h"
+#include "icon_tips.h"
+#include "printer_reach.h"
 #include "records/prndev.h"
 #include "records/sheet_state.h"
 #include "settings/settings_page.h"
 #include "sheet/sheet.h"
+#include "stored_device_options.h"
 #include "vx/gdi_surface.h"
 #include "vx/text.h"
 
@@ -25,7 +28,8 @@ using S = vx::test::DocSheetSession;
 
 enum : int {
   kEmf = 2266, kConstMsg = 1106, kServerForm = 1238, kPreserve = 3360, kPreserveFrame = 3359, kShared = 3287, kSharedFolder = 3288,
-  kWakeOnLan = 3500, kSecurePrint = 3308,
+  kWakeOnLan = 3500, kSecurePrint = 3308, kEmfIcon = 2503, kOptionList = 1078, kChoices = 1081,
+  kPopupIcon = 2586,
 };
 
 class SettingsPage : public ::testing::Test {
@@ -414,6 +418,136 @@ TEST(SettingsPageModels, TheOutputMethodSwitchShowsInItsFrame) {
     EXPECT_TRUE(seen);
     EXPECT_EQ(vx::ui::PendingDialogAnswers(), 0u);
   }
+}
+
+// Secure printing made the rule keeps EMF spooling off on a printer
+// connection before Vista: the EMF check box is locked and its icon says who
+// made the rule, the administrator on the VX-C7060 (Always Print as Secure
+// Print, stored with the printer) or the printer on the VX-C5040 (its Secure
+// Print Only option, chosen on the Configure page before the Settings page
+// opens).  On a newer system, or on a printer of this computer, the box
+// stays free and the icon names no rule.  Both models show the user-setting
+// popup's icon in their Secure Print Setting dialog before Vista: with EMF
+// spooling its sign-in details are asked for when the job is spooled.
+TEST(SettingsPageModels, SecurePrintRuleLocksEmfSpoolingOnAnOldConnection) {
+  const std::u16string byAdmin = u"The administrator has made Secure Print the output method of every job.";
+  const std::u16string byPrinter = u"The printer makes Secure Print the output method of every job.";
+  const std::u16string spooled = u"With EMF spooling the sign-in details are asked for when the job is spooled.";
+  const struct Case {
+    const char16_t *model;
+    bool oldSystem, connection;
+    bool locked;
+  } cases[] = {
+      {u"VX-C7060", true, true, true},
+      {u"VX-C7060", false, true, false},
+      {u"VX-C5040", true, true, true},
+      {u"VX-C5040", false, true, false},
+      {u"VX-C5040", true, false, false},
+  };
+  for (const Case &c : cases) {
+    const std::string name = vx::ToUtf8(c.model);
+    const bool printerRule = name == "VX-C5040";
+    SCOPED_TRACE(name + (c.oldSystem ? " before Vista" : " on a newer system") +
+                 (c.connection ? " through a connection" : " on this computer"));
+    vx::ui::ResetScript();
+    vx::test::SamplePrinters env(c.model);
+    ASSERT_TRUE(env.installed());
+    HANDLE printer = env.Add(u"Office");
+    ASSERT_NE(printer, nullptr);
+    if (!printerRule) vx::test::SetDeviceOptions(u"Office", [](DevOption &o) { o.FixSecurePrint = 1; });
+    vx::test::PrinterReach reach;
+    ASSERT_TRUE(reach.Set(u"Office", c.oldSystem, c.connection));
+    bool seen = false, shown = false, enabled = true, popupShown = false;
+    std::u16string tip, popupTip;
+    vx::ui::AnswerDialog({vx::ui::Do([&](HWND sheet) {
+      HWND tabs = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+      if (printerRule) {
+        HWND configure = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+        HWND list = GetDlgItem(configure, kOptionList), combo = GetDlgItem(configure, kChoices);
+        int row = -1;
+        for (int i = 0, n = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0)); i < n && row < 0; ++i) {
+          WCHAR text[200] = {};
+          if (SendMessageW(list, LB_GETTEXTLEN, i, 0) < 200) SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
+          if (std::u16string(text).rfind(u"Secure Print Only\t", 0) == 0) row = i;
+        }
+        ASSERT_GE(row, 0) << "the Configure page lists no Secure Print Only";
+        ASSERT_TRUE(vx::ui::Pick(list, row));
+        const LRESULT at = SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(u"Enable"));
+        ASSERT_GE(at, 0);
+        ASSERT_TRUE(vx::ui::Pick(combo, static_cast<int>(at)));
+      }
+      if (!vx::ui::ClickTab(tabs, 1)) return;
+      HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+      seen = page != nullptr;
+      shown = vx::test::IconShown(page, kEmfIcon);
+      enabled = IsWindowEnabled(GetDlgItem(page, kEmf)) != 0;
+      tip = vx::test::IconTip(page, kEmfIcon);
+      // The icon's tip as hovering shows it, every line of it.
+      std::filesystem::create_directories("pictures");
+      if (HBITMAP picture = vx::test::IconTipPicture(page, kEmfIcon)) {
+        EXPECT_TRUE(vx::gdi::WritePng(picture, "pictures/settings_emf_tip_" + name + (c.oldSystem ? "_before_vista" : "") +
+                                                   (c.connection ? "_connection" : "") + ".png"));
+      }
+      vx::ui::AnswerDialog({vx::ui::Do([&](HWND dialog) {
+        popupShown = vx::test::IconShown(dialog, kPopupIcon);
+        popupTip = vx::test::IconTip(dialog, kPopupIcon);
+        vx::ui::Press(IDCANCEL)(dialog);
+      })});
+      ASSERT_TRUE(vx::ui::Click(GetDlgItem(page, kSecurePrint)));
+      EXPECT_TRUE(vx::gdi::WritePng(vx::ui::PaintWindow(sheet), "pictures/settings_emf_" + name +
+                                                                    (c.locked ? "_secure_print_rule" : "") + ".png"));
+      vx::ui::Press(IDCANCEL)(sheet);
+    })});
+    PrinterProperties(nullptr, printer);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(vx::ui::PendingDialogAnswers(), 0u);
+    EXPECT_TRUE(shown) << "a model that spools EMF shows the icon";
+    EXPECT_EQ(enabled, !c.locked);
+    const std::u16string &rule = printerRule ? byPrinter : byAdmin;
+    EXPECT_EQ(tip.find(rule) != std::u16string::npos, c.locked) << vx::ToUtf8(tip);
+    EXPECT_EQ(tip.find(printerRule ? byAdmin : byPrinter), std::u16string::npos) << vx::ToUtf8(tip);
+    // The user-setting popup of the Secure Print Setting dialog is asked for
+    // when a job is spooled, before Vista.
+    EXPECT_EQ(popupShown, c.oldSystem);
+    EXPECT_EQ(popupTip.find(spooled) != std::u16string::npos, c.oldSystem) << vx::ToUtf8(popupTip);
+  }
+}
+
+// Before Vista the Use EMF Spooling icon lists what is asked for when a job
+// is spooled, on a printer connection and on a printer of this computer, in
+// every model that spools EMF.  The single-sign-on icon's reason is not among
+// it, also on the models that offer single sign-on.
+TEST(SettingsPageModels, EmfIconListsWhatIsAskedWhenTheJobIsSpooled) {
+  const std::u16string asked[] = {u"User authentication details are asked for when the job is spooled.",
+                                  u"Secure print IDs are asked for when the job is spooled.",
+                                  u"Department codes are asked for when the job is spooled."};
+  const std::u16string signOn = u"Single sign-on needs the printer to sign users in through a server.";
+  for (const char16_t *model : {u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060", u"VX-M4030", u"VX-C8070", u"VX-C9080", u"VX-M3020"})
+    for (const bool connection : {true, false}) {
+      SCOPED_TRACE(vx::ToUtf8(model) + (connection ? " through a connection" : " on this computer"));
+      vx::ui::ResetScript();
+      vx::test::SamplePrinters env(model);
+      ASSERT_TRUE(env.installed());
+      HANDLE printer = env.Add(u"Office");
+      ASSERT_NE(printer, nullptr);
+      vx::test::PrinterReach reach;
+      ASSERT_TRUE(reach.Set(u"Office", true, connection));
+      bool shown = false;
+      std::u16string tip;
+      vx::ui::AnswerDialog({vx::ui::Do([&](HWND sheet) {
+        HWND tabs = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+        if (!vx::ui::ClickTab(tabs, 1)) return;
+        HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+        shown = vx::test::IconShown(page, kEmfIcon);
+        tip = vx::test::IconTip(page, kEmfIcon);
+        vx::ui::Press(IDCANCEL)(sheet);
+      })});
+      PrinterProperties(nullptr, printer);
+      EXPECT_EQ(vx::ui::PendingDialogAnswers(), 0u);
+      EXPECT_TRUE(shown);
+      for (const std::u16string &text : asked) EXPECT_NE(tip.find(text), std::u16string::npos) << vx::ToUtf8(tip);
+      EXPECT_EQ(tip.find(signOn), std::u16string::npos) << vx::ToUtf8(tip);
+    }
 }
 
 }  // namespace

@@ -745,4 +745,30 @@ INSTANTIATE_TEST_SUITE_P(SampleModels, EditEasySetImportOnEachModel,
                          ::testing::Values(u"VX-C3020", u"VX-C4030", u"VX-C5040", u"VX-C6050", u"VX-C7060", u"VX-M4030",
                                            u"VX-C8070", u"VX-C9080", u"VX-M3020"));
 
+// The page numbers' cover choice is named as the model's Date/Time/Page
+// dialog names it: "Cover Page" where that dialog offers the cover page,
+// "Skip Pages" where it offers the pages to skip instead.
+struct CoverNameCase {
+  const char16_t* model;
+  const char16_t* name;
+  const char16_t* otherName;
+};
+class EditEasySetImportOfCoverChoice : public EditEasySetImport, public ::testing::WithParamInterface<CoverNameCase> {
+ protected:
+  std::u16string Model() const override { return GetParam().model; }
+};
+
+TEST_P(EditEasySetImportOfCoverChoice, TheNoticeNamesItAsTheModelsDialogDoes) {
+  EasySet_ClearList(list_);
+  Add(u"Alpha", 1);
+  const std::u16string said =
+      Import(File({{u"DateTimePageNo.bPageNo", u"1"}, {u"DateTimePageNo.nPN_PrintCover", u"99"}}));
+  EXPECT_NE(said.find(GetParam().name), std::u16string::npos) << vx::ToUtf8(said);
+  EXPECT_EQ(said.find(GetParam().otherName), std::u16string::npos) << vx::ToUtf8(said);
+}
+
+INSTANTIATE_TEST_SUITE_P(SampleModels, EditEasySetImportOfCoverChoice,
+                         ::testing::Values(CoverNameCase{u"VX-C5040", u"Cover Page", u"Skip Pages"},
+                                           CoverNameCase{u"VX-C6050", u"Skip Pages", u"Cover Page"}));
+
 }  // namespace

@@ -505,14 +505,18 @@ int Cst_HintRules(const CstPage* page, HintRecord* hints) {
       }
       case 2503: {  // Use EMF Spooling
         if (!cap->bCapEMFSpool) break;
+        // What is asked for when the job is spooled.  Entry 317 lies among
+        // these numbers but is the single-sign-on icon's reason (icon 3431
+        // and the job's User Authentication popup): it is not listed here.
+        static constexpr DWORD kSignInAsked[] = {316, 318};
         size_t s = 0;
         if (cap->bCapUserAuthentication)
-          for (DWORD e : {316u, 317u, 318u}) s += Ctx_TextEntryLength(block, e);
+          for (DWORD e : kSignInAsked) s += Ctx_TextEntryLength(block, e);
         if (cap->bCapAccountTrackSetting) s += Ctx_TextEntryLength(block, 319);
         auto lines = [&](DWORD heading, int32_t bit) {
           t.Heading(heading, bit);
           if (cap->bCapUserAuthentication)
-            for (DWORD e : {316u, 317u, 318u})
+            for (DWORD e : kSignInAsked)
               if (t.Set(e)) t.Append(e);
           if (cap->bCapAccountTrackSetting && t.Set(319)) t.Append(319);
           h->shown = 1;

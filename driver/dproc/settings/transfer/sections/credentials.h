@@ -18,3 +18,10 @@ void Xfer_SetCredentialCipher(CredentialCipherFn cipher);
 // fit.
 bool Xfer_PutPassword(HANDLE printer, OEMDEV* dev, size_t offset, size_t bytes, size_t lengthOffset,
                       std::u16string_view text);
+
+struct SettingsDoc;
+// The account keys of an older document's "OEMDEV" section, enciphered
+// into the user and department passwords of the private part (as a
+// personal-info import stores them); a key the cipher cannot take is not
+// stored at all.  Answers how many were stored.
+int SetIO_ImportLegacyAccountKeys(SettingsDoc* doc, HANDLE printer, OEMDEV* dev);

@@ -10,13 +10,11 @@
 #include <cstring>
 #include <vector>
 
-#include "cipher/cipher_keys.h"
 #include "context/model_context.h"
 #include "devcap/devcap.h"
 #include "records/bounds.h"
 #include "records/oemdev_keys.h"
 #include "records/packed_field.h"
-#include "transfer/sections/credentials.h"
 
 namespace {
 
@@ -277,32 +275,6 @@ void ReadKeys(SettingsDoc* doc, int fullFile, OEMDEV* dev, const RestoreItems* r
 
 bool SetIO_IsSecretKey(const char* key) {
   return key && (strcmp(key, "szQVUserKey") == 0 || strcmp(key, "szQVSectionKey") == 0);
-}
-
-int SetIO_ImportLegacyAccountKeys(SettingsDoc* doc, HANDLE printer, OEMDEV* dev) {
-  if (!doc || !dev) return 0;
-  struct Target {
-    const WCHAR* key;
-    size_t field, bytes, length;
-  } const targets[] = {
-      {u"szQVUserKey", offsetof(OEMDEV, byUserPass), sizeof dev->byUserPass, offsetof(OEMDEV, wUserPassLen)},
-      {u"szQVSectionKey", offsetof(OEMDEV, byDepartmentPass), sizeof dev->byDepartmentPass,
-       offsetof(OEMDEV, wDepartmentPassLen)},
-  };
-  int stored = 0;
-  for (const Target& t : targets) {
-    if (!SetDoc_HasValue(doc, kOemDevSection, t.key)) continue;
-    char text[80] = {};
-    WCHAR wide[80] = {};
-    if (SetDoc_ReadStringA(doc, kOemDevSection, t.key, text, sizeof text) && text[0]) {
-      const int n = MultiByteToWideChar(CP_ACP, 0, text, -1, wide, 80);
-      if (n > 1 && Xfer_PutPassword(printer, dev, t.field, t.bytes, t.length, std::u16string_view(wide, n - 1)))
-        ++stored;
-    }
-    Cipher_Wipe(text, sizeof text);
-    Cipher_Wipe(wide, sizeof wide);
-  }
-  return stored;
 }
 
 int SetIO_OEMDEV(int direction, SettingsDoc* doc, int fullFile, OEMDEV* dev, const RestoreItems* restore,

@@ -9,7 +9,7 @@
 // The account keys szQVUserKey and szQVSectionKey hold secrets: they are
 // never written into a document, and never read into their clear fields.  A
 // document made before that still imports them, enciphered into the user and
-// department passwords (SetIO_ImportLegacyAccountKeys).
+// department passwords (SetIO_ImportLegacyAccountKeys, transfer/sections/credentials).
 #pragma once
 #include <vector>
 #include <winnt.h>
@@ -36,12 +36,6 @@ int SetIO_OEMDEV(int direction, SettingsDoc* doc, int fullFile, OEMDEV* dev, con
 int SetIO_ReadOEMDEV(SettingsDoc* doc, OEMDEV* dev, const RestoreItems* restore, const FixSettingRecord* fixed);
 // Writes the section with full-file switch 0.
 int SetIO_WriteOEMDEV(SettingsDoc* doc, const OEMDEV* dev);
-
-// The account keys of an older document, enciphered with the model's cipher
-// into the user and department passwords of the private part (as a
-// personal-info import stores them); a key the cipher cannot take is not
-// stored at all.  Answers how many were stored.
-int SetIO_ImportLegacyAccountKeys(SettingsDoc* doc, HANDLE printer, OEMDEV* dev);
 
 // A value of the section as a document or a private part holds it, with the
 // range it missed: `min` > `max` where a list of the model offers no such

@@ -3,6 +3,7 @@
 #include <errhandlingapi.h>
 
 #include "context/ui_type.h"
+#include "transfer/sections/credentials.h"
 #include "transfer/sections/device_sections.h"
 #include "transfer/sections/list_sections.h"
 #include "transfer/sections/oemdev_section.h"
