@@ -3,7 +3,9 @@
 #include <cstring>
 #include <mutex>
 
-#include "constraint/engine/cst_model_items.h"
+#include "constraint/engine/cst_items.h"
+#include "constraint/engine/cst_records.h"
+#include "constraint_data/constraint_data.h"
 #include "context/instances.h"
 #include "file_damage/file_damage.h"
 #include "dapi_context.h"
@@ -61,7 +63,14 @@ int32_t Dapi_LoadModel(ModelContext* ctx) {
   // What was made so far is given back by the teardown of the released slot.
   if (!ctx->devCap || !ctx->deviceOptionTable || !ctx->mediaWork) return 0;
 
-  if (!Cst_LoadModelItems(ctx, Module_GetInstance())) return 0;
+  memset(&ctx->constraintData, 0, sizeof ctx->constraintData);
+  Cst_LoadConstraintData(Module_GetInstance(), ctx->instanceName, &ctx->constraintData);
+  ctx->constraintItemTable =
+      Cst_BuildItemTable(Ctx_ConstraintItemSources(ctx), static_cast<const DeviceOptionEntry*>(ctx->deviceOptionTable));
+  if (!ctx->constraintItemTable) return 0;
+  Cst_SelectBindingEdgeList(ctx->devCap, &ctx->defaultOEMDEV);
+  Cst_ResolveRecords(ctx->constraintData.records, ctx->constraintData.header.recordCount, ctx->constraintItemTable,
+                     ctx->devCap);
   ctx->modelLoaded = 1;
   return 1;
 }
@@ -72,8 +81,12 @@ int32_t Dapi_UnloadModel() {
   TextBlock_Free(&ctx->messageStrBlock);
   Ctx_FreeChgMessageText(&ctx->chgMessageStrBlock);
   Ctx_FreeCstMessageText(&ctx->cstMessageStrBlock);
-  Cst_FreeModelItems(ctx);
+  Cst_FreeConstraintData(&ctx->constraintData);
+  Cst_FreeResolvedRecords();
   Qmd_FreeModelData();
+  if (ctx->constraintItemTable) GlobalFree(ctx->constraintItemTable);
+  ctx->constraintItemTable = nullptr;
+  ctx->constraintItemCount = 0;
   return 1;
 }
 

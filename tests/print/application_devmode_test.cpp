@@ -1,9 +1,8 @@
 // An application's DEVMODE of this driver may have been made on a printer of
 // another model of the series: what this printer's model does not offer
-// takes the model's own value, in the DEVMODE that DocumentPropertiesW
-// hands back and in the print, whether the application merges the DEVMODE
-// through DocumentPropertiesW first or hands it straight to the print.  A
-// model that offers the same settings keeps and prints them.
+// takes the model's own value before it prints, whether the application
+// merges the DEVMODE through DocumentPropertiesW first or hands it straight
+// to the print.  A model that offers the same settings prints them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -83,12 +82,6 @@ TEST_P(ApplicationDevmode, PrintsOnlyWhatTheModelOffers) {
   ASSERT_EQ(DocumentPropertiesW(nullptr, printer, name.data(), reinterpret_cast<DEVMODEW*>(merged.data()),
                                 reinterpret_cast<DEVMODEW*>(dm.data()), DM_IN_BUFFER | DM_OUT_BUFFER),
             IDOK);
-  // What DocumentPropertiesW hands back already holds only what the model
-  // offers.
-  const OEMDEV* back = FindOEMDevPtr_Impl(reinterpret_cast<DEVMODEW*>(merged.data()));
-  ASSERT_NE(back, nullptr);
-  EXPECT_EQ(back->bPerfectBinding != 0, c.offers);
-  EXPECT_EQ(back->bCenterErase != 0, c.offers);
 
   const std::vector<std::string> names = {"PERFECTBIND", "CENTERERASE"};
   const std::pair<const char*, const std::vector<BYTE>*> ways[] = {{"merged by DocumentPropertiesW", &merged},

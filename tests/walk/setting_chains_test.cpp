@@ -1752,7 +1752,9 @@ std::vector<OptionRow> OptionRows(const std::u16string& model) {
           unit.name != u"Tray " + vx::FromUtf8(std::to_string(n)))
         trays.push_back({n, unit.name});
     }
-  for (const auto& [n, option] : trays) {
+  for (const auto& entry : trays) {
+    const int n = entry.first;
+    const std::u16string& option = entry.second;
     const std::u16string tray = u"Tray " + vx::FromUtf8(std::to_string(n));
     const std::string taken = option == tray ? U8(tray) : U8(tray) + " (with the " + U8(option) + ")";
     rows.push_back(

@@ -12,7 +12,6 @@
 #include "devmode_rules/host_rules.h"
 #include "dialog_helpers/dialog_helpers.h"
 #include "records/prndev.h"
-#include "transfer/import_fit.h"
 #include "module/module.h"
 #include "envelope/envelope.h"
 #include "winver.h"
@@ -211,10 +210,6 @@ int32_t MergeDevMode(void* out, size_t outBytes, size_t outWanted, const DEVMODE
       memcpy(&oem, &doc->oemDev, sizeof oem);
       memcpy(&w->docDMode.dwMagic, &doc->dwMagic, 8);
       oem.hPrinter = nullptr;
-      // The application's settings may come from a printer of another
-      // model: what this model does not offer takes its own value, as the
-      // print and the sheet's favourites fit them.
-      Import_FitListValues(&oem);
     } else {
       inForeign = true;
     }

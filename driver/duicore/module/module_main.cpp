@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "commctrl.h"
-#include "constraint/engine/cst_model_items.h"
 #include "context/instances.h"
 #include "devmode_rules/host_rules.h"
 #include "file_damage/file_damage.h"
@@ -121,17 +120,12 @@ int32_t Udc_LoadModelData(const char16_t* name) {
   Qmd_LoadModelDataFrom(file, Module_GetInstance(), kInterfaceModuleLoad);
   Qmd_LoadJobControlDefaults(file, ctx->devCap);
   Qmd_Close(file);
-  if (!ctx->devCap) return 0;
-  // The model's items, so that a DEVMODE an application brings in holds
-  // only what this model offers.
-  if (ctx->deviceOptionTable && !ctx->constraintItemTable) Cst_LoadModelItems(ctx, Module_GetInstance());
-  return 1;
+  return ctx->devCap ? 1 : 0;
 }
 
 int32_t Udc_ReleaseModelInstance() {
   ModelContext* ctx = Ctx_Current();
   if (!ctx || Ctx_IsStatic(ctx)) return 1;
-  Cst_FreeModelItems(ctx);
   Qmd_FreeModelData();
   TextBlock_Free(&ctx->messageStrBlock);
   return 1;

@@ -403,7 +403,10 @@ TEST_P(OverlayInformationOfEachModel, ResolutionRowNamesBothForms) {
                     const int rows = int(SendDlgItemMessageW(d, 3170, LVM_GETITEMCOUNT, 0, 0));
                     ASSERT_GT(rows, 0);
                     EXPECT_EQ(TableCell(d, rows - 1, 1), u"600 dpi");
-                    EXPECT_EQ(TableCell(d, rows - 1, 2), u"1200 dpi");
+                    // A class the model offers in two forms names both, as
+                    // the 8 and 1 bit 1,200 dpi of the VX-C9080.
+                    EXPECT_EQ(TableCell(d, rows - 1, 2),
+                              model == "VX-C9080" ? u"1200 dpi (8 bit/1 bit)" : u"1200 dpi");
                     Picture(d, ("overlay_info_212_" + model + ".png").c_str());
                   }),
                   Press(IDCANCEL)}),
