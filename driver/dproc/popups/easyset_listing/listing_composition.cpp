@@ -7,6 +7,7 @@
 #include <string>
 
 #include "context/ui_type.h"
+#include "date_time_page/date_time_page_lists.h"
 #include "dialog_helpers/dialog_helpers.h"
 #include "easyset_listing/listing.h"
 #include "features/option_records.h"
@@ -352,27 +353,29 @@ void CopySecurity(ListingWriter& w, const OEMDEV& d) {
 
 void DateTimePage(ListingWriter& w, const OEMDEV& d) {
   const CmnDevCap& cap = Cap();
-  const int type = cap.nCapDateTimePage_DlgType;
+  const bool type1 = DateTimePage_IsType1(&cap);
   const bool colour = ColourRule(cap.nCapDateTimePageColor);
   const OemDateTimePageNo& p = d.DateTimePageNo;
   w.Line("ES_DPE_DateTime", 0, 1, p.bDateTime);
-  if (type == 1) DateTimeText(w, w.Line("ES_DPE_DateTimeFormat", 1), d.DPE_DateTime);
+  if (type1) DateTimeText(w, w.Line("ES_DPE_DateTimeFormat", 1), d.DPE_DateTime);
   w.Option(w.Line("ES_DPE_DateTimePagetoPrint", 1), List(BL_DPE_DateTimePagetoPrint), p.nDT_PagetoPrint);
-  if (type == 1) {
+  if (type1) {
     if (colour) w.Option(w.Line("ES_DPE_DateTimeColor", 1), List(BL_DPE_DateTimeColor), p.nDT_Color);
     w.Option(w.Line("ES_DPE_DateTimePosition", 1), List(BL_DateTimePositionList), p.nDT_Position);
   }
   w.Line("ES_DPE_PageNumber", 0, 1, p.bPageNo);
-  if (type == 2) w.Option(w.Line("ES_DPE_PageNumSkipPages", 1), List(BL_PageNumberSkipList), p.nPN_PrintCover);
+  if (!type1)
+    w.Option(w.Line((std::string("ES_") + DateTimePage_CoverSetting(&cap)).c_str(), 1),
+             List(DateTimePage_CoverList(&cap)), p.nPN_PrintCover);
   w.Number(w.Line("ES_DPE_PageNumStartPage", 1), p.nPN_StartPage);
-  if (type != 1 || cap.nCapPageNumberType == 1) {
+  if (!type1 || cap.nCapPageNumberType == 1) {
     w.Number(w.Line("ES_DPE_PageNumStartNum", 1), p.nPN_StartNum);
   } else if (cap.nCapPageNumberType == 2) {
     WCHAR sample[260] = {};
     Dm_FormatPageNumber(&d, sample, 260);
     w.Value(w.Line("ES_DPE_PageNumStartNum2", 1), sample);
   }
-  if (type != 1) return;
+  if (!type1) return;
   w.Option(w.Line("ES_DPE_PageNumPrintCover", 1, 1, p.bPN_PrintCoverCK), List(BL_PageNumberCoverList),
            p.nPN_PrintCover);
   if (colour) w.Option(w.Line("ES_DPE_PageNumColor", 1), List(BL_DPE_PageNumColor), p.nPN_PrintNumColor);

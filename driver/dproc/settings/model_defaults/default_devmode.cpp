@@ -4,6 +4,7 @@
 
 #include "colour_dialog/colour_controls.h"
 #include "context/model_context.h"
+#include "date_time_page/date_time_page_lists.h"
 #include "context/ui_type.h"
 #include "features/vocabulary.h"
 #include "lookup_misses/lookup_misses.h"
@@ -572,7 +573,7 @@ void Qmd_BuildDefaultDevModeFor(ModelContext* ctx, QmdFile* file, CmnDevCap* cap
   b.Range("NME_StartNumber", FLD(dev.nNumberingStartNum));
   b.Range("CPE_CP_Density", FLD(dev.nCPE_CP_Density));
   b.Range("CPE_SS_Density", FLD(dev.nCPE_SS_Density));
-  Put(FLD(dev.DateTimePageNo.nPN_PrintCover), cap && cap->nCapDateTimePage_DlgType == 1 ? 1 : 0);
+  Put(FLD(dev.DateTimePageNo.nPN_PrintCover), DateTimePage_IsType1(cap) ? 1 : 0);
 
   // Colour and quality.
   dev.nColorMode = 0;

@@ -5,6 +5,7 @@
 
 #include "context/instances.h"
 #include "context/model_context.h"
+#include "date_time_page/date_time_page_lists.h"
 #include "context/ui_type.h"
 #include "devcap/devcap.h"
 #include "dialog_helpers/dialog_helpers.h"
@@ -328,7 +329,7 @@ int FormManagementDlg_Open(HWND owner, LPARAM page) {
 
 int DateTimePageEditDlg_Open(HWND owner, LPARAM page) {
   const CmnDevCap *cap = Cap();
-  return Launch(kSlotDateTimePageEdit, cap && cap->nCapDateTimePage_DlgType == 1 ? 2055 : 191, owner, page);
+  return Launch(kSlotDateTimePageEdit, DateTimePage_IsType1(cap) ? 2055 : 191, owner, page);
 }
 
 int ColorSettingDlg_Open(HWND owner, LPARAM page) {
